@@ -1,0 +1,60 @@
+// Message boxes, INI reading, shell opening and the plain download.
+#include "common/Funcoes.h"
+
+#include <windows.h>
+
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Arquivos.h"
+#include "platform/CacheInternet.h"
+#include "platform/DownloadUrl.h"
+#include "platform/Shell.h"
+#include "update/uRegras.h"
+
+using namespace plataforma;
+
+namespace Funcoes {
+
+bool Pergunta(const std::wstring& sMensagem, const std::wstring& sPadrao) {
+    const std::wstring sResposta = uRegras::MaiusculasAscii(sPadrao);
+    UINT flags = 0;
+    if (sResposta == L"S") {
+        flags = MB_YESNO | MB_ICONQUESTION;
+    } else if (sResposta == L"N") {
+        flags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+    } else {
+        return false;
+    }
+    return Application.MessageBox(sMensagem, L"Pergunta...", flags) != IDNO;
+}
+
+void Informacao(const std::wstring& sMensagem) {
+    Application.MessageBox(sMensagem, L"Informa\u00e7\u00e3o...", MB_OK | MB_ICONINFORMATION);
+}
+
+void Erro(const std::wstring& sMensagem) {
+    Application.MessageBox(sMensagem, L"Erro...", MB_OK | MB_ICONERROR);
+}
+
+std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
+                    const std::wstring& sChave) {
+    const TIniFile ini(sArquivo);
+    return ini.ReadString(uRegras::MaiusculasAscii(sSecao), uRegras::MaiusculasAscii(sChave), L"");
+}
+
+void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
+    AbrirComShell(sArquivo, sParametros);
+}
+
+bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino) {
+    if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
+    RemoverDoCache(sURL);
+    try {
+        return !BaixarUrl(sURL, sDestino, /*progresso*/ nullptr).Failed();
+    } catch (...) {
+        ApagarArquivo(sDestino);
+        return false;
+    }
+}
+
+}  // namespace Funcoes

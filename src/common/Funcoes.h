@@ -1,0 +1,28 @@
+// The small stateless routines of the update logic: its three message boxes, reading one
+// INI value, opening a file through the shell and downloading a URL to a file.
+#pragma once
+
+#include <string>
+
+namespace Funcoes {
+
+// Yes/No question with the question icon. sPadrao "S" or "N" (any case) picks the default
+// button; any answer but No counts as yes. With another sPadrao nothing is asked: false.
+bool Pergunta(const std::wstring& sMensagem, const std::wstring& sPadrao);
+
+void Informacao(const std::wstring& sMensagem);
+
+void Erro(const std::wstring& sMensagem);
+
+// The value of sChave in sSecao (both upper-cased first), or the empty text.
+std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
+                    const std::wstring& sChave);
+
+// Opens the file with the shell's default action; the outcome is not examined.
+void Executar(const std::wstring& sArquivo, const std::wstring& sParametros);
+
+// Downloads sURL into sDestino after deleting any old file there. False on any failure
+// (no connection, an HTTP error, a body cut short), and then no file is left.
+bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino);
+
+}  // namespace Funcoes

@@ -1,0 +1,22 @@
+// Buttons: the parent's window procedure hands BN_CLICKED to Clique.
+#include "platform/Botao.h"
+
+#include "platform/Erros.h"
+
+namespace plataforma {
+
+void TBitBtn::CriarJanela(HWND hwndPai) {
+    const HWND hwnd = ::CreateWindowExW(
+        0, L"BUTTON", sCaption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+        0, 0, hwndPai, /*hMenu (control id)*/ nullptr, ::GetModuleHandleW(nullptr),
+        /*lpParam*/ nullptr);
+    if (hwnd == nullptr) LancarUltimoErro(L"criar o bot\u00e3o " + sCaption_);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
+    DefinirHandle(hwnd);
+}
+
+void TBitBtn::Clique() {
+    if (OnClick) OnClick();
+}
+
+}  // namespace plataforma

@@ -1,0 +1,27 @@
+// A push button (the system's BUTTON class) with a click event.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Controle.h"
+
+namespace plataforma {
+
+class TBitBtn : public TControl {
+public:
+    TBitBtn(TContainer* parent, int left, int top, int width, int height, std::wstring sCaption)
+        : TControl(parent, left, top, width, height), sCaption_(std::move(sCaption)) {}
+
+    std::function<void()> OnClick;
+
+    const std::wstring& Caption() const noexcept { return sCaption_; }
+
+    void CriarJanela(HWND hwndPai) override;
+    void Clique() override;
+
+private:
+    std::wstring sCaption_;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,93 @@
+// Building the program's exceptions from Win32 error codes and HRESULTs.
+#include "platform/Erros.h"
+
+#include <cstdio>
+
+namespace plataforma {
+
+Erro::Erro(std::wstring sMensagem)
+    : sMensagem_(std::move(sMensagem)), sMensagemUtf8_(TextoParaUtf8(sMensagem_)) {}
+
+std::wstring TextoDoSistema(DWORD codigo) {
+    wchar_t* buffer = nullptr;
+    const DWORD tamanho = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        /*lpSource*/ nullptr, codigo, /*dwLanguageId*/ 0, reinterpret_cast<wchar_t*>(&buffer),
+        /*nSize*/ 0, /*Arguments*/ nullptr);
+    std::wstring sTexto;
+    if (tamanho != 0 && buffer != nullptr) sTexto.assign(buffer, tamanho);
+    if (buffer != nullptr) ::LocalFree(buffer);
+    while (!sTexto.empty() && (sTexto.back() == L'\r' || sTexto.back() == L'\n' ||
+                               sTexto.back() == L' ' || sTexto.back() == L'.')) {
+        sTexto.pop_back();
+    }
+    return sTexto;
+}
+
+namespace {
+
+std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const wchar_t* formato,
+                    unsigned long codigo) {
+    wchar_t sCodigo[32];
+    std::swprintf(sCodigo, 32, formato, codigo);
+    std::wstring s = L"N\u00e3o foi poss\u00edvel ";
+    s += sAcao;
+    if (!sDetalhe.empty()) {
+        s += L": ";
+        s += sDetalhe;
+    }
+    s += L" (c\u00f3digo ";
+    s += sCodigo;
+    s += L")";
+    return s;
+}
+
+}  // namespace
+
+void LancarErroWin32(std::wstring_view sAcao, DWORD codigo) {
+    throw Erro(Montar(sAcao, TextoDoSistema(codigo), L"%lu", codigo));
+}
+
+void LancarUltimoErro(std::wstring_view sAcao) {
+    LancarErroWin32(sAcao, ::GetLastError());
+}
+
+void LancarErroHr(std::wstring_view sAcao, HRESULT hr) {
+    throw Erro(Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX",
+                      static_cast<unsigned long>(hr)));
+}
+
+std::wstring MensagemDaExcecaoAtual() {
+    try {
+        throw;
+    } catch (const Erro& e) {
+        return e.Mensagem();
+    } catch (const std::bad_alloc&) {
+        return L"Mem\u00f3ria insuficiente";
+    } catch (const std::exception& e) {
+        return Utf8ParaTexto(e.what());
+    } catch (...) {
+        return L"Erro desconhecido";
+    }
+}
+
+std::wstring Utf8ParaTexto(std::string_view sUtf8) {
+    if (sUtf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, sUtf8.data(), static_cast<int>(sUtf8.size()),
+                                        nullptr, 0);
+    std::wstring s(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, sUtf8.data(), static_cast<int>(sUtf8.size()), s.data(), n);
+    return s;
+}
+
+std::string TextoParaUtf8(std::wstring_view sTexto) {
+    if (sTexto.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()), s.data(), n,
+                          nullptr, nullptr);
+    return s;
+}
+
+}  // namespace plataforma

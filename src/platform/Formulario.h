@@ -1,0 +1,47 @@
+// A top-level window with a fixed client size given at 96 dpi, centred on its screen.
+#pragma once
+
+#include <string>
+
+#include "platform/Controle.h"
+
+namespace plataforma {
+
+enum class TBorderIcons {
+    Todos,   // system menu, minimise, maximise and close
+    Nenhum,  // a caption with no buttons at all
+};
+
+class TForm : public TContainer {
+public:
+    TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, TBorderIcons icones);
+    ~TForm() override;
+
+    const std::wstring& Caption() const noexcept { return sCaption_; }
+
+    void Show();
+    void Close();
+
+protected:
+    // Builds the window and its controls; the concrete form calls it at the end of its
+    // constructor, once its controls exist. Calls FormCreate last.
+    void Criar();
+
+    virtual void FormCreate() {}
+
+    // False keeps the window open when it is asked to close.
+    virtual bool CloseQuery() { return true; }
+
+    LRESULT Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& cliente) override;
+
+private:
+    void CriarJanela(HWND hwndPai) override;
+    void Dimensionar(UINT dpi, const RECT* sugestao);
+
+    std::wstring sCaption_;
+    TBorderIcons icones_;
+    Janela janela_;
+};
+
+}  // namespace plataforma

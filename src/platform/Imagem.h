@@ -1,0 +1,32 @@
+// An image: a 32-bit picture with alpha from the resources, drawn over the parent's colour.
+#pragma once
+
+#include "platform/Controle.h"
+
+namespace plataforma {
+
+class TImage : public TJanelaPropria {
+public:
+    using TJanelaPropria::TJanelaPropria;
+
+    bool Stretch = false;   // fills the control's box
+    bool Center = false;    // centred when not stretched
+    bool AutoSize = false;  // the control takes the picture's size at 96 dpi
+
+    // The picture as bitmap resources: one drawn at 96 dpi and one of double size for
+    // high DPI (0 when there is none).
+    void CarregarPicture(UINT idRecurso, UINT idRecursoDuplo);
+
+    void CriarJanela(HWND hwndPai) override;
+    SIZE TamanhoEmPixels(UINT dpi) const override;
+
+protected:
+    void Paint(HDC dc, const RECT& cliente) override;
+
+private:
+    Bitmap picture_;
+    Bitmap pictureDupla_;
+    SIZE tamanho_{0, 0};
+};
+
+}  // namespace plataforma

@@ -1,0 +1,72 @@
+// The gauge repaints only when the percentage it shows changes.
+#include "platform/Medidor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Escala.h"
+
+namespace plataforma {
+
+void TGauge::SetMaxValue(int valor) {
+    const int antes = PercentDone();
+    max_ = valor;
+    if (progress_ > max_) progress_ = max_;
+    Mudou(antes);
+}
+
+void TGauge::SetProgress(int valor) {
+    const int antes = PercentDone();
+    progress_ = std::clamp(valor, min_, std::max(min_, max_));
+    Mudou(antes);
+}
+
+int TGauge::PercentDone() const noexcept {
+    const long long faixa = static_cast<long long>(max_) - min_;
+    if (faixa <= 0) return 0;
+    return static_cast<int>((static_cast<long long>(progress_) - min_) * 100 / faixa);
+}
+
+void TGauge::Mudou(int percentualAnterior) {
+    if (PercentDone() != percentualAnterior) Invalidar();
+}
+
+void TGauge::CriarJanela(HWND hwndPai) {
+    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, L"", hwndPai, 0, 0, 0, 0);
+}
+
+void TGauge::Paint(HDC dc, const RECT& cliente) {
+    // A one-pixel frame, the white track, and the filled part in the selection colour.
+    Pincel moldura(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
+    ::FillRect(dc, &cliente, moldura.get());
+    RECT trilho = cliente;
+    const int borda = Escalar(1, DpiAtual());
+    ::InflateRect(&trilho, -borda, -borda);
+    Pincel branco(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
+    ::FillRect(dc, &trilho, branco.get());
+
+    const int percentual = PercentDone();
+    RECT cheio = trilho;
+    cheio.right = trilho.left + (trilho.right - trilho.left) * percentual / 100;
+    Pincel destaque(::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT)));
+    ::FillRect(dc, &cheio, destaque.get());
+
+    // The text reads in both parts: light over the filled part, dark over the track.
+    const std::wstring sTexto = std::to_wstring(percentual) + L"%";
+    SelecaoEscopo selecao(dc, FonteAtual());
+    ::SetBkMode(dc, TRANSPARENT);
+    const UINT formato = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    RECT vazio = trilho;
+    vazio.left = cheio.right;
+    for (const auto& [parte, cor] : {std::pair{cheio, COLOR_HIGHLIGHTTEXT}, std::pair{vazio, COLOR_WINDOWTEXT}}) {
+        if (parte.right <= parte.left) continue;
+        const int estado = ::SaveDC(dc);
+        ::IntersectClipRect(dc, parte.left, parte.top, parte.right, parte.bottom);
+        ::SetTextColor(dc, ::GetSysColor(cor));
+        RECT area = trilho;
+        ::DrawTextW(dc, sTexto.c_str(), static_cast<int>(sTexto.size()), &area, formato);
+        ::RestoreDC(dc, estado);
+    }
+}
+
+}  // namespace plataforma

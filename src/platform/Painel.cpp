@@ -1,0 +1,54 @@
+// Panels: background, outer bevel, inner border, inner bevel, from the edge inwards.
+#include "platform/Painel.h"
+
+#include "platform/Escala.h"
+
+namespace plataforma {
+
+namespace {
+
+void DesenharChanfro(HDC dc, RECT& r, TBevelCut corte, int espessura) {
+    if (corte == TBevelCut::bvNone) return;
+    const COLORREF claro = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF escuro = ::GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF cima = corte == TBevelCut::bvRaised ? claro : escuro;
+    const COLORREF baixo = corte == TBevelCut::bvRaised ? escuro : claro;
+    for (int i = 0; i < espessura; ++i) {
+        Pincel pincelCima(::CreateSolidBrush(cima));
+        Pincel pincelBaixo(::CreateSolidBrush(baixo));
+        const RECT topo{r.left, r.top, r.right - 1, r.top + 1};
+        const RECT esquerda{r.left, r.top, r.left + 1, r.bottom - 1};
+        const RECT base{r.left, r.bottom - 1, r.right, r.bottom};
+        const RECT direita{r.right - 1, r.top, r.right, r.bottom};
+        ::FillRect(dc, &topo, pincelCima.get());
+        ::FillRect(dc, &esquerda, pincelCima.get());
+        ::FillRect(dc, &base, pincelBaixo.get());
+        ::FillRect(dc, &direita, pincelBaixo.get());
+        ::InflateRect(&r, -1, -1);
+    }
+}
+
+}  // namespace
+
+void TPanel::CriarJanela(HWND hwndPai) {
+    CriarJanelaPropria(WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", hwndPai,
+                       0, 0, 0, 0);
+    CriarFilhos();
+}
+
+int TPanel::Recuo96() const {
+    return (BevelOuter != TBevelCut::bvNone ? 1 : 0) + BorderWidth +
+           (BevelInner != TBevelCut::bvNone ? 1 : 0);
+}
+
+void TPanel::Paint(HDC dc, const RECT& cliente) {
+    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
+    ::FillRect(dc, &cliente, fundo.get());
+    const int linha = Escalar(1, DpiAtual());
+    RECT r = cliente;
+    DesenharChanfro(dc, r, BevelOuter, linha);
+    ::InflateRect(&r, -Escalar(BorderWidth, DpiAtual()), -Escalar(BorderWidth, DpiAtual()));
+    DesenharChanfro(dc, r, BevelInner, linha);
+}
+
+}  // namespace plataforma

@@ -1,0 +1,34 @@
+// Labels.
+#include "platform/Rotulo.h"
+
+#include "platform/Erros.h"
+
+namespace plataforma {
+
+void TLabel::CriarJanela(HWND hwndPai) {
+    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, sCaption_, hwndPai, 0, 0, 0, 0);
+}
+
+SIZE TLabel::TamanhoEmPixels(UINT dpi) const {
+    const Fonte fonte = CriarFonte(Font, dpi);
+    DcMemoria dc(::CreateCompatibleDC(/*hdc*/ nullptr));
+    if (!dc) LancarUltimoErro(L"medir o texto");
+    SelecaoEscopo selecao(dc.get(), fonte.get());
+    SIZE tamanho{};
+    if (!::GetTextExtentPoint32W(dc.get(), sCaption_.c_str(), static_cast<int>(sCaption_.size()),
+                                 &tamanho)) {
+        LancarUltimoErro(L"medir o texto");
+    }
+    return tamanho;
+}
+
+void TLabel::Paint(HDC dc, const RECT& cliente) {
+    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
+    ::FillRect(dc, &cliente, fundo.get());
+    SelecaoEscopo selecao(dc, FonteAtual());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, Font.Color != clNenhuma ? Font.Color : ::GetSysColor(COLOR_BTNTEXT));
+    ::TextOutW(dc, 0, 0, sCaption_.c_str(), static_cast<int>(sCaption_.size()));
+}
+
+}  // namespace plataforma

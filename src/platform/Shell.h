@@ -1,0 +1,12 @@
+// Opening a file with the desktop shell's default action.
+#pragma once
+
+#include <string>
+
+namespace plataforma {
+
+// ShellExecuteW with the default verb, a shown window, no working folder and no owner.
+// Returns the shell's result (above 32 is success).
+long long AbrirComShell(const std::wstring& sArquivo, const std::wstring& sParametros);
+
+}  // namespace plataforma

@@ -1,0 +1,52 @@
+// The naming and version-file rules of the updater. Pure text work: no Windows,
+// no files, no network, so the rules build and are tested on any platform.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace uRegras {
+
+// Case changes touch the ASCII letters A to Z only.
+std::wstring MaiusculasAscii(std::wstring_view sTexto);
+std::wstring MinusculasAscii(std::wstring_view sTexto);
+
+// A file name without its last three characters ("Quarvo.exe" -> "Quarvo.").
+// Names of three characters or fewer give the empty text.
+std::wstring Radical(std::wstring_view sNome);
+
+// The version file's name: the lower-cased stem followed by "ver" ("quarvo.ver").
+std::wstring NomeArquivoVersao(std::wstring_view sArquivo);
+
+// The first two lines of a version file, still as the file's bytes. Lines end at LF
+// or CR LF, a lone CR is dropped, a byte 26 (Ctrl-Z) ends the file, a missing line is
+// empty, nothing is trimmed and no byte-order mark is looked for.
+struct LinhasVersao {
+    std::string sLinha1;
+    std::string sLinha2;
+};
+LinhasVersao PrimeirasDuasLinhas(std::string_view bytes);
+
+// Line 1 less its four-character label, lower-cased as a whole.
+std::wstring LocalDownload(std::wstring_view sLinha1);
+
+// Line 2 less its seven-character label, unchanged otherwise.
+std::wstring TextoVersao(std::wstring_view sLinha2);
+
+// Stem + version, every "." turned into "_", then ".exe", all lower-cased:
+// ("Quarvo.", "2.5.1") -> "quarvo_2_5_1.exe".
+std::wstring NomeInstalador(std::wstring_view sRadical, std::wstring_view sVersao);
+
+// A location that names the fixed installer file ("update_qvo.exe" anywhere) is the
+// URL itself; otherwise the installer lies in that folder: location + "/" + name.
+std::wstring UrlInstalador(std::wstring_view sLocal, std::wstring_view sNomeInstalador);
+
+// True when sNome is a plain file name: not empty, no path separators, drive colons,
+// wildcards, quotes, redirection characters or control characters, and not "." or ".."
+// (those name a folder, not a file in it).
+bool NomeArquivoSimples(std::wstring_view sNome);
+
+// The question put to the user before an update, with its two pairs of carriage returns.
+std::wstring TextoPergunta(std::wstring_view sVersao);
+
+}  // namespace uRegras

@@ -1,0 +1,247 @@
+// Unit tests of the updater's naming and version-file rules.
+#include "update/uRegras.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+TEST(Regras, CaixaMudaSoLetrasAscii)
+{
+    struct Caso {
+        std::wstring entrada, maiusculas, minusculas;
+    };
+    // The neighbours of the letter ranges (@ [ ` {) and accented letters stay as they are.
+    const std::vector<Caso> casos = {
+        {L"Quarvo.exe", L"QUARVO.EXE", L"quarvo.exe"},
+        {L"@AZ[`az{", L"@AZ[`AZ{", L"@az[`az{"},
+        {L"A\u00e7\u00e3o \u00c7\u00c3O", L"A\u00e7\u00e3O \u00c7\u00c3O", L"a\u00e7\u00e3o \u00c7\u00c3o"},
+        {L"", L"", L""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        EXPECT_EQ(uRegras::MaiusculasAscii(c.entrada), c.maiusculas);
+        EXPECT_EQ(uRegras::MinusculasAscii(c.entrada), c.minusculas);
+    }
+}
+
+TEST(Regras, RadicalENomeArquivoVersao)
+{
+    struct Caso {
+        std::wstring arquivo, radical, versao;
+    };
+    const std::vector<Caso> casos = {
+        {L"Quarvo.exe", L"Quarvo.", L"quarvo.ver"},
+        {L"QUARVO.EXE", L"QUARVO.", L"quarvo.ver"},
+        {L"abcd", L"a", L"aver"},
+        {L"abc", L"", L"ver"},
+        {L"ab", L"", L"ver"},
+        {L"", L"", L"ver"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        EXPECT_EQ(uRegras::Radical(c.arquivo), c.radical);
+        EXPECT_EQ(uRegras::NomeArquivoVersao(c.arquivo), c.versao);
+    }
+}
+
+TEST(Regras, PrimeirasDuasLinhas)
+{
+    struct Caso {
+        const char* descricao;
+        std::string bytes, linha1, linha2;
+    };
+    // Literals are split where a hex escape would otherwise swallow the next letter.
+    const std::vector<Caso> casos = {
+        {"LF", "URL=http://s/q\nVERSAO=2.5.1\n", "URL=http://s/q", "VERSAO=2.5.1"},
+        {"CR LF", "URL=http://s/q\r\nVERSAO=2.5.1\r\n", "URL=http://s/q", "VERSAO=2.5.1"},
+        {"lone CR dropped", "ab\rcd\nef\rgh\n", "abcd", "efgh"},
+        {"CR CR LF", "ab\r\r\ncd", "ab", "cd"},
+        {"CR at end of file", "ab\ncd\r", "ab", "cd"},
+        {"no final newline", "abc\ndef", "abc", "def"},
+        {"missing second line", "abc\n", "abc", ""},
+        {"single line without newline", "abc", "abc", ""},
+        {"empty file", "", "", ""},
+        {"empty first line", "\ndef\n", "", "def"},
+        {"only two lines read", "a\nb\nc\n", "a", "b"},
+        {"spaces kept", "  a b \n\t c  \n", "  a b ", "\t c  "},
+        {"Ctrl-Z ends line 1", "abc\x1a\ndef\n", "abc", ""},
+        {"Ctrl-Z mid line 2", "abc\nde\x1a" "fg\nhi", "abc", "de"},
+        {"Ctrl-Z first byte", "\x1a" "abc\ndef", "", ""},
+        {"first Ctrl-Z wins", "ab\x1a" "c\nd\x1a" "e", "ab", ""},
+        {"UTF-8 BOM kept", "\xef\xbb\xbf" "URL=x\nV", "\xef\xbb\xbf" "URL=x", "V"},
+        {"8-bit and NUL bytes kept", "vers\xe3o\0x\ny"s, "vers\xe3o\0x"s, "y"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(c.bytes);
+        EXPECT_EQ(linhas.sLinha1, c.linha1);
+        EXPECT_EQ(linhas.sLinha2, c.linha2);
+    }
+}
+
+TEST(Regras, LocalDownload)
+{
+    struct Caso {
+        std::wstring linha1, local;
+    };
+    const std::vector<Caso> casos = {
+        {L"URL=HTTP://Servidor.COM/Quarvo/Update", L"http://servidor.com/quarvo/update"},
+        {L"URL= http://S/a ", L" http://s/a "},
+        {L"abcde", L"e"},
+        {L"abcd", L""},
+        {L"abc", L""},
+        {L"", L""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha1);
+        EXPECT_EQ(uRegras::LocalDownload(c.linha1), c.local);
+    }
+}
+
+TEST(Regras, TextoVersao)
+{
+    struct Caso {
+        std::wstring linha2, versao;
+    };
+    const std::vector<Caso> casos = {
+        {L"VERSAO=2.5.1B", L"2.5.1B"},
+        {L"VERSAO= 2.5 Beta ", L" 2.5 Beta "},
+        {L"abcdefgh", L"h"},
+        {L"VERSAO=", L""},
+        {L"abc", L""},
+        {L"", L""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha2);
+        EXPECT_EQ(uRegras::TextoVersao(c.linha2), c.versao);
+    }
+}
+
+TEST(Regras, NomeInstalador)
+{
+    struct Caso {
+        std::wstring radical, versao, nome;
+    };
+    const std::vector<Caso> casos = {
+        {L"Quarvo.", L"2.5.1", L"quarvo_2_5_1.exe"},
+        {L"Quarvo.", L"10.0.3.12", L"quarvo_10_0_3_12.exe"},
+        {L"Quarvo.", L"2.5.1B", L"quarvo_2_5_1b.exe"},
+        {L"QUARVO.", L"2..5.", L"quarvo_2__5_.exe"},
+        {L"", L"2.5", L"2_5.exe"},
+        {L"Quarvo.", L"", L"quarvo_.exe"},
+        {L"", L"", L".exe"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.radical + L" + " + c.versao);
+        EXPECT_EQ(uRegras::NomeInstalador(c.radical, c.versao), c.nome);
+    }
+}
+
+TEST(Regras, UrlInstalador)
+{
+    struct Caso {
+        std::wstring local, url;
+    };
+    const std::wstring nome = L"quarvo_2_5_1.exe";
+    const std::vector<Caso> casos = {
+        {L"http://s/quarvo", L"http://s/quarvo/quarvo_2_5_1.exe"},
+        {L"http://s/quarvo/", L"http://s/quarvo//quarvo_2_5_1.exe"},
+        {L"", L"/quarvo_2_5_1.exe"},
+        {L"http://s/update_qvo.exe", L"http://s/update_qvo.exe"},
+        {L"update_qvo.exe", L"update_qvo.exe"},
+        {L"http://s/update_qvo.exe?v=2", L"http://s/update_qvo.exe?v=2"},
+        {L"http://s/update_qvo.exe/pasta", L"http://s/update_qvo.exe/pasta"},
+        {L"http://s/update_qvo.ex", L"http://s/update_qvo.ex/quarvo_2_5_1.exe"},
+        // Compared as given: callers pass it already lower-cased by LocalDownload.
+        {L"http://s/UPDATE_QVO.EXE", L"http://s/UPDATE_QVO.EXE/quarvo_2_5_1.exe"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.local);
+        EXPECT_EQ(uRegras::UrlInstalador(c.local, nome), c.url);
+    }
+}
+
+TEST(Regras, DoArquivoDeVersaoAteAUrl)
+{
+    struct Caso {
+        std::string arquivoVersao;
+        std::wstring url;
+    };
+    // Line bytes here are ASCII, so widening them byte by byte is exact.
+    const std::vector<Caso> casos = {
+        {"URL=HTTP://S/Quarvo/UPDATE_QVO.EXE\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/update_qvo.exe"},
+        {"URL=HTTP://S/Quarvo\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/quarvo_2_5_1b.exe"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivoVersao);
+        const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(c.arquivoVersao);
+        const std::wstring linha1(linhas.sLinha1.begin(), linhas.sLinha1.end());
+        const std::wstring linha2(linhas.sLinha2.begin(), linhas.sLinha2.end());
+        const std::wstring nome =
+            uRegras::NomeInstalador(uRegras::Radical(L"Quarvo.exe"), uRegras::TextoVersao(linha2));
+        EXPECT_EQ(uRegras::UrlInstalador(uRegras::LocalDownload(linha1), nome), c.url);
+    }
+}
+
+TEST(Regras, NomeArquivoSimplesRecusaCaracteres)
+{
+    const std::wstring recusados = L"\\/:*?\"<>|"s + L'\0' + L'\x01' + L'\t' + L'\n' + L'\r' +
+                                   L'\x1f' + L'\x7f';
+    for (const wchar_t c : recusados) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_FALSE(uRegras::NomeArquivoSimples(std::wstring(1, c)));
+        EXPECT_FALSE(uRegras::NomeArquivoSimples(L"quarvo" + std::wstring(1, c) + L"2.exe"));
+        EXPECT_FALSE(uRegras::NomeArquivoSimples(L"quarvo.exe" + std::wstring(1, c)));
+    }
+}
+
+TEST(Regras, NomeArquivoSimples)
+{
+    struct Caso {
+        std::wstring nome;
+        bool simples;
+    };
+    const std::vector<Caso> casos = {
+        {L"quarvo_2_5_1b.exe", true},
+        {L"Quarvo.exe", true},
+        {L"a", true},
+        {L" ~", true},
+        {L"nome com espa\u00e7os.exe", true},
+        {L"a\u00e7\u00e3o.v2.exe", true},
+        {L".exe", true},
+        {L"..a", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(uRegras::NomeArquivoSimples(c.nome), c.simples);
+    }
+}
+
+TEST(Regras, TextoPergunta)
+{
+    const std::wstring inicio =
+        L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: ";
+    ASSERT_EQ(inicio.size(), 69u);
+
+    EXPECT_EQ(uRegras::TextoPergunta(L"2.5.1B"),
+              L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
+              L"Vers\u00e3o: 2.5.1B\r\rDeseja atualizar agora?");
+
+    for (const std::wstring versao : {L"", L" 2.5 Beta ", L"10.0.3.12"}) {
+        SCOPED_TRACE(versao);
+        const std::wstring texto = uRegras::TextoPergunta(versao);
+        EXPECT_EQ(texto.substr(0, 69), inicio);
+        EXPECT_EQ(texto.substr(69), versao + L"\r\rDeseja atualizar agora?");
+        EXPECT_EQ(texto.find(L'\n'), std::wstring::npos);
+    }
+}
+
+}  // namespace
