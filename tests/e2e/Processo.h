@@ -1,0 +1,49 @@
+// The real ZVRUpdate.exe started as its own process and driven from outside through Win32:
+// its windows, its buttons, its end and exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace teste {
+
+class ProgramaEmTeste {
+public:
+    // Starts the exe named by ZVR_EXE.
+    ProgramaEmTeste();
+    // Ends a program a failed test left running.
+    ~ProgramaEmTeste();
+    ProgramaEmTeste(const ProgramaEmTeste&) = delete;
+    ProgramaEmTeste& operator=(const ProgramaEmTeste&) = delete;
+
+    DWORD Pid() const noexcept { return pid_; }
+
+    // The visible top-level windows of the program just now.
+    std::vector<HWND> JanelasVisiveis() const;
+
+    // Waits for the visible window with the caption and a button with the text.
+    HWND EsperarJanela(const std::wstring& sBotao, DWORD esperaMs = 8000) const;
+
+    // True once the process has ended (within esperaMs).
+    bool Terminou(DWORD esperaMs) const;
+    DWORD CodigoDeSaida() const;
+
+private:
+    HANDLE processo_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// The child window (at any depth) whose text is sTexto, or nullptr.
+HWND Filho(HWND janela, const std::wstring& sTexto);
+
+// A click posted to a button: its handler may run a modal loop.
+void Pressionar(HWND botao);
+
+// The window's rectangle in its parent's client area.
+RECT RetanguloNoPai(HWND janela);
+
+std::wstring TextoDaJanela(HWND janela);
+
+}  // namespace teste

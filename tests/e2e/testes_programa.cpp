@@ -1,0 +1,115 @@
+// The program's start, its main window, and the check without a settings file.
+#include "e2e/Cenario.h"
+
+namespace teste {
+namespace {
+
+const std::wstring kSemConfiguracao =
+    L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!";
+
+void FecharEConferirSaida(ProgramaEmTeste& programa, HWND principal) {
+    ::PostMessageW(principal, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(programa.Terminou(8000)) << "o programa n\u00e3o terminou ao fechar a janela";
+    EXPECT_EQ(programa.CodigoDeSaida(), 0u);
+}
+
+std::vector<std::wstring> ArquivosDaBase() {
+    std::vector<std::wstring> nomes;
+    WIN32_FIND_DATAW dados{};
+    const HANDLE busca = ::FindFirstFileW((kBase + L"*").c_str(), &dados);
+    if (busca == INVALID_HANDLE_VALUE) return nomes;
+    do {
+        const std::wstring nome = dados.cFileName;
+        if (nome != L"." && nome != L"..") nomes.push_back(nome);
+    } while (::FindNextFileW(busca, &dados));
+    ::FindClose(busca);
+    return nomes;
+}
+
+TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
+    NaBase(L"update.ini", Ini({{"HOST", Utf8(UrlServidor()) + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    NoServidor("zvr/quarvo.ver", "URL=" + Utf8(UrlServidor()) + "/zvr\r\nVERSAO=2.5.1\r\n");
+    Iniciar();
+    ::Sleep(1000);
+
+    EXPECT_EQ(programa->JanelasVisiveis(), std::vector<HWND>{principal});
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_EQ(ArquivosDaBase(), std::vector<std::wstring>{L"update.ini"});
+    FecharEConferirSaida(*programa, principal);
+}
+
+TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
+    Iniciar();
+    EXPECT_EQ(TextoDaJanela(principal), L"ZVR Sistemas");
+
+    // Client 407 x 150 at 96 dpi, centred on the work area.
+    RECT cliente{};
+    ::GetClientRect(principal, &cliente);
+    EXPECT_EQ(cliente.right, 407);
+    EXPECT_EQ(cliente.bottom, 150);
+    RECT janela{};
+    ::GetWindowRect(principal, &janela);
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_NEAR((janela.left + janela.right) / 2, (area.left + area.right) / 2, 1);
+    EXPECT_NEAR((janela.top + janela.bottom) / 2, (area.top + area.bottom) / 2, 1);
+
+    // A single border that does not resize, and the usual title-bar buttons.
+    const LONG estilo = ::GetWindowLongW(principal, GWL_STYLE);
+    EXPECT_EQ(estilo & WS_THICKFRAME, 0);
+    EXPECT_EQ(estilo & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+
+    struct Controle {
+        std::wstring sTexto;
+        POINT posicao;
+        SIZE tamanho;  // {0, 0}: sized by its text
+    };
+    const Controle controles[] = {
+        {L"ZVRUpdate ", {266, 19}, {0, 0}},
+        {L"Fone: (11) 3456-7890", {167, 54}, {0, 0}},
+        {L"suporte@zvr.com.br", {287, 54}, {0, 0}},
+        {L"www.zvr.com.br", {306, 78}, {0, 0}},
+        {kBotaoVerificar, {191, 101}, {185, 25}},
+    };
+    for (const auto& c : controles) {
+        SCOPED_TRACE(Utf8(c.sTexto));
+        const HWND hwnd = Filho(principal, c.sTexto);
+        ASSERT_NE(hwnd, nullptr);
+        const RECT r = RetanguloNoPai(hwnd);
+        EXPECT_EQ(r.left, c.posicao.x);
+        EXPECT_EQ(r.top, c.posicao.y);
+        if (c.tamanho.cx != 0) {
+            EXPECT_EQ(r.right - r.left, c.tamanho.cx);
+            EXPECT_EQ(r.bottom - r.top, c.tamanho.cy);
+        }
+        EXPECT_LE(r.right, 407) << "o texto sai da janela";
+    }
+    // The labels in a row must not run into each other.
+    EXPECT_LT(RetanguloNoPai(Filho(principal, L"Fone: (11) 3456-7890")).right, 287);
+    FecharEConferirSaida(*programa, principal);
+}
+
+TEST_F(Cenario, SemArquivoDeConfiguracaoCadaCliqueMostraUmErroEAJanelaContinua) {
+    NaBase(L"outro.ini", Ini({{"HOST", Utf8(UrlServidor())}}));
+    Iniciar();
+    for (int clique = 1; clique <= 2; ++clique) {
+        SCOPED_TRACE("clique " + std::to_string(clique));
+        Verificar();
+        const CaixaMensagem caixa = Caixa();
+        EXPECT_EQ(caixa.sTitulo, L"Erro...");
+        EXPECT_EQ(caixa.sTexto, kSemConfiguracao);
+        EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
+        EXPECT_EQ(caixa.sIcone, L"erro");
+        EXPECT_FALSE(::IsWindowEnabled(principal)) << "a caixa deve ser modal";
+        Responder(caixa, IDOK);
+        EXPECT_TRUE(SemCaixa(600)) << "mais de uma caixa por clique";
+        EXPECT_TRUE(::IsWindowEnabled(principal));
+    }
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_EQ(ArquivosDaBase(), std::vector<std::wstring>{L"outro.ini"});
+    FecharEConferirSaida(*programa, principal);
+}
+
+}  // namespace
+}  // namespace teste

@@ -1,0 +1,128 @@
+// Test environment helpers.
+#include "support/Ambiente.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace teste {
+
+std::string Utf8(const std::wstring& s) {
+    if (s.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr,
+                                        0, nullptr, nullptr);
+    std::string r(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr,
+                          nullptr);
+    return r;
+}
+
+std::wstring Variavel(const wchar_t* sNome) {
+    wchar_t valor[4096];
+    const DWORD n = ::GetEnvironmentVariableW(sNome, valor, 4096);
+    if (n == 0 || n >= 4096) {
+        std::fwprintf(stderr, L"A vari\u00e1vel de ambiente %ls n\u00e3o est\u00e1 definida: rode os testes por scripts/test\n",
+                      sNome);
+        std::exit(2);
+    }
+    return std::wstring(valor, n);
+}
+
+std::wstring CaminhoWindows(const std::wstring& sCaminho) {
+    if (sCaminho.empty() || sCaminho[0] != L'/') return sCaminho;
+    std::wstring s = L"Z:" + sCaminho;
+    for (auto& c : s) {
+        if (c == L'/') c = L'\\';
+    }
+    return s;
+}
+
+std::wstring UrlServidor() {
+    return Variavel(L"ZVR_URL_SERVIDOR");
+}
+
+std::wstring PastaWww() {
+    std::wstring s = CaminhoWindows(Variavel(L"ZVR_WWW"));
+    if (s.back() != L'\\') s += L'\\';
+    return s;
+}
+
+void EscreverArquivo(const std::wstring& sCaminho, const std::string& bytes) {
+    // Create the folders on the way, one level at a time.
+    for (size_t i = 3; i < sCaminho.size(); ++i) {
+        if (sCaminho[i] == L'\\') ::CreateDirectoryW(sCaminho.substr(0, i).c_str(), nullptr);
+    }
+    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("criar " + Utf8(sCaminho));
+    DWORD escritos = 0;
+    const BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
+    ::CloseHandle(h);
+    if (!ok || escritos != bytes.size()) throw std::runtime_error("escrever " + Utf8(sCaminho));
+}
+
+std::string LerArquivo(const std::wstring& sCaminho) {
+    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("abrir " + Utf8(sCaminho));
+    std::string bytes;
+    char bloco[65536];
+    DWORD lidos = 0;
+    while (::ReadFile(h, bloco, sizeof bloco, &lidos, nullptr) && lidos > 0) bytes.append(bloco, lidos);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+bool Existe(const std::wstring& sCaminho) {
+    return ::GetFileAttributesW(sCaminho.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void EsvaziarPasta(const std::wstring& sPasta) {
+    std::wstring base = sPasta;
+    if (base.back() != L'\\') base += L'\\';
+    WIN32_FIND_DATAW dados{};
+    const HANDLE busca = ::FindFirstFileW((base + L"*").c_str(), &dados);
+    if (busca == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring nome = dados.cFileName;
+        if (nome == L"." || nome == L"..") continue;
+        const std::wstring caminho = base + nome;
+        if (dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            EsvaziarPasta(caminho);
+            ::RemoveDirectoryW(caminho.c_str());
+        } else {
+            ::SetFileAttributesW(caminho.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(caminho.c_str());
+        }
+    } while (::FindNextFileW(busca, &dados));
+    ::FindClose(busca);
+}
+
+std::vector<std::string> LogDeAcesso() {
+    const std::wstring sLog = CaminhoWindows(Variavel(L"ZVR_LOG_ACESSO"));
+    std::vector<std::string> linhas;
+    if (!Existe(sLog)) return linhas;
+    const std::string bytes = LerArquivo(sLog);
+    size_t inicio = 0;
+    while (inicio < bytes.size()) {
+        size_t fim = bytes.find('\n', inicio);
+        if (fim == std::string::npos) fim = bytes.size();
+        if (fim > inicio) linhas.push_back(bytes.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    return linhas;
+}
+
+void LimparLogDeAcesso() {
+    const std::wstring sLog = CaminhoWindows(Variavel(L"ZVR_LOG_ACESSO"));
+    // nginx appends, so truncating in place keeps its file handle valid.
+    const HANDLE h = ::CreateFileW(sLog.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+}
+
+}  // namespace teste

@@ -1,0 +1,36 @@
+// What the Windows tests share: the test services named by the environment (nginx, its
+// document root and access log), paths, and small file helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace teste {
+
+// An environment variable the test command sets; fails the test run when it is missing.
+std::wstring Variavel(const wchar_t* sNome);
+
+// A Unix path as wine shows it (Z:\...); Windows paths are returned unchanged.
+std::wstring CaminhoWindows(const std::wstring& sCaminho);
+
+// http://127.0.0.1:PORT of the test nginx.
+std::wstring UrlServidor();
+
+// The nginx document root, as a Windows path ending in "\".
+std::wstring PastaWww();
+
+// Writes bytes to a file, creating the folders on the way.
+void EscreverArquivo(const std::wstring& sCaminho, const std::string& bytes);
+std::string LerArquivo(const std::wstring& sCaminho);
+bool Existe(const std::wstring& sCaminho);
+
+// Deletes a folder's contents (files and subfolders), keeping the folder.
+void EsvaziarPasta(const std::wstring& sPasta);
+
+// The requests nginx logged ("GET /path 200 123" per line); Limpar empties the log.
+std::vector<std::string> LogDeAcesso();
+void LimparLogDeAcesso();
+
+std::string Utf8(const std::wstring& s);
+
+}  // namespace teste

@@ -1,0 +1,164 @@
+// Message boxes read from outside. Its text is the static with id 0xFFFF; its icon a
+// static with SS_ICON, told apart by comparing its pixels on the screen with the system
+// icons drawn here (an icon handle of another process cannot be compared).
+#include "support/CaixaMensagem.h"
+
+#include <cstring>
+
+namespace teste {
+
+namespace {
+
+struct Busca {
+    DWORD pid;
+    std::vector<HWND> achadas;
+};
+
+BOOL CALLBACK ColetarCaixa(HWND hwnd, LPARAM dados) {
+    auto* busca = reinterpret_cast<Busca*>(dados);
+    wchar_t classe[16] = {};
+    ::GetClassNameW(hwnd, classe, 16);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (std::wstring(classe) == L"#32770" && ::IsWindowVisible(hwnd) &&
+        (busca->pid == 0 || pid == busca->pid) && ::GetDlgItem(hwnd, 0xFFFF) != nullptr) {
+        busca->achadas.push_back(hwnd);
+    }
+    return TRUE;
+}
+
+std::wstring Texto(HWND hwnd) {
+    const int n = ::GetWindowTextLengthW(hwnd);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(::GetWindowTextW(hwnd, s.data(), n + 1)));
+    return s;
+}
+
+// The pixels of a rectangle of the screen, as 0x00RRGGBB.
+std::vector<COLORREF> PixelsDaTela(const RECT& r) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
+    const HDC tela = ::GetDC(nullptr);
+    const HDC memoria = ::CreateCompatibleDC(tela);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
+    ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY);
+    ::GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    ::SelectObject(memoria, antigo);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memoria);
+    ::ReleaseDC(nullptr, tela);
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// A system icon drawn here on the dialog colour, at the given size.
+std::vector<COLORREF> IconeDesenhado(LPCWSTR id, int w, int h) {
+    std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
+    const HDC tela = ::GetDC(nullptr);
+    const HDC memoria = ::CreateCompatibleDC(tela);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
+    RECT r{0, 0, w, h};
+    ::FillRect(memoria, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::DrawIconEx(memoria, 0, 0, ::LoadIconW(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    ::SelectObject(memoria, antigo);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memoria);
+    ::ReleaseDC(nullptr, tela);
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+HWND StaticDoIcone(HWND caixa) {
+    for (HWND filho = ::GetWindow(caixa, GW_CHILD); filho != nullptr;
+         filho = ::GetWindow(filho, GW_HWNDNEXT)) {
+        wchar_t classe[16] = {};
+        ::GetClassNameW(filho, classe, 16);
+        if (_wcsicmp(classe, L"Static") == 0 &&
+            (::GetWindowLongW(filho, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ::IsWindowVisible(filho)) {
+            return filho;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring IdentificarIcone(HWND caixa) {
+    const HWND estatico = StaticDoIcone(caixa);
+    if (estatico == nullptr) return L"";
+    RECT r{};
+    ::GetWindowRect(estatico, &r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const struct {
+        LPCWSTR id;
+        const wchar_t* nome;
+    } candidatos[] = {{IDI_QUESTION, L"pergunta"},
+                      {IDI_INFORMATION, L"informacao"},
+                      {IDI_ERROR, L"erro"},
+                      {IDI_WARNING, L"aviso"}};
+    // The box may not be painted yet: look again for a while.
+    for (int tentativa = 0; tentativa < 40; ++tentativa) {
+        const auto naTela = PixelsDaTela(r);
+        for (const auto& c : candidatos) {
+            if (IconeDesenhado(c.id, w, h) == naTela) return c.nome;
+        }
+        ::Sleep(50);
+    }
+    return L"desconhecido";
+}
+
+}  // namespace
+
+std::vector<HWND> CaixasAbertas(DWORD pid) {
+    Busca busca{pid, {}};
+    ::EnumWindows(ColetarCaixa, reinterpret_cast<LPARAM>(&busca));
+    return busca.achadas;
+}
+
+std::optional<CaixaMensagem> EsperarCaixa(DWORD pid, DWORD esperaMs) {
+    const DWORD inicio = ::GetTickCount();
+    for (;;) {
+        const auto caixas = CaixasAbertas(pid);
+        if (!caixas.empty()) {
+            CaixaMensagem caixa;
+            caixa.hwnd = caixas.front();
+            caixa.sTitulo = Texto(caixa.hwnd);
+            caixa.sTexto = Texto(::GetDlgItem(caixa.hwnd, 0xFFFF));
+            caixa.dono = ::GetWindow(caixa.hwnd, GW_OWNER);
+            for (HWND filho = ::GetWindow(caixa.hwnd, GW_CHILD); filho != nullptr;
+                 filho = ::GetWindow(filho, GW_HWNDNEXT)) {
+                wchar_t classe[16] = {};
+                ::GetClassNameW(filho, classe, 16);
+                if (_wcsicmp(classe, L"Button") != 0 || !::IsWindowVisible(filho)) continue;
+                const int id = ::GetDlgCtrlID(filho);
+                caixa.botoes.push_back(id);
+                // DM_GETDEFID is wrong under wine; the style tells.
+                if ((::GetWindowLongW(filho, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) caixa.padrao = id;
+            }
+            caixa.sIcone = IdentificarIcone(caixa.hwnd);
+            return caixa;
+        }
+        if (::GetTickCount() - inicio > esperaMs) return std::nullopt;
+        ::Sleep(20);
+    }
+}
+
+void Responder(const CaixaMensagem& caixa, int idBotao) {
+    const HWND botao = ::GetDlgItem(caixa.hwnd, idBotao);
+    if (botao != nullptr) ::PostMessageW(botao, BM_CLICK, 0, 0);
+    // Wait until it is gone, so that the next look does not find the same box closing.
+    for (int i = 0; i < 300 && ::IsWindow(caixa.hwnd) && ::IsWindowVisible(caixa.hwnd); ++i) ::Sleep(10);
+}
+
+}  // namespace teste
