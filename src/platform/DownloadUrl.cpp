@@ -3,11 +3,11 @@
 // from what the callback saw, and a failed download leaves no file behind.
 #include "platform/DownloadUrl.h"
 
-#include <urlmon.h>
-
 #include <exception>
 #include <string>
+#include <thread>
 
+#include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Erros.h"
 #include "platform/Handle.h"
@@ -54,9 +54,8 @@ Cabecalhos LerCabecalhos(const wchar_t* sCabecalhos) {
 
 class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
 public:
-    explicit RetornoDownload(
-        const std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>& progresso)
-        : progresso_(progresso) {}
+    RetornoDownload(const TProgressoDownload& progresso, ControleDownload* controle)
+        : progresso_(progresso), controle_(controle) {}
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -81,10 +80,7 @@ public:
 
     // IBindStatusCallback
     STDMETHODIMP OnStartBinding(DWORD /*dwReserved*/, IBinding* binding) override {
-        if (binding != nullptr) {
-            binding->AddRef();
-            binding_.reset(binding);
-        }
+        if (controle_ != nullptr && binding != nullptr) controle_->DefinirBinding(binding);
         return S_OK;
     }
     STDMETHODIMP GetPriority(LONG* /*pnPriority*/) override { return E_NOTIMPL; }
@@ -94,7 +90,10 @@ public:
             status == BINDSTATUS_ENDDOWNLOADDATA) {
             progresso_recebido_ = progresso;
             maximo_ = maximo;
-            if (status == BINDSTATUS_ENDDOWNLOADDATA) terminou_ = true;
+        }
+        if (controle_ != nullptr && controle_->Abortado()) {
+            cancelado_ = true;
+            return E_ABORT;
         }
         if (!progresso_) return S_OK;
         try {
@@ -110,7 +109,7 @@ public:
         return S_OK;
     }
     STDMETHODIMP OnStopBinding(HRESULT /*hresult*/, LPCWSTR /*szError*/) override {
-        binding_.reset();
+        if (controle_ != nullptr) controle_->LiberarBinding();
         return S_OK;
     }
     STDMETHODIMP GetBindInfo(DWORD* grfBINDF, BINDINFO* /*pbindinfo*/) override {
@@ -146,13 +145,12 @@ private:
     ~RetornoDownload() = default;
 
     LONG refs_ = 1;
-    std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)> progresso_;
-    ComPtr<IBinding> binding_;
+    TProgressoDownload progresso_;
+    ControleDownload* controle_;
     ULONG statusHttp_ = 0;
     Cabecalhos cabecalhos_;
     ULONG progresso_recebido_ = 0;
     ULONG maximo_ = 0;
-    bool terminou_ = false;
     bool cancelado_ = false;
     std::exception_ptr erro_;
 };
@@ -165,9 +163,36 @@ std::wstring Hex(HRESULT hr) {
 
 }  // namespace
 
+void ControleDownload::DefinirBinding(IBinding* binding) {
+    const std::lock_guard<std::mutex> trava(mutex_);
+    binding->AddRef();
+    if (binding_ != nullptr) binding_->Release();
+    binding_ = binding;
+}
+
+void ControleDownload::LiberarBinding() {
+    const std::lock_guard<std::mutex> trava(mutex_);
+    if (binding_ != nullptr) binding_->Release();
+    binding_ = nullptr;
+}
+
+void ControleDownload::Abortar(bool imediato) {
+    abortado_ = true;
+    if (!imediato) return;
+    ComPtr<IBinding> binding;
+    {
+        const std::lock_guard<std::mutex> trava(mutex_);
+        if (binding_ == nullptr) return;
+        binding_->AddRef();
+        binding.reset(binding_);
+    }
+    // Outside the lock: the abort may stop the binding, which releases it through us.
+    binding->Abort();
+}
+
 ResultadoDownload BaixarUrl(const std::wstring& sURL, const std::wstring& sArquivo,
-                            const std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>& progresso) {
-    ComPtr<RetornoDownload> retorno(new RetornoDownload(progresso));
+                            const TProgressoDownload& progresso, ControleDownload* controle) {
+    ComPtr<RetornoDownload> retorno(new RetornoDownload(progresso, controle));
     ResultadoDownload resultado;
     resultado.hr = ::URLDownloadToFileW(/*pCaller*/ nullptr, sURL.c_str(), sArquivo.c_str(),
                                         /*dwReserved*/ 0, retorno.get());
@@ -196,13 +221,108 @@ ResultadoDownload BaixarUrl(const std::wstring& sURL, const std::wstring& sArqui
     return resultado;
 }
 
+namespace {
+
+constexpr wchar_t ClasseNotificacao[] = L"ZVRUpdate.Notificacao";
+constexpr UINT WM_PROGRESSO = WM_APP + 1;
+
+struct Notificacao {
+    ULONG progresso;
+    ULONG maximo;
+    ULONG status;
+    const std::wstring* sTexto;
+    bool continuar;
+};
+
+}  // namespace
+
+LRESULT CALLBACK TDownLoadURL::ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_PROGRESSO) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    auto* acao = reinterpret_cast<TDownLoadURL*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* n = reinterpret_cast<Notificacao*>(lParam);
+    n->continuar = acao != nullptr && acao->Notificar(n->progresso, n->maximo, n->status, *n->sTexto);
+    return 0;
+}
+
+bool TDownLoadURL::Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto) {
+    if (controle_.Abortado()) return false;
+    bool cancel = false;
+    emNotificacao_ = true;
+    try {
+        if (OnDownloadProgress) OnDownloadProgress(*this, progresso, maximo, status, sTexto, cancel);
+    } catch (...) {
+        // No exception crosses the message; ExecuteTarget raises it afterwards.
+        erroDoManipulador_ = std::current_exception();
+        cancel = true;
+    }
+    emNotificacao_ = false;
+    return !cancel && !controle_.Abortado();
+}
+
+void TDownLoadURL::Abort() {
+    // Inside a notification the download thread waits for our answer, which aborts it.
+    controle_.Abortar(/*imediato*/ !emNotificacao_);
+}
+
 void TDownLoadURL::ExecuteTarget() {
-    auto progresso = [this](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto) {
-        bool cancel = false;
-        if (OnDownloadProgress) OnDownloadProgress(*this, atual, maximo, status, sTexto, cancel);
-        return !cancel;
-    };
-    const ResultadoDownload resultado = BaixarUrl(URL, Filename, progresso);
+    static const bool registrada = [] {
+        WNDCLASSEXW classe{};
+        classe.cbSize = sizeof classe;
+        classe.lpfnWndProc = &TDownLoadURL::ProcNotificacao;
+        classe.hInstance = ::GetModuleHandleW(nullptr);
+        classe.lpszClassName = ClasseNotificacao;
+        return ::RegisterClassExW(&classe) != 0;
+    }();
+    if (!registrada) LancarUltimoErro(L"registrar a classe de notifica\u00e7\u00e3o do download");
+
+    // Progress goes from the download thread to this one through a message-only window.
+    Janela notificacoes(::CreateWindowExW(0, ClasseNotificacao, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                          /*hMenu*/ nullptr, ::GetModuleHandleW(nullptr),
+                                          /*lpParam*/ nullptr));
+    if (!notificacoes) LancarUltimoErro(L"criar a janela de notifica\u00e7\u00e3o do download");
+    ::SetWindowLongPtrW(notificacoes.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+    HandleKernel terminou(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
+                                         /*bInitialState*/ FALSE, /*lpName*/ nullptr));
+    if (!terminou) LancarUltimoErro(L"criar o evento do download");
+
+    ResultadoDownload resultado;
+    std::exception_ptr erroDaThread;
+    const HWND hwndNotificacoes = notificacoes.get();
+    std::thread transferencia([&] {
+        const HRESULT com = ::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED);
+        try {
+            auto progresso = [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status,
+                                                const std::wstring& sTexto) {
+                Notificacao n{atual, maximo, status, &sTexto, false};
+                ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
+                return n.continuar;
+            };
+            resultado = BaixarUrl(URL, Filename, progresso, &controle_);
+        } catch (...) {
+            erroDaThread = std::current_exception();
+        }
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        ::SetEvent(terminou.get());
+    });
+
+    // Handle messages (repaints, the Cancel button, the progress) until the transfer ends.
+    const HANDLE espera = terminou.get();
+    for (;;) {
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &espera, INFINITE, QS_ALLINPUT,
+                                                      MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) break;
+        if (r == WAIT_FAILED) {
+            controle_.Abortar(/*imediato*/ true);
+            ::WaitForSingleObject(espera, INFINITE);
+            break;
+        }
+        Application.ProcessMessages();
+    }
+    transferencia.join();
+
+    if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
+    if (erroDaThread) std::rethrow_exception(erroDaThread);
     if (resultado.Failed()) {
         throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + resultado.sMotivo);
     }

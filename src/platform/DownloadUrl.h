@@ -3,8 +3,12 @@
 #pragma once
 
 #include <windows.h>
+#include <urlmon.h>
 
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace plataforma {
@@ -26,10 +30,30 @@ struct ResultadoDownload {
     bool Failed() const noexcept { return !sMotivo.empty(); }
 };
 
-// The download call itself: deletes nothing before, removes the file after a failure.
-// Exceptions of the progress handler abort the transfer and are rethrown here.
+// Lets another thread abort a download that is running: the binding urlmon hands to the
+// callback at its start can be aborted even while no progress notification comes.
+class ControleDownload {
+public:
+    void DefinirBinding(IBinding* binding);
+    void LiberarBinding();
+    bool Abortado() const noexcept { return abortado_; }
+    // Marks the download as aborted; with imediato, also aborts the binding now.
+    void Abortar(bool imediato);
+
+private:
+    std::mutex mutex_;
+    IBinding* binding_ = nullptr;
+    std::atomic<bool> abortado_{false};
+};
+
+// Progress so far, expected total, stage and its text; false aborts the transfer.
+using TProgressoDownload = std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>;
+
+// The download call itself, on the calling thread: deletes nothing before, removes the
+// file after a failure. Exceptions of the progress handler abort the transfer and are
+// rethrown here.
 ResultadoDownload BaixarUrl(const std::wstring& sURL, const std::wstring& sArquivo,
-                            const std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>& progresso);
+                            const TProgressoDownload& progresso, ControleDownload* controle = nullptr);
 
 class TDownLoadURL {
 public:
@@ -37,9 +61,23 @@ public:
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
 
-    // Runs the download on the calling thread and returns when it has ended. Raises Erro
-    // unless the call returned exactly S_OK with a complete body and a good status.
+    // Downloads and returns when the transfer has ended. Raises Erro unless the call
+    // returned exactly S_OK with a complete body and a good status. The transfer runs on a
+    // thread of its own while this (UI) thread goes on handling messages, so the window
+    // repaints and a Cancel button works even when the server stalls; OnDownloadProgress
+    // still runs here, on the calling thread.
     void ExecuteTarget();
+
+    // Aborts the running transfer, from a handler on the UI thread.
+    void Abort();
+
+private:
+    static LRESULT CALLBACK ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto);
+
+    ControleDownload controle_;
+    bool emNotificacao_ = false;
+    std::exception_ptr erroDoManipulador_;
 };
 
 }  // namespace plataforma

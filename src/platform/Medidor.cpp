@@ -28,11 +28,15 @@ int TGauge::PercentDone() const noexcept {
 }
 
 void TGauge::Mudou(int percentualAnterior) {
-    if (PercentDone() != percentualAnterior) Invalidar();
+    if (PercentDone() == percentualAnterior || Handle() == nullptr) return;
+    // The window text carries the percentage too, for screen readers and test tools.
+    ::SetWindowTextW(Handle(), (std::to_wstring(PercentDone()) + L"%").c_str());
+    Invalidar();
 }
 
 void TGauge::CriarJanela(HWND hwndPai) {
-    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, L"", hwndPai, 0, 0, 0, 0);
+    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, std::to_wstring(PercentDone()) + L"%", hwndPai,
+                       0, 0, 0, 0);
 }
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {

@@ -128,4 +128,14 @@ std::wstring TextoPergunta(std::wstring_view sVersao)
     return s;
 }
 
+ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo)
+{
+    constexpr std::uint32_t kMaiorInt = 0x7FFFFFFF;
+    if (maximo <= kMaiorInt) {
+        return {static_cast<int>(maximo), static_cast<int>(progresso < kMaiorInt ? progresso : kMaiorInt)};
+    }
+    const std::uint64_t feito = progresso < maximo ? progresso : maximo;
+    return {10000, static_cast<int>(feito * 10000 / maximo)};
+}
+
 }  // namespace uRegras

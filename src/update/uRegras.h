@@ -2,6 +2,7 @@
 // no files, no network, so the rules build and are tested on any platform.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,14 @@ bool NomeArquivoSimples(std::wstring_view sNome);
 
 // The question put to the user before an update, with its two pairs of carriage returns.
 std::wstring TextoPergunta(std::wstring_view sVersao);
+
+// What the percentage bar is given for a transfer's counts. The bar holds signed 32-bit
+// values; a total beyond that is shown in ten-thousandths, which keeps the percentage
+// (value x 100 / maximum, rounded down) exactly that of the transfer.
+struct ValoresMedidor {
+    int maximo;
+    int valor;
+};
+ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo);
 
 }  // namespace uRegras

@@ -245,3 +245,33 @@ TEST(Regras, TextoPergunta)
 }
 
 }  // namespace
+
+TEST(Regras, ParaMedidorMantemOPercentualAlemDe32BitsComSinal)
+{
+    struct Caso {
+        std::uint32_t progresso, maximo;
+        int percentual;
+    };
+    const Caso casos[] = {
+        {0, 0, 0},
+        {50, 100, 50},
+        {999, 1000, 99},
+        {1000, 1000, 100},
+        {0x7FFFFFFFu, 0x7FFFFFFFu, 100},
+        {0x80000000u, 0xFFFFFFFFu, 50},    // 2^31 of 2^32-1 is just over one half
+        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},    // and one byte less is just under
+        {3000000000u, 4000000000u, 75},
+        {3999999999u, 4000000000u, 99},
+        {4000000000u, 4000000000u, 100},
+        {4000000000u, 100, 100},           // more than announced still fits the bar
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));
+        const auto v = uRegras::ParaMedidor(c.progresso, c.maximo);
+        ASSERT_GE(v.maximo, 0);
+        ASSERT_GE(v.valor, 0);
+        const int valor = v.valor < v.maximo ? v.valor : v.maximo;  // the bar clamps
+        const int percentual = v.maximo == 0 ? 0 : static_cast<int>(static_cast<long long>(valor) * 100 / v.maximo);
+        EXPECT_EQ(percentual, c.percentual);
+    }
+}

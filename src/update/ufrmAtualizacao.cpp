@@ -1,0 +1,91 @@
+// The download window.
+#include "update/ufrmAtualizacao.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/CacheInternet.h"
+#include "recursos.h"
+#include "update/uRegras.h"
+
+using namespace plataforma;
+
+TfrmAtualizacao* frmAtualizacao = nullptr;
+
+TfrmAtualizacao::TfrmAtualizacao()
+    : TForm(L"ZVR Sistemas", 472, 208, TBorderIcons::Nenhum),
+      Panel2(this, 0, 0, 472, 64),
+      Image1(&Panel2, 16, 17, 32, 32),
+      Label6(&Panel2, 64, 22, L"Atualiza\u00e7\u00e3o do Sistema"),
+      Panel3(this, 0, 64, 472, 144),
+      Panel4(&Panel3, 0, 0, 0, 0),
+      Label1(&Panel4, 35, 34, L"Aguarde fazendo download dos arquivos..."),
+      Gauge1(&Panel4, 35, 53, 390, 20),
+      BitBtn1(&Panel4, 192, 79, 75, 25, L"Cancelar") {
+    Panel2.Align = TAlign::alTop;
+    Panel2.Color = clWhite;
+    Panel2.BevelOuter = TBevelCut::bvNone;
+
+    Image1.AutoSize = true;
+    Image1.CarregarPicture(IDB_ATUALIZACAO, IDB_ATUALIZACAO_DUPLO);
+
+    Label6.Font.Height = 19;
+    Label6.Font.Bold = true;
+
+    Panel3.Align = TAlign::alClient;
+    Panel3.BevelOuter = TBevelCut::bvNone;
+    Panel3.BorderWidth = 5;
+
+    Panel4.Align = TAlign::alClient;
+    Panel4.BevelInner = TBevelCut::bvRaised;
+    Panel4.BevelOuter = TBevelCut::bvLowered;
+
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    Criar();
+}
+
+void TfrmAtualizacao::FormCreate() {
+    Parar = false;
+}
+
+bool TfrmAtualizacao::CloseQuery() {
+    BitBtn1Click();
+    return false;
+}
+
+bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
+    TDownLoadURL download;
+    download.URL = sURL;
+    download.Filename = sFileName;
+    download.OnDownloadProgress = [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax,
+                                         ULONG statusCode, const std::wstring& statusText,
+                                         bool& cancel) {
+        DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
+    };
+    download_ = &download;
+    bool concluido = false;
+    try {
+        RemoverDoCache(sURL);
+        download.ExecuteTarget();
+        concluido = true;
+    } catch (...) {
+        concluido = false;  // failure, server error or cancel: the caller just ends
+    }
+    download_ = nullptr;
+    return concluido;
+}
+
+void TfrmAtualizacao::BitBtn1Click() {
+    Parar = true;
+    // Abort at once: a server that stalls sends no further progress to be refused.
+    if (download_ != nullptr) download_->Abort();
+    Application.Terminate();
+}
+
+void TfrmAtualizacao::DownloadProgress(TDownLoadURL& /*Sender*/, ULONG Progress, ULONG ProgressMax,
+                                       ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
+                                       bool& Cancel) {
+    if (Parar) Cancel = true;
+    const uRegras::ValoresMedidor valores = uRegras::ParaMedidor(Progress, ProgressMax);
+    Gauge1.SetMaxValue(valores.maximo);
+    Gauge1.SetProgress(valores.valor);
+    Application.ProcessMessages();
+}
