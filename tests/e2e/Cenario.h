@@ -17,8 +17,15 @@ namespace teste {
 
 inline const std::wstring kBase = L"C:\\ZVR\\";
 inline const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
+inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
+// Where the test installer notes that it was started (set in main for every child).
+inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
 
 class Cenario : public ::testing::Test {
+public:
+    // The test server's address, as the settings file holds it.
+    static std::string Url() { return Utf8(UrlServidor()); }
+
 protected:
     void SetUp() override;
 
@@ -32,6 +39,21 @@ protected:
     // Puts a file on the test server (path relative to the document root, with "/").
     void NoServidor(const std::string& sCaminho, const std::string& conteudo);
 
+    // update.ini pointing at /zvr of the test server for Quarvo.exe, and the version file
+    // quarvo.ver there.
+    void ServidorComVersao(const std::string& conteudo);
+
+    // One of the test installers (assinado, sem_assinatura, adulterado, raiz_desconhecida)
+    // on the test server.
+    void InstaladorNoServidor(const std::string& sCaminho, const std::wstring& sVariante);
+
+    // The lines the test installer wrote: its path, a tab, its command line.
+    static std::vector<std::string> InstaladoresIniciados();
+
+    // Waits for the started installer's note (ShellExecute returns before the started
+    // program runs) and for the installer to have ended.
+    static std::vector<std::string> EsperarInstalador();
+
     // Starts the program and waits for its main window.
     void Iniciar();
 
@@ -43,6 +65,12 @@ protected:
 
     // No message box of the program appears within esperaMs.
     bool SemCaixa(DWORD esperaMs);
+
+    // Waits for the download window.
+    HWND JanelaDownload(DWORD esperaMs = 8000) const;
+
+    // The program ends within esperaMs with exit code 0.
+    void EsperarFimComSaidaZero(DWORD esperaMs = 15000);
 
     // The requests nginx logged since the case began.
     std::vector<std::string> Pedidos() const { return LogDeAcesso(); }
