@@ -335,6 +335,7 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     const LONG estilo = ::GetWindowLongW(janela, GWL_STYLE);
     EXPECT_EQ(estilo & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0) << "sem bot\u00f5es no t\u00edtulo";
     EXPECT_TRUE(::IsWindowEnabled(principal)) << "a janela de download n\u00e3o \u00e9 modal";
+    EXPECT_EQ(::GetWindow(janela, GW_OWNER), principal) << "sem bot\u00e3o pr\u00f3prio na barra de tarefas";
 
     struct Controle {
         std::wstring sTexto;
