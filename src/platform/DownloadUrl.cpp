@@ -102,8 +102,10 @@ public:
                 return E_ABORT;
             }
         } catch (...) {
-            // An exception must not cross into urlmon: keep it for the caller.
+            // An exception must not cross into urlmon: keep it for the caller, and count
+            // the transfer as failed even where urlmon ignores the abort.
             erro_ = std::current_exception();
+            cancelado_ = true;
             return E_ABORT;
         }
         return S_OK;
