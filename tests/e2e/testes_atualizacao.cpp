@@ -304,10 +304,8 @@ protected:
     // Starts a check whose installer comes slowly, answers Yes and waits for the window.
     HWND ComecarDownloadLento() {
         ServidorComVersao(ArquivoVersao("2.5.1", Url() + "/lento/zvr"));
+        // About 700 KB at the slow location's 48 KB/s: some fifteen seconds.
         InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
-        // Padding after the signed image keeps it slow without changing the signature check's outcome.
-        NoServidor("lento/zvr/quarvo_2_5_1.exe",
-                   LerArquivo(PastaWww() + L"lento\\zvr\\quarvo_2_5_1.exe") + std::string(1500000, '\0'));
         Iniciar();
         Responder(PerguntaFeita(), IDYES);
         const HWND janela = JanelaDownload();
