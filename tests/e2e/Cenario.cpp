@@ -22,19 +22,8 @@ void Cenario::InstaladorNoServidor(const std::string& sCaminho, const std::wstri
 }
 
 std::vector<std::string> Cenario::InstaladoresIniciados() {
-    std::vector<std::string> linhas;
-    if (!Existe(kMarcaInstalador)) return linhas;
-    const std::string bytes = LerArquivo(kMarcaInstalador);
-    size_t inicio = 0;
-    while (inicio < bytes.size()) {
-        size_t fim = bytes.find('\n', inicio);
-        if (fim == std::string::npos) fim = bytes.size();
-        std::string linha = bytes.substr(inicio, fim - inicio);
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        if (!linha.empty()) linhas.push_back(linha);
-        inicio = fim + 1;
-    }
-    return linhas;
+    if (!Existe(kMarcaInstalador)) return {};
+    return Linhas(LerArquivo(kMarcaInstalador));
 }
 
 std::vector<std::string> Cenario::EsperarInstalador() {
@@ -90,6 +79,24 @@ CaixaMensagem Cenario::Caixa(DWORD esperaMs) {
 
 bool Cenario::SemCaixa(DWORD esperaMs) {
     return !EsperarCaixa(programa->Pid(), esperaMs).has_value();
+}
+
+void ConferirControles(HWND janela, const std::vector<ControleEsperado>& controles) {
+    for (const auto& c : controles) {
+        SCOPED_TRACE(Utf8(c.sTexto));
+        const HWND hwnd = Filho(janela, c.sTexto);
+        ASSERT_NE(hwnd, nullptr);
+        const RECT r = RetanguloNoPai(hwnd);
+        EXPECT_EQ(r.left, c.posicao.x);
+        EXPECT_EQ(r.top, c.posicao.y);
+        if (c.tamanho.cx != 0) {
+            EXPECT_EQ(r.right - r.left, c.tamanho.cx);
+            EXPECT_EQ(r.bottom - r.top, c.tamanho.cy);
+        }
+        RECT pai{};
+        ::GetClientRect(::GetParent(hwnd), &pai);
+        EXPECT_LE(r.right, pai.right) << "o controle sai do seu painel";
+    }
 }
 
 }  // namespace teste

@@ -21,6 +21,14 @@ inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
 // Where the test installer notes that it was started (set in main for every child).
 inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
 
+// A control found by its text, at its place in its parent at 96 dpi.
+struct ControleEsperado {
+    std::wstring sTexto;
+    POINT posicao;
+    SIZE tamanho;  // {0, 0}: sized by its text
+};
+void ConferirControles(HWND janela, const std::vector<ControleEsperado>& controles);
+
 class Cenario : public ::testing::Test {
 public:
     // The test server's address, as the settings file holds it.

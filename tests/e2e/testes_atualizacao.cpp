@@ -31,20 +31,6 @@ std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal 
     return "URL=" + (sLocal.empty() ? Cenario::Url() + "/zvr" : sLocal) + "\r\nVERSAO=" + sVersao + "\r\n";
 }
 
-std::vector<std::wstring> Conteudo(const std::wstring& sPasta) {
-    std::vector<std::wstring> nomes;
-    WIN32_FIND_DATAW dados{};
-    const HANDLE busca = ::FindFirstFileW((sPasta + L"*").c_str(), &dados);
-    if (busca == INVALID_HANDLE_VALUE) return nomes;
-    do {
-        const std::wstring nome = dados.cFileName;
-        if (nome != L"." && nome != L"..") nomes.push_back(nome);
-    } while (::FindNextFileW(busca, &dados));
-    ::FindClose(busca);
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
-
 bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {
     return std::any_of(pedidos.begin(), pedidos.end(),
                        [&](const std::string& p) { return p.rfind(sInicio, 0) == 0; });
@@ -335,28 +321,11 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     EXPECT_TRUE(::IsWindowEnabled(principal)) << "a janela de download n\u00e3o \u00e9 modal";
     EXPECT_EQ(::GetWindow(janela, GW_OWNER), principal) << "sem bot\u00e3o pr\u00f3prio na barra de tarefas";
 
-    struct Controle {
-        std::wstring sTexto;
-        POINT posicao;  // in its panel
-        SIZE tamanho;   // {0, 0}: sized by its text
-    };
-    const Controle controles[] = {
-        {L"Atualiza\u00e7\u00e3o do Sistema", {64, 22}, {0, 0}},
-        {L"Aguarde fazendo download dos arquivos...", {35, 34}, {0, 0}},
-        {L"Cancelar", {192, 79}, {75, 25}},
-    };
-    for (const auto& c : controles) {
-        SCOPED_TRACE(Utf8(c.sTexto));
-        const HWND hwnd = Filho(janela, c.sTexto);
-        ASSERT_NE(hwnd, nullptr);
-        const RECT r = RetanguloNoPai(hwnd);
-        EXPECT_EQ(r.left, c.posicao.x);
-        EXPECT_EQ(r.top, c.posicao.y);
-        if (c.tamanho.cx != 0) {
-            EXPECT_EQ(r.right - r.left, c.tamanho.cx);
-            EXPECT_EQ(r.bottom - r.top, c.tamanho.cy);
-        }
-    }
+    ConferirControles(janela, {
+                                  {L"Atualiza\u00e7\u00e3o do Sistema", {64, 22}, {0, 0}},
+                                  {L"Aguarde fazendo download dos arquivos...", {35, 34}, {0, 0}},
+                                  {L"Cancelar", {192, 79}, {75, 25}},
+                              });
     // The inner panel sits inside a 5-pixel border below the 64-pixel white band.
     const HWND painel = ::GetParent(Filho(janela, L"Cancelar"));
     RECT rp{};

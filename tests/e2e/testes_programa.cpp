@@ -13,19 +13,6 @@ void FecharEConferirSaida(ProgramaEmTeste& programa, HWND principal) {
     EXPECT_EQ(programa.CodigoDeSaida(), 0u);
 }
 
-std::vector<std::wstring> ArquivosDaBase() {
-    std::vector<std::wstring> nomes;
-    WIN32_FIND_DATAW dados{};
-    const HANDLE busca = ::FindFirstFileW((kBase + L"*").c_str(), &dados);
-    if (busca == INVALID_HANDLE_VALUE) return nomes;
-    do {
-        const std::wstring nome = dados.cFileName;
-        if (nome != L"." && nome != L"..") nomes.push_back(nome);
-    } while (::FindNextFileW(busca, &dados));
-    ::FindClose(busca);
-    return nomes;
-}
-
 TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     NaBase(L"update.ini", Ini({{"HOST", Utf8(UrlServidor()) + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     NoServidor("zvr/quarvo.ver", "URL=" + Utf8(UrlServidor()) + "/zvr\r\nVERSAO=2.5.1\r\n");
@@ -34,7 +21,7 @@ TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
 
     EXPECT_EQ(programa->JanelasVisiveis(), std::vector<HWND>{principal});
     EXPECT_TRUE(Pedidos().empty());
-    EXPECT_EQ(ArquivosDaBase(), std::vector<std::wstring>{L"update.ini"});
+    EXPECT_EQ(Conteudo(kBase), std::vector<std::wstring>{L"update.ini"});
     FecharEConferirSaida(*programa, principal);
 }
 
@@ -60,31 +47,13 @@ TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
     EXPECT_EQ(estilo & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
               WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
 
-    struct Controle {
-        std::wstring sTexto;
-        POINT posicao;
-        SIZE tamanho;  // {0, 0}: sized by its text
-    };
-    const Controle controles[] = {
-        {L"ZVRUpdate ", {266, 19}, {0, 0}},
-        {L"Fone: (11) 3456-7890", {167, 54}, {0, 0}},
-        {L"suporte@zvr.com.br", {287, 54}, {0, 0}},
-        {L"www.zvr.com.br", {306, 78}, {0, 0}},
-        {kBotaoVerificar, {191, 101}, {185, 25}},
-    };
-    for (const auto& c : controles) {
-        SCOPED_TRACE(Utf8(c.sTexto));
-        const HWND hwnd = Filho(principal, c.sTexto);
-        ASSERT_NE(hwnd, nullptr);
-        const RECT r = RetanguloNoPai(hwnd);
-        EXPECT_EQ(r.left, c.posicao.x);
-        EXPECT_EQ(r.top, c.posicao.y);
-        if (c.tamanho.cx != 0) {
-            EXPECT_EQ(r.right - r.left, c.tamanho.cx);
-            EXPECT_EQ(r.bottom - r.top, c.tamanho.cy);
-        }
-        EXPECT_LE(r.right, 407) << "o texto sai da janela";
-    }
+    ConferirControles(principal, {
+                                     {L"ZVRUpdate ", {266, 19}, {0, 0}},
+                                     {L"Fone: (11) 3456-7890", {167, 54}, {0, 0}},
+                                     {L"suporte@zvr.com.br", {287, 54}, {0, 0}},
+                                     {L"www.zvr.com.br", {306, 78}, {0, 0}},
+                                     {kBotaoVerificar, {191, 101}, {185, 25}},
+                                 });
     // The labels in a row must not run into each other.
     EXPECT_LT(RetanguloNoPai(Filho(principal, L"Fone: (11) 3456-7890")).right, 287);
     FecharEConferirSaida(*programa, principal);
@@ -107,7 +76,7 @@ TEST_F(Cenario, SemArquivoDeConfiguracaoCadaCliqueMostraUmErroEAJanelaContinua) 
         EXPECT_TRUE(::IsWindowEnabled(principal));
     }
     EXPECT_TRUE(Pedidos().empty());
-    EXPECT_EQ(ArquivosDaBase(), std::vector<std::wstring>{L"outro.ini"});
+    EXPECT_EQ(Conteudo(kBase), std::vector<std::wstring>{L"outro.ini"});
     FecharEConferirSaida(*programa, principal);
 }
 

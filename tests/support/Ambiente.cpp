@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -101,19 +102,38 @@ void EsvaziarPasta(const std::wstring& sPasta) {
     ::FindClose(busca);
 }
 
-std::vector<std::string> LogDeAcesso() {
-    const std::wstring sLog = CaminhoWindows(Variavel(L"ZVR_LOG_ACESSO"));
+std::vector<std::string> Linhas(const std::string& texto) {
     std::vector<std::string> linhas;
-    if (!Existe(sLog)) return linhas;
-    const std::string bytes = LerArquivo(sLog);
     size_t inicio = 0;
-    while (inicio < bytes.size()) {
-        size_t fim = bytes.find('\n', inicio);
-        if (fim == std::string::npos) fim = bytes.size();
-        if (fim > inicio) linhas.push_back(bytes.substr(inicio, fim - inicio));
+    while (inicio < texto.size()) {
+        size_t fim = texto.find('\n', inicio);
+        if (fim == std::string::npos) fim = texto.size();
+        std::string linha = texto.substr(inicio, fim - inicio);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (!linha.empty()) linhas.push_back(linha);
         inicio = fim + 1;
     }
     return linhas;
+}
+
+std::vector<std::wstring> Conteudo(const std::wstring& sPasta) {
+    std::vector<std::wstring> nomes;
+    WIN32_FIND_DATAW dados{};
+    const HANDLE busca = ::FindFirstFileW((sPasta + L"*").c_str(), &dados);
+    if (busca == INVALID_HANDLE_VALUE) return nomes;
+    do {
+        const std::wstring nome = dados.cFileName;
+        if (nome != L"." && nome != L"..") nomes.push_back(nome);
+    } while (::FindNextFileW(busca, &dados));
+    ::FindClose(busca);
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+std::vector<std::string> LogDeAcesso() {
+    const std::wstring sLog = CaminhoWindows(Variavel(L"ZVR_LOG_ACESSO"));
+    if (!Existe(sLog)) return {};
+    return Linhas(LerArquivo(sLog));
 }
 
 void LimparLogDeAcesso() {

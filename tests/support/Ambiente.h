@@ -27,6 +27,12 @@ bool Existe(const std::wstring& sCaminho);
 // Deletes a folder's contents (files and subfolders), keeping the folder.
 void EsvaziarPasta(const std::wstring& sPasta);
 
+// The non-empty lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> Linhas(const std::string& texto);
+
+// A folder's entries (without . and ..), sorted; sPasta ends in "\".
+std::vector<std::wstring> Conteudo(const std::wstring& sPasta);
+
 // The requests nginx logged ("GET /path 200 123" per line); Limpar empties the log.
 std::vector<std::string> LogDeAcesso();
 void LimparLogDeAcesso();

@@ -34,10 +34,9 @@ std::wstring Texto(HWND hwnd) {
     return s;
 }
 
-// The pixels of a rectangle of the screen, as 0x00RRGGBB.
-std::vector<COLORREF> PixelsDaTela(const RECT& r) {
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
+// The pixels (0x00RRGGBB) of a w x h bitmap after desenhar has drawn on it.
+template <typename F>
+std::vector<COLORREF> Pixels(int w, int h, F desenhar) {
     std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
     const HDC tela = ::GetDC(nullptr);
     const HDC memoria = ::CreateCompatibleDC(tela);
@@ -46,7 +45,7 @@ std::vector<COLORREF> PixelsDaTela(const RECT& r) {
     void* bits = nullptr;
     const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
-    ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY);
+    desenhar(memoria, tela);
     ::GdiFlush();
     std::memcpy(pixels.data(), bits, pixels.size() * 4);
     ::SelectObject(memoria, antigo);
@@ -57,27 +56,22 @@ std::vector<COLORREF> PixelsDaTela(const RECT& r) {
     return pixels;
 }
 
+// What the screen shows in a rectangle.
+std::vector<COLORREF> PixelsDaTela(const RECT& r) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    return Pixels(w, h, [&](HDC memoria, HDC tela) {
+        ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY);
+    });
+}
+
 // A system icon drawn here on the dialog colour, at the given size.
 std::vector<COLORREF> IconeDesenhado(LPCWSTR id, int w, int h) {
-    std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
-    const HDC tela = ::GetDC(nullptr);
-    const HDC memoria = ::CreateCompatibleDC(tela);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
-    RECT r{0, 0, w, h};
-    ::FillRect(memoria, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-    ::DrawIconEx(memoria, 0, 0, ::LoadIconW(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
-    ::GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    ::SelectObject(memoria, antigo);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memoria);
-    ::ReleaseDC(nullptr, tela);
-    for (auto& p : pixels) p &= 0xFFFFFF;
-    return pixels;
+    return Pixels(w, h, [&](HDC memoria, HDC /*tela*/) {
+        RECT r{0, 0, w, h};
+        ::FillRect(memoria, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+        ::DrawIconEx(memoria, 0, 0, ::LoadIconW(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+    });
 }
 
 HWND StaticDoIcone(HWND caixa) {
