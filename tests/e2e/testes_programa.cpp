@@ -59,6 +59,52 @@ TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
     FecharEConferirSaida(*programa, principal);
 }
 
+// The screen's DPI for the programs started while it lives (wine reads it at their start).
+class DpiDaTela {
+public:
+    explicit DpiDaTela(DWORD dpi) {
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS,
+                          nullptr, &chave_, nullptr);
+        DWORD tamanho = sizeof anterior_;
+        teveAnterior_ = ::RegQueryValueExW(chave_, L"LogPixels", nullptr, nullptr,
+                                           reinterpret_cast<BYTE*>(&anterior_), &tamanho) == ERROR_SUCCESS;
+        ::RegSetValueExW(chave_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~DpiDaTela() {
+        if (teveAnterior_) {
+            ::RegSetValueExW(chave_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&anterior_),
+                             sizeof anterior_);
+        } else {
+            ::RegDeleteValueW(chave_, L"LogPixels");
+        }
+        ::RegCloseKey(chave_);
+    }
+    DpiDaTela(const DpiDaTela&) = delete;
+    DpiDaTela& operator=(const DpiDaTela&) = delete;
+
+private:
+    HKEY chave_ = nullptr;
+    DWORD anterior_ = 0;
+    bool teveAnterior_ = false;
+};
+
+TEST_F(Cenario, JanelaPrincipalCresceComODpi) {
+    {
+        const DpiDaTela dpi(144);
+        Iniciar();
+    }
+    // Every 96-dpi number times 1.5.
+    RECT cliente{};
+    ::GetClientRect(principal, &cliente);
+    EXPECT_EQ(cliente.right, 611);
+    EXPECT_EQ(cliente.bottom, 225);
+    ConferirControles(principal, {
+                                     {L"ZVRUpdate ", {399, 29}, {0, 0}},
+                                     {kBotaoVerificar, {287, 152}, {278, 38}},
+                                 });
+    FecharEConferirSaida(*programa, principal);
+}
+
 TEST_F(Cenario, SemArquivoDeConfiguracaoCadaCliqueMostraUmErroEAJanelaContinua) {
     NaBase(L"outro.ini", Ini({{"HOST", Utf8(UrlServidor())}}));
     Iniciar();
