@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by scripts/test and scripts/demo: the Debian packages, the wine prefix, the
 # services of a run (Xvfb, nginx, one wineserver) and their teardown.
 #
