@@ -168,14 +168,12 @@ std::wstring Hex(HRESULT hr) {
 void ControleDownload::DefinirBinding(IBinding* binding) {
     const std::lock_guard<std::mutex> trava(mutex_);
     binding->AddRef();
-    if (binding_ != nullptr) binding_->Release();
-    binding_ = binding;
+    binding_.reset(binding);
 }
 
 void ControleDownload::LiberarBinding() {
     const std::lock_guard<std::mutex> trava(mutex_);
-    if (binding_ != nullptr) binding_->Release();
-    binding_ = nullptr;
+    binding_.reset();
 }
 
 void ControleDownload::Abortar(bool imediato) {
@@ -184,9 +182,9 @@ void ControleDownload::Abortar(bool imediato) {
     ComPtr<IBinding> binding;
     {
         const std::lock_guard<std::mutex> trava(mutex_);
-        if (binding_ == nullptr) return;
+        if (!binding_) return;
         binding_->AddRef();
-        binding.reset(binding_);
+        binding.reset(binding_.get());
     }
     // Outside the lock: the abort may stop the binding, which releases it through us.
     binding->Abort();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Handle.h"
+
 namespace plataforma {
 
 class TDownLoadURL;
@@ -42,7 +44,7 @@ public:
 
 private:
     std::mutex mutex_;
-    IBinding* binding_ = nullptr;
+    ComPtr<IBinding> binding_;
     std::atomic<bool> abortado_{false};
 };
 

@@ -30,13 +30,16 @@ int TGauge::PercentDone() const noexcept {
 void TGauge::Mudou(int percentualAnterior) {
     if (PercentDone() == percentualAnterior || Handle() == nullptr) return;
     // The window text carries the percentage too, for screen readers and test tools.
-    ::SetWindowTextW(Handle(), (std::to_wstring(PercentDone()) + L"%").c_str());
+    ::SetWindowTextW(Handle(), TextoPercentual().c_str());
     Invalidar();
 }
 
 void TGauge::CriarJanela(HWND hwndPai) {
-    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, std::to_wstring(PercentDone()) + L"%", hwndPai,
-                       0, 0, 0, 0);
+    CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, TextoPercentual(), hwndPai, 0, 0, 0, 0);
+}
+
+std::wstring TGauge::TextoPercentual() const {
+    return std::to_wstring(PercentDone()) + L"%";
 }
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {
@@ -56,7 +59,7 @@ void TGauge::Paint(HDC dc, const RECT& cliente) {
     ::FillRect(dc, &cheio, destaque.get());
 
     // The text reads in both parts: light over the filled part, dark over the track.
-    const std::wstring sTexto = std::to_wstring(percentual) + L"%";
+    const std::wstring sTexto = TextoPercentual();
     SelecaoEscopo selecao(dc, FonteAtual());
     ::SetBkMode(dc, TRANSPARENT);
     const UINT formato = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;

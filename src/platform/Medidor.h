@@ -1,6 +1,8 @@
 // The percentage gauge: a horizontal bar with the percentage written on it.
 #pragma once
 
+#include <string>
+
 #include "platform/Controle.h"
 
 namespace plataforma {
@@ -28,6 +30,7 @@ protected:
 
 private:
     void Mudou(int percentualAnterior);
+    std::wstring TextoPercentual() const;
 
     int min_ = 0;
     int max_ = 100;
