@@ -42,6 +42,11 @@ void Cenario::EsperarFimComSaidaZero(DWORD esperaMs) {
     EXPECT_EQ(programa->CodigoDeSaida(), 0u);
 }
 
+void Cenario::FecharPrincipal() {
+    ::PostMessageW(principal, WM_CLOSE, 0, 0);
+    EsperarFimComSaidaZero(8000);
+}
+
 void Cenario::NaBase(const std::wstring& sNome, const std::string& conteudo) {
     EscreverArquivo(kBase + sNome, conteudo);
 }
@@ -75,6 +80,16 @@ CaixaMensagem Cenario::Caixa(DWORD esperaMs) {
     auto caixa = EsperarCaixa(programa->Pid(), esperaMs);
     EXPECT_TRUE(caixa.has_value()) << "nenhuma caixa de mensagem apareceu";
     return caixa.value_or(CaixaMensagem{});
+}
+
+void Cenario::CaixaDeAviso(const std::wstring& sTitulo, const std::wstring& sTexto,
+                           const std::wstring& sIcone, DWORD esperaMs) {
+    const CaixaMensagem caixa = Caixa(esperaMs);
+    EXPECT_EQ(caixa.sTitulo, sTitulo);
+    EXPECT_EQ(caixa.sTexto, sTexto);
+    EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
+    EXPECT_EQ(caixa.sIcone, sIcone);
+    Responder(caixa, IDOK);
 }
 
 bool Cenario::SemCaixa(DWORD esperaMs) {

@@ -71,6 +71,11 @@ protected:
     // The next message box of the program; fails the test when none comes.
     CaixaMensagem Caixa(DWORD esperaMs = 8000);
 
+    // The next box must be one with only an OK button, this caption, text and icon
+    // ("informacao" or "erro"); it is answered with OK.
+    void CaixaDeAviso(const std::wstring& sTitulo, const std::wstring& sTexto,
+                      const std::wstring& sIcone, DWORD esperaMs = 8000);
+
     // No message box of the program appears within esperaMs.
     bool SemCaixa(DWORD esperaMs);
 
@@ -79,6 +84,9 @@ protected:
 
     // The program ends within esperaMs with exit code 0.
     void EsperarFimComSaidaZero(DWORD esperaMs = 15000);
+
+    // Closes the main window as the user would; the program ends with exit code 0.
+    void FecharPrincipal();
 
     // The requests nginx logged since the case began.
     std::vector<std::string> Pedidos() const { return LogDeAcesso(); }

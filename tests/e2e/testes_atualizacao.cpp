@@ -71,18 +71,12 @@ TEST_F(Atualizacao, VersaoNaoObtidaMostraAInformacaoEAJanelaFica) {
         NaBase(L"update.ini", c.ini);
         Iniciar();
         Verificar();
-        const CaixaMensagem caixa = Caixa();
-        EXPECT_EQ(caixa.sTitulo, L"Informa\u00e7\u00e3o...");
-        EXPECT_EQ(caixa.sTexto, kSemConexao);
-        EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
-        EXPECT_EQ(caixa.sIcone, L"informacao");
-        Responder(caixa, IDOK);
+        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
         EXPECT_TRUE(SemCaixa(500));
         EXPECT_FALSE(programa->Terminou(0));
         // The updates folder is made before the download; no error page is kept as a version file.
         EXPECT_EQ(Conteudo(kBase), (std::vector<std::wstring>{L"Atualizacoes", L"update.ini"}));
-        ::PostMessageW(principal, WM_CLOSE, 0, 0);
-        EsperarFimComSaidaZero();
+        FecharPrincipal();
     }
 }
 
@@ -236,9 +230,7 @@ TEST_F(Atualizacao, DoisChecksSeguidosBuscamUmArquivoDeVersaoNovo) {
     // The server loses the file: the old local copy must not answer for it.
     ::DeleteFileW((PastaWww() + L"zvr\\quarvo.ver").c_str());
     Verificar();
-    const CaixaMensagem caixa = Caixa();
-    EXPECT_EQ(caixa.sTexto, kSemConexao);
-    Responder(caixa, IDOK);
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
     EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
     const auto pedidos = Pedidos();
     ASSERT_EQ(pedidos.size(), 2u);
@@ -253,11 +245,7 @@ TEST_F(Atualizacao, InstaladorSemAssinaturaConfiavelNaoEIniciado) {
         InstaladorNoServidor("zvr/quarvo_2_5_1.exe", variante);
         Iniciar();
         Responder(PerguntaFeita(), IDYES);
-        const CaixaMensagem caixa = Caixa(20000);
-        EXPECT_EQ(caixa.sTitulo, L"Erro...");
-        EXPECT_EQ(caixa.sTexto, kSemAssinatura);
-        EXPECT_EQ(caixa.sIcone, L"erro");
-        Responder(caixa, IDOK);
+        CaixaDeAviso(L"Erro...", kSemAssinatura, L"erro", 20000);
         EsperarFimComSaidaZero();
         EXPECT_TRUE(Conteudo(kAtualizacoes).empty());
         ::Sleep(300);
@@ -272,15 +260,11 @@ TEST_F(Atualizacao, VersaoComCaracteresDeCaminhoERecusadaAntesDaPergunta) {
         ServidorComVersao(ArquivoVersao(versao));
         Iniciar();
         Verificar();
-        const CaixaMensagem caixa = Caixa();
-        EXPECT_EQ(caixa.sTitulo, L"Erro...");
-        EXPECT_EQ(caixa.sTexto, kVersaoInvalida);
-        Responder(caixa, IDOK);
+        CaixaDeAviso(L"Erro...", kVersaoInvalida, L"erro");
         EXPECT_TRUE(SemCaixa(400));
         EXPECT_FALSE(programa->Terminou(0));
         EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
-        ::PostMessageW(principal, WM_CLOSE, 0, 0);
-        EsperarFimComSaidaZero();
+        FecharPrincipal();
     }
 }
 

@@ -7,12 +7,6 @@ namespace {
 const std::wstring kSemConfiguracao =
     L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!";
 
-void FecharEConferirSaida(ProgramaEmTeste& programa, HWND principal) {
-    ::PostMessageW(principal, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(programa.Terminou(8000)) << "o programa n\u00e3o terminou ao fechar a janela";
-    EXPECT_EQ(programa.CodigoDeSaida(), 0u);
-}
-
 TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     NaBase(L"update.ini", Ini({{"HOST", Utf8(UrlServidor()) + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     NoServidor("zvr/quarvo.ver", "URL=" + Utf8(UrlServidor()) + "/zvr\r\nVERSAO=2.5.1\r\n");
@@ -22,7 +16,7 @@ TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     EXPECT_EQ(programa->JanelasVisiveis(), std::vector<HWND>{principal});
     EXPECT_TRUE(Pedidos().empty());
     EXPECT_EQ(Conteudo(kBase), std::vector<std::wstring>{L"update.ini"});
-    FecharEConferirSaida(*programa, principal);
+    FecharPrincipal();
 }
 
 TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
@@ -56,7 +50,7 @@ TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
                                  });
     // The labels in a row must not run into each other.
     EXPECT_LT(RetanguloNoPai(Filho(principal, L"Fone: (11) 3456-7890")).right, 287);
-    FecharEConferirSaida(*programa, principal);
+    FecharPrincipal();
 }
 
 // The screen's DPI for the programs started while it lives (wine reads it at their start).
@@ -102,7 +96,7 @@ TEST_F(Cenario, JanelaPrincipalCresceComODpi) {
                                      {L"ZVRUpdate ", {399, 29}, {0, 0}},
                                      {kBotaoVerificar, {287, 152}, {278, 38}},
                                  });
-    FecharEConferirSaida(*programa, principal);
+    FecharPrincipal();
 }
 
 TEST_F(Cenario, SemArquivoDeConfiguracaoCadaCliqueMostraUmErroEAJanelaContinua) {
@@ -111,19 +105,16 @@ TEST_F(Cenario, SemArquivoDeConfiguracaoCadaCliqueMostraUmErroEAJanelaContinua) 
     for (int clique = 1; clique <= 2; ++clique) {
         SCOPED_TRACE("clique " + std::to_string(clique));
         Verificar();
-        const CaixaMensagem caixa = Caixa();
-        EXPECT_EQ(caixa.sTitulo, L"Erro...");
-        EXPECT_EQ(caixa.sTexto, kSemConfiguracao);
-        EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
-        EXPECT_EQ(caixa.sIcone, L"erro");
+        // The box is modal: the main window waits while it is up.
+        ASSERT_TRUE(EsperarCaixa(programa->Pid(), 8000).has_value());
         EXPECT_FALSE(::IsWindowEnabled(principal)) << "a caixa deve ser modal";
-        Responder(caixa, IDOK);
+        CaixaDeAviso(L"Erro...", kSemConfiguracao, L"erro");
         EXPECT_TRUE(SemCaixa(600)) << "mais de uma caixa por clique";
         EXPECT_TRUE(::IsWindowEnabled(principal));
     }
     EXPECT_TRUE(Pedidos().empty());
     EXPECT_EQ(Conteudo(kBase), std::vector<std::wstring>{L"outro.ini"});
-    FecharEConferirSaida(*programa, principal);
+    FecharPrincipal();
 }
 
 }  // namespace
