@@ -8,6 +8,7 @@
 #include "platform/Arquivos.h"
 #include "platform/CacheInternet.h"
 #include "platform/DownloadUrl.h"
+#include "platform/Erros.h"
 #include "platform/Shell.h"
 #include "update/uRegras.h"
 
@@ -46,15 +47,29 @@ void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
     AbrirComShell(sArquivo, sParametros);
 }
 
-bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino) {
+bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino,
+                   const LimitesDownload& limites, std::wstring* sRelato) {
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     RemoverDoCache(sURL);
+    TDownLoadURL download;
+    download.URL = sURL;
+    download.Filename = sDestino;
+    download.Limites = limites;
+    bool baixado = false;
+    std::wstring sErro;
     try {
-        return !BaixarUrl(sURL, sDestino, /*progresso*/ nullptr).Failed();
+        download.ExecuteTarget();
+        baixado = true;
     } catch (...) {
+        sErro = MensagemDaExcecaoAtual();
         ApagarArquivo(sDestino);
-        return false;
     }
+    if (sRelato != nullptr) {
+        *sRelato = DescreverTransferencia(download.Resultado());
+        // A failure before or around the transfer itself says more than its counts.
+        if (!baixado && MotivoDaFalha(download.Resultado()).empty()) *sRelato += L"; " + sErro;
+    }
+    return baixado;
 }
 
 }  // namespace Funcoes

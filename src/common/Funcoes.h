@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/DownloadUrl.h"
+
 namespace Funcoes {
 
 // Yes/No question with the question icon. sPadrao "S" or "N" (any case) picks the default
@@ -21,8 +23,11 @@ std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
 // Opens the file with the shell's default action; the outcome is not examined.
 void Executar(const std::wstring& sArquivo, const std::wstring& sParametros);
 
-// Downloads sURL into sDestino after deleting any old file there. False on any failure
-// (no connection, an HTTP error, a body cut short), and then no file is left.
-bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino);
+// Downloads sURL into sDestino after deleting any old file there, with the window still
+// answering meanwhile. False on any failure (no connection, an HTTP error, a body cut
+// short, a limit passed, the application ending), and then no file is left. sRelato, when
+// given, receives what happened, for the support log.
+bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino,
+                   const plataforma::LimitesDownload& limites = {}, std::wstring* sRelato = nullptr);
 
 }  // namespace Funcoes

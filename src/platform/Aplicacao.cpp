@@ -21,6 +21,11 @@ void TApplication::Initialize() {
     if (!::InitCommonControlsEx(&controles)) LancarUltimoErro(L"iniciar os controles comuns");
 }
 
+TApplication::~TApplication() {
+    for (const auto& form : forms_) form->Destruir();
+    forms_.clear();
+}
+
 void TApplication::Adotar(std::unique_ptr<TForm> form) {
     if (mainForm_ == nullptr) mainForm_ = form.get();
     forms_.push_back(std::move(form));
@@ -31,7 +36,9 @@ void TApplication::Liberar(TForm* form) {
     if (form == mainForm_) mainForm_ = nullptr;
     const auto achado = std::find_if(forms_.begin(), forms_.end(),
                                      [form](const auto& f) { return f.get() == form; });
-    if (achado != forms_.end()) forms_.erase(achado);
+    if (achado == forms_.end()) return;
+    form->Destruir();  // while the whole form still handles its messages
+    forms_.erase(achado);
 }
 
 void TApplication::Despachar(MSG& msg) {
@@ -78,11 +85,15 @@ struct Desativacao {
     std::vector<HWND> janelas;
 };
 
-BOOL CALLBACK DesativarJanela(HWND hwnd, LPARAM dados) {
+BOOL CALLBACK DesativarJanela(HWND hwnd, LPARAM dados) noexcept {
     auto* desativacao = reinterpret_cast<Desativacao*>(dados);
     if (hwnd != desativacao->excecao && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd)) {
+        try {
+            desativacao->janelas.push_back(hwnd);
+        } catch (...) {
+            return FALSE;  // out of memory: leave the rest enabled rather than unknown
+        }
         ::EnableWindow(hwnd, FALSE);
-        desativacao->janelas.push_back(hwnd);
     }
     return TRUE;
 }
@@ -102,6 +113,9 @@ int TApplication::MessageBox(const std::wstring& sTexto, const std::wstring& sTi
     for (HWND hwnd : desativacao.janelas) {
         if (::IsWindow(hwnd)) ::EnableWindow(hwnd, TRUE);
     }
+    // The main window closed under the box takes the box with it: the program is ending,
+    // and the caller, not an error report, decides what that means.
+    if (resposta == 0 && terminated_) return IDCANCEL;
     if (resposta == 0) LancarErroWin32(L"mostrar a mensagem", erro);
     return resposta;
 }

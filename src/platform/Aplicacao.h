@@ -14,6 +14,11 @@ class TForm;
 
 class TApplication {
 public:
+    TApplication() = default;
+    // Destroys the windows of the forms still here before the forms themselves.
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
     // COM for the downloads and the common controls for the visual style.
     void Initialize();
 

@@ -1,5 +1,5 @@
 // The file-system operations the updater needs: existence, deletion, one folder level,
-// and a whole (small) file's bytes.
+// the start of a file, appending to one and renaming it.
 #pragma once
 
 #include <string>
@@ -15,8 +15,15 @@ bool ApagarArquivo(const std::wstring& sCaminho);
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
 
-// The whole file; throws Erro when it cannot be opened or read.
-std::string LerBytes(const std::wstring& sCaminho);
+// The file's first bytes, at most maximo of them; throws Erro when it cannot be opened or
+// read. What lies beyond is never read, however large the file.
+std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
+
+// Appends bytes at the end of the file, creating it if needed; false when it cannot.
+bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes);
+
+// Renames a file, replacing the target; false when it cannot.
+bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
 // The file's size in bytes, or -1 when it cannot be read.
 long long TamanhoArquivo(const std::wstring& sCaminho);

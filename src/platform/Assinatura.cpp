@@ -7,9 +7,34 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cstdio>
+
 namespace plataforma {
 
-bool AssinaturaConfiavel(const std::wstring& sArquivo) {
+namespace {
+
+std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
+    wchar_t sNome[256] = L"";
+    ::CertGetNameStringW(certificado, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, /*pvTypePara*/ nullptr, sNome,
+                         static_cast<DWORD>(std::size(sNome)));
+    return sNome;
+}
+
+}  // namespace
+
+std::wstring VereditoAssinatura::Descrever() const {
+    wchar_t sCodigos[64];
+    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX", static_cast<unsigned long>(resultado),
+                  errosDaCadeia);
+    std::wstring s = confiavel ? L"v\u00e1lida" : L"recusada";
+    s += L" (";
+    s += sCodigos;
+    s += L"), assinante: ";
+    s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
+    return s;
+}
+
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {
     WINTRUST_FILE_INFO arquivo{};
     arquivo.cbStruct = sizeof arquivo;
     arquivo.pcwszFilePath = sArquivo.c_str();
@@ -24,29 +49,36 @@ bool AssinaturaConfiavel(const std::wstring& sArquivo) {
     dados.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
 
     GUID acao = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG resultado =
-        ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
+    VereditoAssinatura veredito;
+    veredito.resultado = ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
 
-    bool confiavel = resultado == ERROR_SUCCESS;
-    if (confiavel) {
-        // Faults of the chain itself; revocation is not looked up, so its bits are not faults.
-        constexpr DWORD kFalhas = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED |
-                                  CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC |
-                                  CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_EXPLICIT_DISTRUST |
-                                  CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
-        CRYPT_PROVIDER_DATA* provedor = ::WTHelperProvDataFromStateData(dados.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* assinante =
-            provedor != nullptr ? ::WTHelperGetProvSignerFromChain(provedor, /*idxSigner*/ 0,
-                                                                  /*fCounterSigner*/ FALSE,
-                                                                  /*idxCounterSigner*/ 0)
-                                : nullptr;
-        confiavel = assinante != nullptr && assinante->pChainContext != nullptr &&
-                    (assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhas) == 0;
+    // Faults of the chain itself; revocation is not looked up, so its bits are not faults.
+    constexpr DWORD kFalhas = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED |
+                              CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC |
+                              CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_EXPLICIT_DISTRUST |
+                              CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
+    CRYPT_PROVIDER_DATA* provedor =
+        dados.hWVTStateData != nullptr ? ::WTHelperProvDataFromStateData(dados.hWVTStateData) : nullptr;
+    CRYPT_PROVIDER_SGNR* assinante =
+        provedor != nullptr ? ::WTHelperGetProvSignerFromChain(provedor, /*idxSigner*/ 0,
+                                                              /*fCounterSigner*/ FALSE,
+                                                              /*idxCounterSigner*/ 0)
+                            : nullptr;
+    if (assinante != nullptr) {
+        if (CRYPT_PROVIDER_CERT* certificado = ::WTHelperGetProvCertFromChain(assinante, 0);
+            certificado != nullptr && certificado->pCert != nullptr) {
+            veredito.sAssinante = NomeDoCertificado(certificado->pCert);
+        }
+        if (assinante->pChainContext != nullptr) {
+            veredito.errosDaCadeia = assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhas;
+        }
     }
+    veredito.confiavel = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
+                         assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
 
     dados.dwStateAction = WTD_STATEACTION_CLOSE;
     ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
-    return confiavel;
+    return veredito;
 }
 
 }  // namespace plataforma

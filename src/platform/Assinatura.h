@@ -5,9 +5,19 @@
 
 namespace plataforma {
 
-// True when the file carries a valid Authenticode signature whose certificate chain ends
-// in a root this machine trusts. Checked without any window and without revocation
+struct VereditoAssinatura {
+    bool confiavel = false;
+    long resultado = 0;              // WinVerifyTrust's answer
+    unsigned long errosDaCadeia = 0; // the faults found in the signer's certificate chain
+    std::wstring sAssinante;         // the signer's name, when a signature was read
+
+    // One line for the support log.
+    std::wstring Descrever() const;
+};
+
+// Trusted when the file carries a valid Authenticode signature whose certificate chain
+// ends in a root this machine trusts. Checked without any window and without revocation
 // lookups (the updater must not hang on a network it may not have).
-bool AssinaturaConfiavel(const std::wstring& sArquivo);
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo);
 
 }  // namespace plataforma

@@ -10,7 +10,10 @@ void TBitBtn::CriarJanela(HWND hwndPai) {
         0, L"BUTTON", sCaption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
         0, 0, hwndPai, /*hMenu (control id)*/ nullptr, ::GetModuleHandleW(nullptr),
         /*lpParam*/ nullptr);
-    if (hwnd == nullptr) LancarUltimoErro(L"criar o bot\u00e3o " + sCaption_);
+    if (hwnd == nullptr) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"criar o bot\u00e3o " + sCaption_, erro);
+    }
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
     DefinirHandle(hwnd);
 }

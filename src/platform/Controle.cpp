@@ -2,6 +2,7 @@
 #include "platform/Controle.h"
 
 #include "platform/Aplicacao.h"
+#include "platform/ClasseJanela.h"
 #include "platform/Erros.h"
 #include "platform/Escala.h"
 #include "platform/Tela.h"
@@ -25,25 +26,11 @@ Fonte CriarFonte(const TFont& fonte, UINT dpi) {
     lf.lfQuality = CLEARTYPE_QUALITY;
     fonte.Name.copy(lf.lfFaceName, LF_FACESIZE - 1);
     Fonte nova(::CreateFontIndirectW(&lf));
-    if (!nova) LancarUltimoErro(L"criar a fonte " + fonte.Name);
+    if (!nova) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"criar a fonte " + fonte.Name, erro);
+    }
     return nova;
-}
-
-void TJanelaPropria::RegistrarClasse() {
-    static bool registrada = false;
-    if (registrada) return;
-    const HINSTANCE instancia = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW classe{};
-    classe.cbSize = sizeof classe;
-    classe.style = CS_HREDRAW | CS_VREDRAW;
-    classe.lpfnWndProc = &TJanelaPropria::ProcJanela;
-    classe.hInstance = instancia;
-    // The program's icon is resource 1; a test program without one gets the default.
-    classe.hIcon = ::LoadIconW(instancia, MAKEINTRESOURCEW(1));
-    classe.hCursor = nullptr;  // WM_SETCURSOR decides
-    classe.lpszClassName = NomeClasse;
-    if (::RegisterClassExW(&classe) == 0) LancarUltimoErro(L"registrar a classe de janela");
-    registrada = true;
 }
 
 TControl::TControl(TContainer* parent, int left, int top, int width, int height)
@@ -77,9 +64,20 @@ void TControl::AplicarEscala(UINT dpi, const RECT& posicao) {
     ::InvalidateRect(hwnd_, /*lpRect*/ nullptr, TRUE);
 }
 
+TControl::~TControl() {
+    // A window that outlives its object (a form's controls go before the form's window)
+    // must not reach it again: its last messages go to DefWindowProc.
+    if (Handle() != nullptr && ::IsWindow(Handle()) &&
+        ::GetWindowLongPtrW(Handle(), GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this))) {
+        ::SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+    }
+}
+
 HWND TJanelaPropria::CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std::wstring& sTitulo,
                                         HWND hwndPai, int x, int y, int largura, int altura) {
-    RegistrarClasse();
+    // The program's icon is resource 1; a test program without one gets the default.
+    RegistrarClasse(NomeClasse, &TJanelaPropria::ProcJanela,
+                    ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), CS_HREDRAW | CS_VREDRAW);
     const HWND hwnd = ::CreateWindowExW(estiloEx, NomeClasse, sTitulo.c_str(), estilo, x, y,
                                         largura, altura, hwndPai, /*hMenu*/ nullptr,
                                         ::GetModuleHandleW(nullptr), static_cast<TControl*>(this));

@@ -39,7 +39,7 @@ class TControl {
 public:
     // Places the control in its parent, at Left/Top with Width/Height, all at 96 dpi.
     TControl(TContainer* parent, int left, int top, int width, int height);
-    virtual ~TControl() = default;
+    virtual ~TControl();
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
@@ -101,7 +101,6 @@ protected:
     void Invalidar();
 
 private:
-    static void RegistrarClasse();
     static LRESULT CALLBACK ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void WMPaint();
     bool WMSetCursor(HWND hwndAlvo, UINT areaAtingida);

@@ -1,21 +1,33 @@
-// Downloading a URL into a file with URLDownloadToFileW and a bind-status callback,
-// so that the HTTP status, the size announced and the progress are all known.
+// Downloading a URL into a file: URLDownloadToFileW on a thread of its own, with our
+// bind-status callback, while the calling (UI) thread goes on handling its messages and
+// watches the time limits.
 #pragma once
 
 #include <windows.h>
-#include <urlmon.h>
 
-#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "platform/Handle.h"
+#include "platform/RespostaHttp.h"
 
 namespace plataforma {
 
+class RetornoDownload;
 class TDownLoadURL;
+
+// The time limits of every transfer: until the server answers, and between two receipts
+// of data once it has. urlmon sets none of its own here.
+inline constexpr DWORD kLimiteConexaoMs = 30000;
+inline constexpr DWORD kLimiteSemDadosMs = 30000;
+
+struct LimitesDownload {
+    DWORD conexaoMs = kLimiteConexaoMs;
+    DWORD semDadosMs = kLimiteSemDadosMs;
+    std::uint64_t bytes = 0;  // the most the resource may have; 0: no limit
+};
 
 // Progress so far and expected total; StatusCode and StatusText name the stage. Setting
 // Cancel aborts the transfer.
@@ -23,63 +35,35 @@ using TDownloadProgressEvent =
     std::function<void(TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax, ULONG StatusCode,
                        const std::wstring& StatusText, bool& Cancel)>;
 
-// What a finished download call reported. Failed() covers the call's own failure, an
-// HTTP status of 400 or above and a body cut short; after a failure no file is left.
-struct ResultadoDownload {
-    HRESULT hr = S_OK;
-    ULONG statusHttp = 0;
-    std::wstring sMotivo;  // why it failed, in Portuguese; empty on success
-    bool Failed() const noexcept { return !sMotivo.empty(); }
-};
-
-// Lets another thread abort a download that is running: the binding urlmon hands to the
-// callback at its start can be aborted even while no progress notification comes.
-class ControleDownload {
-public:
-    void DefinirBinding(IBinding* binding);
-    void LiberarBinding();
-    bool Abortado() const noexcept { return abortado_; }
-    // Marks the download as aborted; with imediato, also aborts the binding now.
-    void Abortar(bool imediato);
-
-private:
-    std::mutex mutex_;
-    ComPtr<IBinding> binding_;
-    std::atomic<bool> abortado_{false};
-};
-
-// Progress so far, expected total, stage and its text; false aborts the transfer.
-using TProgressoDownload = std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>;
-
-// The download call itself, on the calling thread: deletes nothing before, removes the
-// file after a failure. Exceptions of the progress handler abort the transfer and are
-// rethrown here.
-ResultadoDownload BaixarUrl(const std::wstring& sURL, const std::wstring& sArquivo,
-                            const TProgressoDownload& progresso, ControleDownload* controle = nullptr);
-
 class TDownLoadURL {
 public:
     std::wstring URL;
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
+    LimitesDownload Limites;
 
-    // Downloads and returns when the transfer has ended. Raises Erro unless the call
-    // returned exactly S_OK with a complete body and a good status. The transfer runs on a
-    // thread of its own while this (UI) thread goes on handling messages, so the window
-    // repaints and a Cancel button works even when the server stalls; OnDownloadProgress
-    // still runs here, on the calling thread.
+    // Downloads and returns when the transfer has ended. Raises Erro unless the whole
+    // resource arrived with a good status, within the limits and without a Cancel; then no
+    // file is left. Meanwhile this thread handles its messages, so windows repaint and a
+    // Cancel button works; OnDownloadProgress runs here too. The end of the application
+    // (Terminate, the main window closed) cancels the transfer. In every outcome the copy
+    // in the internet cache is removed.
     void ExecuteTarget();
 
-    // Aborts the running transfer, from a handler on the UI thread.
+    // Cancels the running transfer; from a handler on this thread.
     void Abort();
+
+    // What the last ExecuteTarget saw, for the support log.
+    const Transferencia& Resultado() const noexcept { return resultado_; }
 
 private:
     static LRESULT CALLBACK ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    bool Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto);
+    bool Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto) noexcept;
+    void Interromper(Interrupcao motivo) noexcept;
 
-    ControleDownload controle_;
-    bool emNotificacao_ = false;
+    RetornoDownload* retorno_ = nullptr;  // while ExecuteTarget runs
     std::exception_ptr erroDoManipulador_;
+    Transferencia resultado_;
 };
 
 }  // namespace plataforma

@@ -25,6 +25,8 @@ std::wstring TextoDoSistema(DWORD codigo);
 
 // "Não foi possível <sAcao>: <system text> (código N)". sAcao reads like "abrir o arquivo X".
 [[noreturn]] void LancarErroWin32(std::wstring_view sAcao, DWORD codigo);
+// LancarUltimoErro reads GetLastError when it is called, after its argument was built: give
+// it a literal, or read the code first and call LancarErroWin32.
 [[noreturn]] void LancarUltimoErro(std::wstring_view sAcao);
 [[noreturn]] void LancarErroHr(std::wstring_view sAcao, HRESULT hr);
 inline void VerificarHr(HRESULT hr, std::wstring_view sAcao) {

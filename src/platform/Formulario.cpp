@@ -26,7 +26,13 @@ TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, TBord
       icones_(icones) {}
 
 TForm::~TForm() {
-    // The window goes before the controls that its procedure might still reach.
+    // The controls are gone by now (members of the concrete form): a window still here
+    // is let go unbound, so that its last messages reach none of us.
+    if (janela_) ::SetWindowLongPtrW(janela_.get(), GWLP_USERDATA, 0);
+    janela_.reset();
+}
+
+void TForm::Destruir() noexcept {
     janela_.reset();
 }
 

@@ -22,6 +22,10 @@ public:
     void Show();
     void Close();
 
+    // Destroys the window while the whole object still handles its messages; the owner
+    // calls it before deleting the form.
+    void Destruir() noexcept;
+
 protected:
     // Builds the window and its controls; the concrete form calls it at the end of its
     // constructor, once its controls exist. Calls FormCreate last.

@@ -103,6 +103,13 @@ using Janela = Recurso<TraitsJanela>;
 template <typename I>
 using ComPtr = Recurso<TraitsCom<I>>;
 
+// A second owner of a COM pointer someone else holds.
+template <typename I>
+ComPtr<I> CopiarCom(I* p) noexcept {
+    if (p != nullptr) p->AddRef();
+    return ComPtr<I>(p);
+}
+
 // BeginPaint/EndPaint for one WM_PAINT.
 class PinturaEscopo {
 public:

@@ -118,6 +118,16 @@ bool NomeArquivoSimples(std::wstring_view sNome)
     return true;
 }
 
+VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
+                             std::wstring_view sPasta)
+{
+    if (!NomeArquivoSimples(sNomeInstalador))
+        return VersaoRecusada::Caracteres;
+    if (sVersao.size() > kMaiorVersao || sPasta.size() + sNomeInstalador.size() > kMaiorCaminho)
+        return VersaoRecusada::LongaDemais;
+    return VersaoRecusada::Nenhuma;
+}
+
 std::wstring TextoPergunta(std::wstring_view sVersao)
 {
     // The breaks are bare CRs, no LFs, exactly as users have always seen this message.

@@ -2,6 +2,7 @@
 // no files, no network, so the rules build and are tested on any platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ std::wstring UrlInstalador(std::wstring_view sLocal, std::wstring_view sNomeInst
 // wildcards, quotes, redirection characters or control characters, and not "." or ".."
 // (those name a folder, not a file in it).
 bool NomeArquivoSimples(std::wstring_view sNome);
+
+// Why the server's version cannot name a local installer, if it cannot: a name that is not
+// a plain file name, or one too long (a version over kMaiorVersao characters, or a path
+// in sPasta beyond what Windows paths hold).
+enum class VersaoRecusada { Nenhuma, Caracteres, LongaDemais };
+inline constexpr std::size_t kMaiorVersao = 64;
+inline constexpr std::size_t kMaiorCaminho = 259;  // MAX_PATH less the terminating NUL
+VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
+                             std::wstring_view sPasta);
 
 // The question put to the user before an update, with its two pairs of carriage returns.
 std::wstring TextoPergunta(std::wstring_view sVersao);

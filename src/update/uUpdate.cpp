@@ -3,12 +3,17 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "common/Funcoes.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
+#include "platform/DownloadUrl.h"
+#include "platform/Erros.h"
 #include "platform/Tela.h"
 #include "platform/Texto.h"
+#include "update/uLog.h"
 #include "update/uRegras.h"
 #include "update/ufrmAtualizacao.h"
 
@@ -56,42 +61,116 @@ const std::wstring kVersaoInvalida =
     L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
     L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
 
+const std::wstring kVersaoLonga =
+    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
+    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
+    L"o suporte t\u00e9cnico.";
+
 const std::wstring kSemAssinatura =
     L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
     L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
     L"suporte t\u00e9cnico.";
 
+const std::wstring kInstaladorNaoBaixado =
+    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
+    L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
+    L"t\u00e9cnico.";
+
+std::wstring PastaInutilizavel(const std::wstring& sPasta) {
+    return L"N\u00e3o foi poss\u00edvel usar a pasta " + sPasta +
+           L" para baixar as atualiza\u00e7\u00f5es. Verifique se existe um arquivo com esse nome "
+           L"ou se voc\u00ea pode gravar nessa pasta e tente novamente; caso o problema persista, "
+           L"entre em contato com o suporte t\u00e9cnico.";
+}
+
+// A version file is two short lines: what lies beyond this is not one.
+constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
+
+// The time limits of this check's transfers: the program's own, or the optional key
+// TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
+LimitesDownload limites;
+
+LimitesDownload LimitesDasConfiguracoes(const std::wstring& sIni) {
+    LimitesDownload resultado;
+    const std::wstring sValor = Funcoes::LerIni(sIni, L"UPDATE", L"TEMPO_LIMITE");
+    if (sValor.empty()) return resultado;
+    unsigned long segundos = 0;
+    bool valido = sValor.size() <= 4;
+    for (const wchar_t c : sValor) {
+        valido = valido && c >= L'0' && c <= L'9';
+        if (valido) segundos = segundos * 10 + static_cast<unsigned long>(c - L'0');
+    }
+    if (!valido || segundos == 0 || segundos > 3600) {
+        uLog::Registrar(L"TEMPO_LIMITE=" + sValor + L" ignorado (aceito: 1 a 3600 segundos)");
+        return resultado;
+    }
+    resultado.conexaoMs = resultado.semDadosMs = segundos * 1000;
+    return resultado;
+}
+
 // Ends the program at once with exit code 0, without unwinding the running check.
-[[noreturn]] void EncerrarPrograma() {
+[[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {
+    uLog::Registrar(L"Fim do programa: " + sMotivo);
     Application.Terminate();
     ::ExitProcess(0);
+}
+
+// Closing the main window at any moment of a check is a Cancel of the whole check.
+void EncerrarSeFechado() {
+    if (Application.Terminated()) EncerrarPrograma(L"a janela principal foi fechada");
 }
 
 // Downloads the installer in the download window and starts it when it is whole, not
 // cancelled and signed by a trusted publisher. Every way through ends the program.
 [[noreturn]] void BaixarEInstalar() {
     Application.CreateForm(frmAtualizacao);
+    const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
     try {
         frmAtualizacao->Show();
-        const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
         if (ArquivoExiste(sCaminho)) ApagarArquivo(sCaminho);
+        uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + sCaminho);
+        frmAtualizacao->Limites = limites;
         const bool baixado = frmAtualizacao->DoDownload(sEndereco, sCaminho);
+        uLog::Registrar(L"Download do instalador: " + frmAtualizacao->sRelato);
         // A Cancel after the last progress notification still stops the installer.
-        if (baixado && !frmAtualizacao->Parar) {
-            if (AssinaturaConfiavel(sCaminho)) {
-                Funcoes::Executar(sCaminho, L"");
-            } else {
-                ApagarArquivo(sCaminho);
-                Funcoes::Erro(kSemAssinatura);
-            }
-        } else {
+        if (frmAtualizacao->Parar || Application.Terminated()) {
             ApagarArquivo(sCaminho);
+            EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usu\u00e1rio"
+                                                   : L"a janela principal foi fechada");
         }
+        Application.Release(frmAtualizacao);
+        if (!baixado) {
+            ApagarArquivo(sCaminho);
+            Funcoes::Informacao(kInstaladorNaoBaixado);
+            EncerrarPrograma(L"o instalador n\u00e3o foi baixado");
+        }
+        const VereditoAssinatura veredito = VerificarAssinatura(sCaminho);
+        uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
+        if (!veredito.confiavel) {
+            ApagarArquivo(sCaminho);
+            Funcoes::Erro(kSemAssinatura);
+            EncerrarPrograma(L"instalador sem assinatura confi\u00e1vel, apagado");
+        }
+        Funcoes::Executar(sCaminho, L"");
     } catch (...) {
         Application.Release(frmAtualizacao);
+        ApagarArquivo(sCaminho);
+        uLog::Registrar(L"Erro no download do instalador: " + MensagemDaExcecaoAtual());
         throw;
     }
-    EncerrarPrograma();
+    EncerrarPrograma(L"instalador iniciado");
+}
+
+// The updates folder, made when missing. False, after telling the user, when it cannot
+// be used: nothing is downloaded then.
+bool PastaDeAtualizacoesPronta() {
+    if (DiretorioExiste(sDirAtualizacoes)) return true;
+    DWORD erro = ERROR_SUCCESS;
+    if (!CriarDiretorio(sDirAtualizacoes)) erro = ::GetLastError();
+    if (DiretorioExiste(sDirAtualizacoes)) return true;
+    uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" n\u00e3o pode ser usada: " + TextoDoSistema(erro));
+    Funcoes::Erro(PastaInutilizavel(sDirAtualizacoes));
+    return false;
 }
 
 }  // namespace
@@ -101,17 +180,25 @@ void VerificarAtualizacao() {
     const CheckEmAndamento emAndamento;
     const std::wstring sUpdateIni = sDiretorio + L"update.ini";
     const std::wstring sConfigIni = sDiretorio + L"config.ini";
+    uLog::DefinirPasta(sDiretorio + L"Atualizacoes\\");
+    std::wstring sIni;
     if (ArquivoExiste(sUpdateIni)) {
+        sIni = sUpdateIni;
         sEndereco = Funcoes::LerIni(sUpdateIni, L"UPDATE", L"HOST") + L"/";
         sArquivo = Funcoes::LerIni(sUpdateIni, L"UPDATE", L"FILE");
     } else if (ArquivoExiste(sConfigIni)) {
+        sIni = sConfigIni;
         sEndereco = Funcoes::LerIni(sConfigIni, L"UPDATE", L"HOST") + L"/";
         sArquivo = L"Quarvo.exe";
     } else {
+        uLog::Registrar(L"Verifica\u00e7\u00e3o sem arquivo de configura\u00e7\u00e3o em " + sDiretorio);
         Funcoes::Erro(
             L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!");
         return;
     }
+    uLog::Registrar(L"Verifica\u00e7\u00e3o iniciada com " + sIni + L": servidor " + sEndereco +
+                    L", programa " + sArquivo);
+    limites = LimitesDasConfiguracoes(sIni);
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
     sDirAtualizacoes = sDiretorio + L"Atualizacoes\\";
     sInstalador = uRegras::Radical(sArquivo);
@@ -123,28 +210,52 @@ void ProcessarAtualizacao() {
         const PonteiroOcupado ocupado;
         const std::wstring sVersaoLocal = sDiretorio + sArquivoVersao;
         if (ArquivoExiste(sVersaoLocal)) ApagarArquivo(sVersaoLocal);
-        if (!DiretorioExiste(sDirAtualizacoes)) CriarDiretorio(sDirAtualizacoes);
+        if (!PastaDeAtualizacoesPronta()) return;
 
-        if (!Funcoes::BaixarArquivo(sEndereco + sArquivoVersao, sVersaoLocal)) {
+        const std::wstring sUrlVersao = sEndereco + sArquivoVersao;
+        LimitesDownload limitesVersao = limites;
+        limitesVersao.bytes = kLimiteArquivoVersao;
+        std::wstring sRelato;
+        const bool baixado = Funcoes::BaixarArquivo(sUrlVersao, sVersaoLocal, limitesVersao, &sRelato);
+        uLog::Registrar(L"Arquivo de vers\u00e3o " + sUrlVersao + L": " + sRelato);
+        EncerrarSeFechado();
+        if (!baixado) {
             Funcoes::Informacao(kSemConexao);
+            uLog::Registrar(L"Fim da verifica\u00e7\u00e3o: arquivo de vers\u00e3o n\u00e3o obtido");
             return;
         }
 
         // An error opening or reading the copy goes on to the default error report.
-        const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(LerBytes(sVersaoLocal));
+        const uRegras::LinhasVersao linhas =
+            uRegras::PrimeirasDuasLinhas(LerBytes(sVersaoLocal, kLimiteArquivoVersao));
         sEndereco = uRegras::LocalDownload(DecodificarAnsi(linhas.sLinha1));
         const std::wstring sVersao = uRegras::TextoVersao(DecodificarAnsi(linhas.sLinha2));
         sInstalador = uRegras::NomeInstalador(sInstalador, sVersao);
         sEndereco = uRegras::UrlInstalador(sEndereco, sInstalador);
 
-        if (sVersao.empty()) return;
-        // The server's text names a file here: it must not be able to steer the path.
-        if (!uRegras::NomeArquivoSimples(sInstalador)) {
-            Funcoes::Erro(kVersaoInvalida);
+        if (sVersao.empty()) {
+            uLog::Registrar(L"Fim da verifica\u00e7\u00e3o: nenhuma vers\u00e3o oferecida");
             return;
         }
+        // The server's text names a file here: it must not be able to steer the path.
+        switch (uRegras::AvaliarVersao(sVersao, sInstalador, sDirAtualizacoes)) {
+        case uRegras::VersaoRecusada::Caracteres:
+            uLog::Registrar(L"Vers\u00e3o recusada (caracteres de caminho): " + sVersao);
+            Funcoes::Erro(kVersaoInvalida);
+            return;
+        case uRegras::VersaoRecusada::LongaDemais:
+            uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + std::to_wstring(sVersao.size()) +
+                            L" caracteres)");
+            Funcoes::Erro(kVersaoLonga);
+            return;
+        case uRegras::VersaoRecusada::Nenhuma:
+            break;
+        }
 
-        if (!Funcoes::Pergunta(uRegras::TextoPergunta(sVersao), L"S")) EncerrarPrograma();
+        uLog::Registrar(L"Vers\u00e3o oferecida: " + sVersao);
+        const bool sim = Funcoes::Pergunta(uRegras::TextoPergunta(sVersao), L"S");
+        EncerrarSeFechado();
+        if (!sim) EncerrarPrograma(L"o usu\u00e1rio respondeu N\u00e3o");
     }
     const PonteiroOcupado ocupado;
     BaixarEInstalar();

@@ -3,6 +3,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/CacheInternet.h"
+#include "platform/Erros.h"
 #include "recursos.h"
 #include "update/uRegras.h"
 
@@ -60,16 +61,20 @@ bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& s
                                          bool& cancel) {
         DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
     };
+    download.Limites = Limites;
     download_ = &download;
     bool concluido = false;
+    std::wstring sErro;
     try {
         RemoverDoCache(sURL);
         download.ExecuteTarget();
         concluido = true;
     } catch (...) {
-        concluido = false;  // failure, server error or cancel: the caller just ends
+        sErro = MensagemDaExcecaoAtual();  // failure, server error or cancel
     }
     download_ = nullptr;
+    sRelato = DescreverTransferencia(download.Resultado());
+    if (!concluido && MotivoDaFalha(download.Resultado()).empty()) sRelato += L"; " + sErro;
     return concluido;
 }
 

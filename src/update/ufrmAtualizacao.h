@@ -28,9 +28,15 @@ public:
     plataforma::TGauge Gauge1;
     plataforma::TBitBtn BitBtn1;
 
+    // The time limits of the download.
+    plataforma::LimitesDownload Limites;
+
     // Downloads sURL into sFileName with the bar showing the progress. True when the
     // download completed; false on any failure or a cancel (no file is left then).
     bool DoDownload(const std::wstring& sURL, const std::wstring& sFileName);
+
+    // What the last DoDownload saw, for the support log.
+    std::wstring sRelato;
 
     void BitBtn1Click();
     void DownloadProgress(plataforma::TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax,

@@ -200,6 +200,33 @@ TEST(Regras, NomeArquivoSimplesRecusaCaracteres)
     }
 }
 
+TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada)
+{
+    const std::wstring pasta = L"C:\\ZVR\\Atualizacoes\\";
+    struct Caso {
+        const char* nome;
+        std::wstring versao;
+        std::wstring pasta;
+        uRegras::VersaoRecusada esperado;
+    };
+    const std::wstring longa(uRegras::kMaiorVersao, L'9');
+    const std::vector<Caso> casos = {
+        {"comum", L"2.5.1", pasta, uRegras::VersaoRecusada::Nenhuma},
+        {"no limite", longa, pasta, uRegras::VersaoRecusada::Nenhuma},
+        {"um acima do limite", longa + L"9", pasta, uRegras::VersaoRecusada::LongaDemais},
+        {"dez mil caracteres", std::wstring(10000, L'1'), pasta, uRegras::VersaoRecusada::LongaDemais},
+        {"caminho al\u00e9m do MAX_PATH", L"2.5.1", L"C:\\" + std::wstring(250, L'p') + L"\\",
+         uRegras::VersaoRecusada::LongaDemais},
+        {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta, uRegras::VersaoRecusada::Caracteres},
+        {"barra", L"2/5", pasta, uRegras::VersaoRecusada::Caracteres},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::wstring instalador = uRegras::NomeInstalador(L"Quarvo.", c.versao);
+        EXPECT_EQ(uRegras::AvaliarVersao(c.versao, instalador, c.pasta), c.esperado);
+    }
+}
+
 TEST(Regras, NomeArquivoSimples)
 {
     struct Caso {

@@ -295,17 +295,6 @@ TEST_F(Download, ExcecaoDoTratadorDeProgressoChegaAoChamadorSemDeixarArquivo) {
             if (status == statusDoErro) throw std::runtime_error("tratador");
         };
         {
-            SCOPED_TRACE("BaixarUrl");
-            EXPECT_THROW(plataforma::BaixarUrl(Url(L"/dl/dados.bin"), sDestino,
-                                               [&](ULONG, ULONG, ULONG status, const std::wstring&) {
-                                                   lancar(status);
-                                                   return true;
-                                               }),
-                         std::runtime_error);
-            EXPECT_FALSE(teste::Existe(sDestino));
-            ::DeleteFileW(sDestino.c_str());
-        }
-        {
             SCOPED_TRACE("TDownLoadURL");
             plataforma::TDownLoadURL acao;
             acao.URL = Url(L"/dl/dados.bin");

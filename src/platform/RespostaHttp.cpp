@@ -1,0 +1,120 @@
+// The verdict on a finished transfer.
+#include "platform/RespostaHttp.h"
+
+#include <cstdio>
+
+namespace plataforma {
+
+namespace {
+
+std::wstring Minusculas(std::wstring_view s) {
+    std::wstring r(s);
+    for (wchar_t& c : r)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
+    return r;
+}
+
+std::wstring_view Aparado(std::wstring_view s) {
+    while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == L' ' || s.back() == L'\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A decimal count; -1 for anything else (signs, spaces inside, overflow).
+long long Numero(std::wstring_view s) {
+    if (s.empty() || s.size() > 18) return -1;
+    long long n = 0;
+    for (const wchar_t c : s) {
+        if (c < L'0' || c > L'9') return -1;
+        n = n * 10 + (c - L'0');
+    }
+    return n;
+}
+
+std::wstring Hex(std::int32_t hr) {
+    wchar_t s[16];
+    std::swprintf(s, 16, L"0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+    return s;
+}
+
+}  // namespace
+
+CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
+    CabecalhosHttp resultado;
+    while (!sCabecalhos.empty()) {
+        size_t fim = sCabecalhos.find(L"\r\n");
+        const std::wstring_view linha = sCabecalhos.substr(0, fim);
+        sCabecalhos = fim == std::wstring_view::npos ? std::wstring_view{} : sCabecalhos.substr(fim + 2);
+        const size_t doisPontos = linha.find(L':');
+        if (doisPontos == std::wstring_view::npos) continue;
+        const std::wstring sNome = Minusculas(Aparado(linha.substr(0, doisPontos)));
+        const std::wstring_view valor = Aparado(linha.substr(doisPontos + 1));
+        if (sNome == L"content-length") {
+            resultado.contentLength = Numero(valor);
+        } else if (sNome == L"content-encoding") {
+            resultado.codificado = Minusculas(valor) != L"identity";
+        } else if (sNome == L"content-type") {
+            resultado.sTipo = std::wstring(valor);
+        }
+    }
+    return resultado;
+}
+
+std::wstring MotivoDaFalha(const Transferencia& t) {
+    const std::wstring sSegundos = std::to_wstring(t.limiteSegundos);
+    switch (t.interrupcao) {
+    case Interrupcao::Cancelada:
+        return L"o download foi cancelado";
+    case Interrupcao::SemResposta:
+        return L"o servidor n\u00e3o respondeu em " + sSegundos + L" s";
+    case Interrupcao::SemDados:
+        return L"nenhum dado chegou em " + sSegundos + L" s";
+    case Interrupcao::GrandeDemais:
+        return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+    case Interrupcao::Nenhuma:
+        break;
+    }
+    if (t.hr < 0) {
+        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transfer\u00eancia") : t.sTextoDoSistema) +
+               L" (c\u00f3digo " + Hex(t.hr) + L")";
+    }
+    // urlmon reports success for an error page and for a body cut short: both are told
+    // from what the transfer saw.
+    if (t.statusHttp >= 400) {
+        return L"o servidor respondeu com o c\u00f3digo HTTP " + std::to_wstring(t.statusHttp);
+    }
+    if (t.anunciados > 0 && t.recebidos < t.anunciados) {
+        return L"a transfer\u00eancia terminou antes do fim do arquivo (" + std::to_wstring(t.recebidos) +
+               L" de " + std::to_wstring(t.anunciados) + L" bytes)";
+    }
+    if (t.cabecalhos.contentLength >= 0 && !t.cabecalhos.codificado &&
+        t.tamanhoArquivo != t.cabecalhos.contentLength) {
+        return L"o arquivo recebido n\u00e3o tem o tamanho anunciado pelo servidor (" +
+               std::to_wstring(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " +
+               std::to_wstring(t.cabecalhos.contentLength) + L" bytes)";
+    }
+    if (t.limiteBytes > 0 && t.tamanhoArquivo > 0 &&
+        static_cast<std::uint64_t>(t.tamanhoArquivo) > t.limiteBytes) {
+        return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+    }
+    if (t.hr != 0) {
+        return L"resultado inesperado do download (c\u00f3digo " + Hex(t.hr) + L")";
+    }
+    return {};
+}
+
+std::wstring DescreverTransferencia(const Transferencia& t) {
+    std::wstring s = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
+    s += L", " + std::to_wstring(t.recebidos);
+    if (t.anunciados > 0) s += L" de " + std::to_wstring(t.anunciados);
+    s += L" bytes";
+    if (!t.cabecalhos.sTipo.empty()) s += L", " + t.cabecalhos.sTipo;
+    wchar_t sTempo[32];
+    std::swprintf(sTempo, 32, L", %u,%01u s", t.duracaoMs / 1000, (t.duracaoMs % 1000) / 100);
+    s += sTempo;
+    const std::wstring sMotivo = MotivoDaFalha(t);
+    s += sMotivo.empty() ? std::wstring(L": completo") : L": " + sMotivo;
+    return s;
+}
+
+}  // namespace plataforma

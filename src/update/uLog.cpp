@@ -1,0 +1,48 @@
+// The support log.
+#include "update/uLog.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/Arquivos.h"
+#include "platform/Erros.h"
+
+namespace uLog {
+
+namespace {
+
+std::wstring sPastaLog;
+
+}  // namespace
+
+void DefinirPasta(const std::wstring& sPasta) {
+    sPastaLog = sPasta;
+}
+
+void Registrar(const std::wstring& sTexto) noexcept {
+    try {
+        if (sPastaLog.empty() || !plataforma::DiretorioExiste(sPastaLog)) return;
+        const std::wstring sArquivo = sPastaLog + L"ZVRUpdate.log";
+        const long long tamanho = plataforma::TamanhoArquivo(sArquivo);
+        if (tamanho >= 0 && static_cast<unsigned long long>(tamanho) >= kTamanhoMaximo) {
+            plataforma::RenomearArquivo(sArquivo, sArquivo + L".1");
+        }
+
+        SYSTEMTIME agora{};
+        ::GetLocalTime(&agora);
+        wchar_t sQuando[32];
+        std::swprintf(sQuando, 32, L"%04u-%02u-%02u %02u:%02u:%02u.%03u ", agora.wYear, agora.wMonth,
+                      agora.wDay, agora.wHour, agora.wMinute, agora.wSecond, agora.wMilliseconds);
+        std::wstring sLinha = sQuando + sTexto;
+        // One step, one line: the server's text and the question may hold line breaks.
+        for (wchar_t& c : sLinha)
+            if (c == L'\r' || c == L'\n') c = L' ';
+        sLinha += L"\r\n";
+        plataforma::AcrescentarAoArquivo(sArquivo, plataforma::TextoParaUtf8(sLinha));
+    } catch (...) {
+        // Nothing to do: the update goes on without its log line.
+    }
+}
+
+}  // namespace uLog
