@@ -1,11 +1,13 @@
-// The transfer's thread and the waiting thread. urlmon's binding belongs to the transfer's
-// thread, so it is aborted there: the waiting thread sends that thread's message-only
-// window a request, which urlmon's own wait loop delivers. Progress goes the other way,
-// sent to a message-only window of the waiting thread.
+// The transfer's thread and the waiting thread. The binding is asynchronous and belongs to
+// the transfer's thread, which pumps its messages and aborts it there when asked; the
+// waiting thread only asks. Progress goes the other way, sent to a message-only window of
+// the waiting thread.
 #include "platform/DownloadUrl.h"
 
 #include <urlmon.h>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "platform/Aplicacao.h"
@@ -21,14 +23,13 @@ namespace plataforma {
 namespace {
 
 constexpr wchar_t ClasseNotificacao[] = L"ZVRUpdate.Notificacao";
-constexpr wchar_t ClasseAbortos[] = L"ZVRUpdate.Abortos";
 constexpr UINT WM_PROGRESSO = WM_APP + 1;
-constexpr UINT WM_ABORTAR = WM_APP + 2;
-constexpr UINT WM_ACORDAR = WM_APP + 3;
-// How often the waiting thread looks at the clock, and repeats an abort request that
-// urlmon may have let pass.
+// How often each thread looks at the clock and at a stop request.
 constexpr DWORD kPassoMs = 100;
-constexpr DWORD kRepetirAbortoMs = 1000;
+// A stop urlmon has not carried out within this is given up: the waiting thread goes on
+// without the transfer's thread. (wine's abort reads a body of known length to its end
+// before it returns, however large.)
+constexpr DWORD kEsperaDoAbortoMs = 3000;
 
 struct Notificacao {
     ULONG progresso;
@@ -38,83 +39,101 @@ struct Notificacao {
     bool continuar;
 };
 
-// What the two threads share for one transfer.
+// What the two threads share for one transfer. Shared ownership: a transfer thread stuck
+// in urlmon is let go, and must still find all of it.
 struct Trabalho {
     std::wstring sURL;
-    std::wstring sArquivo;
-    RetornoDownload* retorno = nullptr;
-    HANDLE terminou = nullptr;
+    ComPtr<RetornoDownload> retorno;
+    HandleKernel terminou;
     HRESULT hr = E_FAIL;
     std::exception_ptr erro;
-
-    std::mutex mutex;
-    HWND hwndAbortos = nullptr;  // the transfer thread's window, while urlmon runs
-
-    void DefinirJanelaAbortos(HWND hwnd) {
-        const std::lock_guard<std::mutex> trava(mutex);
-        hwndAbortos = hwnd;
-    }
-
-    // From the waiting thread: the abort is carried out on the transfer's thread.
-    void PedirAborto() noexcept {
-        const std::lock_guard<std::mutex> trava(mutex);
-        if (hwndAbortos == nullptr) return;
-        ::SendNotifyMessageW(hwndAbortos, WM_ABORTAR, 0, 0);
-        // urlmon waits for posted messages only; this one wakes it to take the request.
-        ::PostMessageW(hwndAbortos, WM_ACORDAR, 0, 0);
-    }
 };
 
-LRESULT CALLBACK ProcAbortos(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_ABORTAR) {
-        auto* retorno = reinterpret_cast<RetornoDownload*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (retorno != nullptr) retorno->AbortarBinding();
-        return 0;
+// The transfer thread's own loop: urlmon's notifications arrive as its messages.
+void EsperarOBinding(RetornoDownload& retorno) {
+    ULONGLONG abortadoEm = 0;
+    ULONGLONG ultimoAborto = 0;
+    while (!retorno.Parou()) {
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (!retorno.Parou() && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (retorno.Parou() || retorno.Motivo() == Interrupcao::Nenhuma) continue;
+        const ULONGLONG agora = ::GetTickCount64();
+        if (abortadoEm == 0) abortadoEm = agora;
+        if (agora - abortadoEm >= kEsperaDoAbortoMs) return;
+        if (agora - ultimoAborto >= 1000) {
+            retorno.AbortarBinding();
+            ultimoAborto = agora;
+        }
     }
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // The transfer's thread. Nothing may leave it by an exception.
 void Transferir(Trabalho& trabalho) noexcept {
     const HRESULT com = ::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED);
+    RetornoDownload& retorno = *trabalho.retorno.get();
     try {
-        const Janela abortos = CriarJanelaDeMensagens(ClasseAbortos, ProcAbortos, trabalho.retorno);
-        trabalho.DefinirJanelaAbortos(abortos.get());
-        trabalho.hr = ::URLDownloadToFileW(/*pCaller*/ nullptr, trabalho.sURL.c_str(),
-                                           trabalho.sArquivo.c_str(), /*dwReserved*/ 0,
-                                           trabalho.retorno);
-        trabalho.DefinirJanelaAbortos(nullptr);
+        if (!retorno.CriarArquivo()) {
+            retorno.Interromper(Interrupcao::FalhaAoGravar);
+        } else {
+            ComPtr<IMoniker> moniker;
+            VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(), URL_MK_UNIFORM),
+                        L"interpretar o endere\u00e7o " + trabalho.sURL);
+            ComPtr<IBindCtx> contexto;
+            VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
+                        L"preparar o download");
+            ComPtr<IStream> dados;
+            trabalho.hr = moniker->BindToStorage(contexto.get(), /*pmkToLeft*/ nullptr, IID_IStream,
+                                                 reinterpret_cast<void**>(dados.put()));
+            if (SUCCEEDED(trabalho.hr)) {
+                EsperarOBinding(retorno);
+                trabalho.hr = retorno.Parou() ? retorno.ResultadoFinal() : E_ABORT;
+            }
+            ::RevokeBindStatusCallback(contexto.get(), &retorno);
+        }
     } catch (...) {
-        trabalho.DefinirJanelaAbortos(nullptr);
         trabalho.erro = std::current_exception();
     }
+    retorno.FecharArquivo();
     if (SUCCEEDED(com)) ::CoUninitialize();
-    ::SetEvent(trabalho.terminou);
+    ::SetEvent(trabalho.terminou.get());
 }
 
-// Joins the transfer's thread on every way out of ExecuteTarget. On an early one the
-// transfer is stopped first, and the progress it sends is answered until it has ended.
+// The transfer's thread, joined on every way out of ExecuteTarget. On an early one the
+// transfer is stopped first, and the progress it sends is answered until it has ended;
+// a thread that urlmon keeps from ending even then is let go.
 class ThreadDaTransferencia {
 public:
-    explicit ThreadDaTransferencia(Trabalho& trabalho)
-        : trabalho_(trabalho), thread_([&trabalho] { Transferir(trabalho); }) {}
+    explicit ThreadDaTransferencia(std::shared_ptr<Trabalho> trabalho)
+        : trabalho_(trabalho), thread_([trabalho] { Transferir(*trabalho); }) {}
     ~ThreadDaTransferencia() {
-        while (::WaitForSingleObject(trabalho_.terminou, 0) == WAIT_TIMEOUT) {
-            trabalho_.retorno->Interromper(Interrupcao::Cancelada);
-            trabalho_.PedirAborto();
-            const DWORD r = ::MsgWaitForMultipleObjects(1, &trabalho_.terminou, FALSE, kRepetirAbortoMs,
-                                                        QS_SENDMESSAGE);
-            if (r == WAIT_FAILED) break;
+        const HANDLE terminou = trabalho_->terminou.get();
+        // A stop already asked for has had its time in the waiting loop.
+        const bool jaParando = trabalho_->retorno->Motivo() != Interrupcao::Nenhuma;
+        DWORD r = ::WaitForSingleObject(terminou, 0);
+        if (r != WAIT_OBJECT_0) trabalho_->retorno->Interromper(Interrupcao::Cancelada);
+        const ULONGLONG inicio = ::GetTickCount64();
+        while (r != WAIT_OBJECT_0 && r != WAIT_FAILED && !jaParando &&
+               ::GetTickCount64() - inicio < kEsperaDoAbortoMs) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            r = ::MsgWaitForMultipleObjects(1, &terminou, FALSE, kPassoMs, QS_SENDMESSAGE);
         }
-        thread_.join();
+        if (r == WAIT_OBJECT_0) {
+            thread_.join();
+        } else {
+            trabalho_->retorno->FecharArquivo();
+            thread_.detach();
+        }
     }
     ThreadDaTransferencia(const ThreadDaTransferencia&) = delete;
     ThreadDaTransferencia& operator=(const ThreadDaTransferencia&) = delete;
 
 private:
-    Trabalho& trabalho_;
+    std::shared_ptr<Trabalho> trabalho_;
     std::thread thread_;
 };
 
@@ -160,50 +179,48 @@ void TDownLoadURL::ExecuteTarget() {
     erroDoManipulador_ = nullptr;
 
     const Janela notificacoes = CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
-    const HandleKernel terminou(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
-                                               /*bInitialState*/ FALSE, /*lpName*/ nullptr));
-    if (!terminou) LancarUltimoErro(L"criar o evento do download");
+    const auto trabalho = std::make_shared<Trabalho>();
+    trabalho->terminou.reset(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
+                                            /*bInitialState*/ FALSE, /*lpName*/ nullptr));
+    if (!trabalho->terminou) LancarUltimoErro(L"criar o evento do download");
 
     const HWND hwndNotificacoes = notificacoes.get();
-    const ComPtr<RetornoDownload> retorno(new RetornoDownload(
+    trabalho->retorno.reset(new RetornoDownload(
         [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto) {
             Notificacao n{atual, maximo, status, &sTexto, false};
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
-        Limites.bytes));
-
-    Trabalho trabalho;
-    trabalho.sURL = URL;
-    trabalho.sArquivo = Filename;
-    trabalho.retorno = retorno.get();
-    trabalho.terminou = terminou.get();
+        Filename, Limites.bytes));
+    trabalho->sURL = URL;
+    RetornoDownload* const retorno = trabalho->retorno.get();
 
     const ULONGLONG inicio = ::GetTickCount64();
-    retorno_ = retorno.get();
+    retorno_ = retorno;
+    const HANDLE terminou = trabalho->terminou.get();
     try {
         const ThreadDaTransferencia thread(trabalho);
         // Messages (repaints, the Cancel button, the progress) until the transfer ends;
         // between them, the clock.
-        ULONGLONG ultimoPedido = 0;
+        ULONGLONG paradaEm = 0;
         for (;;) {
-            const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &trabalho.terminou, kPassoMs, QS_ALLINPUT,
+            const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT,
                                                           MWMO_INPUTAVAILABLE);
             if (r == WAIT_OBJECT_0) break;
             if (r == WAIT_FAILED) LancarUltimoErro(L"esperar o download");
             if (r == WAIT_OBJECT_0 + 1) Application.ProcessMessages();
 
             const ULONGLONG agora = ::GetTickCount64();
-            if (Application.Terminated()) {
+            if (retorno->Motivo() != Interrupcao::Nenhuma) {
+                // Stopping: urlmon is given a while to end the binding, then let go.
+                if (paradaEm == 0) paradaEm = agora;
+                if (agora - paradaEm >= kEsperaDoAbortoMs) break;
+            } else if (Application.Terminated()) {
                 retorno->Interromper(Interrupcao::Cancelada);
             } else if (!retorno->Respondeu()) {
                 if (agora - inicio >= Limites.conexaoMs) retorno->Interromper(Interrupcao::SemResposta);
             } else if (agora - retorno->UltimaAtividade() >= Limites.semDadosMs) {
                 retorno->Interromper(Interrupcao::SemDados);
-            }
-            if (retorno->Motivo() != Interrupcao::Nenhuma && agora - ultimoPedido >= kRepetirAbortoMs) {
-                trabalho.PedirAborto();
-                ultimoPedido = agora;
             }
         }
     } catch (...) {
@@ -214,26 +231,37 @@ void TDownLoadURL::ExecuteTarget() {
     retorno_ = nullptr;
 
     Transferencia& t = resultado_;
-    t.hr = trabalho.hr;
+    t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
+    if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
+        // The thread was let go: only its stop reason may be read.
+        t.hr = E_ABORT;
+        t.interrupcao = retorno->Motivo();
+        t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
+        t.limiteBytes = Limites.bytes;
+        ApagarArquivo(Filename);
+        RemoverDoCache(URL);
+        throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+    }
+    t.hr = trabalho->hr;
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
     t.interrupcao = retorno->Motivo();
     t.statusHttp = retorno->StatusHttp();
-    t.recebidos = retorno->Recebidos();
+    t.recebidos = std::max(retorno->Recebidos(), retorno->Gravados());
     t.anunciados = retorno->Anunciados();
     t.tamanhoArquivo = TamanhoArquivo(Filename);
     t.cabecalhos = retorno->Cabecalhos();
     t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
     t.limiteBytes = Limites.bytes;
-    t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
+    if (t.interrupcao == Interrupcao::FalhaAoGravar) {
+        t.sErroDeGravacao = TextoDoSistema(retorno->ErroDeGravacao()) + L" (" + Filename + L")";
+    }
     const std::wstring sMotivo = MotivoDaFalha(t);
 
     if (!sMotivo.empty()) ApagarArquivo(Filename);  // no error page, no partial file
-    // wine keeps a copy in the cache whatever the binding asks; nothing received stays
-    // anywhere but where the caller wanted it.
+    // Nothing received stays anywhere but where the caller wanted it.
     RemoverDoCache(URL);
-    if (!retorno->ArquivoNoCache().empty()) ApagarArquivo(retorno->ArquivoNoCache());
 
-    if (trabalho.erro) std::rethrow_exception(trabalho.erro);
+    if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
     if (!sMotivo.empty()) throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
 }

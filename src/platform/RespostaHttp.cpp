@@ -71,6 +71,8 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
         return L"nenhum dado chegou em " + sSegundos + L" s";
     case Interrupcao::GrandeDemais:
         return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+    case Interrupcao::FalhaAoGravar:
+        return L"n\u00e3o foi poss\u00edvel gravar o arquivo: " + t.sErroDeGravacao;
     case Interrupcao::Nenhuma:
         break;
     }

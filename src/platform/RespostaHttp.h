@@ -25,6 +25,7 @@ enum class Interrupcao {
     SemResposta,   // no answer from the server within the connection limit
     SemDados,      // no data within the limit once the answer had come
     GrandeDemais,  // more than the caller accepts
+    FalhaAoGravar, // the file could not be written
 };
 
 struct Transferencia {
@@ -39,6 +40,7 @@ struct Transferencia {
     std::uint32_t limiteSegundos = 0;  // the limit that applied, for the reason text
     std::uint64_t limiteBytes = 0;     // 0: none
     std::uint32_t duracaoMs = 0;
+    std::wstring sErroDeGravacao;      // the system's words, with FalhaAoGravar
 };
 
 // Empty when the transfer brought the whole resource with a good status; otherwise why

@@ -22,8 +22,57 @@ private:
 
 }  // namespace
 
-RetornoDownload::RetornoDownload(Progresso progresso, std::uint64_t limiteBytes)
-    : progresso_(std::move(progresso)), limiteBytes_(limiteBytes), ultimaAtividade_(::GetTickCount64()) {}
+RetornoDownload::RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes)
+    : progresso_(std::move(progresso)),
+      sArquivo_(std::move(sArquivo)),
+      limiteBytes_(limiteBytes),
+      ultimaAtividade_(::GetTickCount64()) {}
+
+bool RetornoDownload::CriarArquivo() noexcept {
+    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    // Shared for deletion: a failed transfer's file is deleted even if a stuck transfer
+    // thread still holds it.
+    arquivo_.reset(::CreateFileW(sArquivo_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 /*lpSecurityAttributes*/ nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!arquivo_) erroDeGravacao_ = ::GetLastError();
+    return static_cast<bool>(arquivo_);
+}
+
+void RetornoDownload::FecharArquivo() noexcept {
+    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    arquivo_.reset();
+}
+
+void RetornoDownload::Gravar(IStream* origem) {
+    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    if (bloco_.empty()) bloco_.resize(64 * 1024);
+    for (;;) {
+        ULONG lidos = 0;
+        const HRESULT hr = origem->Read(bloco_.data(), static_cast<ULONG>(bloco_.size()), &lidos);
+        if (lidos > 0 && !arquivo_) {
+            Interromper(Interrupcao::Cancelada);  // the waiting thread has let go
+            return;
+        }
+        if (lidos > 0) {
+            Atividade();
+            DWORD escritos = 0;
+            if (!::WriteFile(arquivo_.get(), bloco_.data(), lidos, &escritos, /*lpOverlapped*/ nullptr) ||
+                escritos != lidos) {
+                erroDeGravacao_ = ::GetLastError();
+                Interromper(Interrupcao::FalhaAoGravar);
+                return;
+            }
+            gravados_ += lidos;
+            if (limiteBytes_ > 0 && gravados_ > limiteBytes_) {
+                Interromper(Interrupcao::GrandeDemais);
+                return;
+            }
+        }
+        // E_PENDING: the rest comes with a later notification; S_FALSE: the end.
+        if (hr != S_OK || lidos == 0) return;
+    }
+}
 
 STDMETHODIMP RetornoDownload::QueryInterface(REFIID riid, void** ppv) {
     if (ppv == nullptr) return E_POINTER;
@@ -100,13 +149,6 @@ HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LP
         respondeu_ = true;
         recebidos_ = progresso;
         anunciados_ = maximo;
-        if (limiteBytes_ > 0 && (progresso > limiteBytes_ || maximo > limiteBytes_)) {
-            Interromper(Interrupcao::GrandeDemais);
-        }
-        break;
-    case BINDSTATUS_CACHEFILENAMEAVAILABLE:
-        // urlmon keeps a copy here whatever it is asked; it goes once the transfer ends.
-        if (sTexto != nullptr) sArquivoNoCache_ = sTexto;
         break;
     default:
         break;
@@ -119,19 +161,41 @@ HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LP
     return Motivo() != Interrupcao::Nenhuma ? E_ABORT : S_OK;
 }
 
-STDMETHODIMP RetornoDownload::OnStopBinding(HRESULT /*hresult*/, LPCWSTR /*szError*/) {
+STDMETHODIMP RetornoDownload::OnStopBinding(HRESULT hresult, LPCWSTR /*szError*/) {
+    parou_ = true;
+    hrFinal_ = hresult;
     binding_.reset();
     return S_OK;
 }
 
-STDMETHODIMP RetornoDownload::GetBindInfo(DWORD* grfBINDF, BINDINFO* /*pbindinfo*/) {
-    // Always ask the server, and keep no copy (wine keeps one anyway: see ExecuteTarget).
-    if (grfBINDF != nullptr) *grfBINDF |= BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE;
+STDMETHODIMP RetornoDownload::GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) {
+    // Asynchronous and pulled by us: urlmon then needs no file of its own. Always ask the
+    // server, and keep no copy.
+    if (grfBINDF != nullptr) {
+        *grfBINDF = BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA | BINDF_GETNEWESTVERSION |
+                    BINDF_NOWRITECACHE | BINDF_PRAGMA_NO_CACHE;
+    }
+    if (pbindinfo != nullptr && pbindinfo->cbSize >= sizeof(BINDINFO)) {
+        const DWORD tamanho = pbindinfo->cbSize;
+        ::ZeroMemory(pbindinfo, tamanho);
+        pbindinfo->cbSize = tamanho;
+        pbindinfo->dwBindVerb = BINDVERB_GET;
+    }
     return S_OK;
 }
 
-STDMETHODIMP RetornoDownload::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) {
+STDMETHODIMP RetornoDownload::OnDataAvailable(DWORD /*grfBSCF*/, DWORD /*dwSize*/, FORMATETC* /*pformatetc*/,
+                                              STGMEDIUM* pstgmed) {
+    const EmCallback marca(emCallback_);
     Atividade();
+    if (Motivo() != Interrupcao::Nenhuma) return S_OK;
+    if (pstgmed == nullptr || pstgmed->tymed != TYMED_ISTREAM || pstgmed->pstm == nullptr) return S_OK;
+    try {
+        Gravar(pstgmed->pstm);
+    } catch (...) {
+        Interromper(Interrupcao::Cancelada);
+    }
+    // A stop asked here is carried out by the transfer's thread, outside the callback.
     return S_OK;
 }
 
@@ -154,11 +218,9 @@ STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosRespos
         Atividade();
         respondeu_ = true;
         statusHttp_ = codigo;
+        // A size announced beyond the limit is not acted on here: wine's abort hangs while
+        // the answer is still being set up. The data written passes the limit soon enough.
         cabecalhos_ = LerCabecalhos(sCabecalhosResposta != nullptr ? sCabecalhosResposta : L"");
-        if (limiteBytes_ > 0 && cabecalhos_.contentLength > 0 &&
-            static_cast<std::uint64_t>(cabecalhos_.contentLength) > limiteBytes_) {
-            Interromper(Interrupcao::GrandeDemais);
-        }
     } catch (...) {
         Interromper(Interrupcao::Cancelada);
     }

@@ -1,6 +1,8 @@
-// The bind-status callback of one transfer. urlmon calls it on the transfer's thread; the
-// thread that waits for the transfer reads the few atomics below while it runs (for the
-// time limits and the abort), and the rest once the transfer has ended.
+// The bind-status callback of one asynchronous transfer, and the sink of its data: it
+// writes what arrives straight into the destination file, so nothing is held in memory
+// and the internet cache needs no file of its own. urlmon calls it on the transfer's
+// thread; the thread that waits for the transfer reads the few atomics below while it
+// runs (for the time limits and the abort), and the rest once the transfer has ended.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/Handle.h"
@@ -21,7 +24,7 @@ public:
     // Progress so far, expected total, stage and its text; false stops the transfer.
     using Progresso = std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>;
 
-    RetornoDownload(Progresso progresso, std::uint64_t limiteBytes);
+    RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -54,6 +57,15 @@ public:
     // server that sends nothing more is given up at once.
     void AbortarBinding() noexcept;
 
+    // The transfer's thread: whether urlmon has ended the binding, with what result, and
+    // the destination file closed.
+    bool Parou() const noexcept { return parou_; }
+    HRESULT ResultadoFinal() const noexcept { return hrFinal_; }
+    // Creates the destination file before the transfer, and closes it after: from the
+    // transfer's thread, or from the waiting thread when that one lets go.
+    bool CriarArquivo() noexcept;
+    void FecharArquivo() noexcept;
+
     // While the transfer runs: whether the server has answered, and when it last did
     // anything (GetTickCount64).
     bool Respondeu() const noexcept { return respondeu_.load(); }
@@ -62,17 +74,21 @@ public:
     // Once the transfer has ended.
     ULONG StatusHttp() const noexcept { return statusHttp_; }
     const CabecalhosHttp& Cabecalhos() const noexcept { return cabecalhos_; }
-    ULONG Recebidos() const noexcept { return recebidos_; }
+    std::uint64_t Recebidos() const noexcept { return recebidos_; }
     ULONG Anunciados() const noexcept { return anunciados_; }
-    const std::wstring& ArquivoNoCache() const noexcept { return sArquivoNoCache_; }
+    std::uint64_t Gravados() const noexcept { return gravados_; }
+    // Why the file could not be created or written, if it could not.
+    DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
 
 private:
     ~RetornoDownload() = default;
     void Atividade() noexcept;
     HRESULT Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto);
+    void Gravar(IStream* origem);
 
     LONG refs_ = 1;
     Progresso progresso_;
+    std::wstring sArquivo_;
     std::uint64_t limiteBytes_;
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
     std::atomic<bool> respondeu_{false};
@@ -81,11 +97,17 @@ private:
     // The transfer's thread only.
     ComPtr<IBinding> binding_;
     bool emCallback_ = false;
+    bool parou_ = false;
+    HRESULT hrFinal_ = E_FAIL;
+    std::mutex mutexArquivo_;
+    HandleArquivo arquivo_;
+    std::string bloco_;  // for reading the data
+    std::uint64_t gravados_ = 0;
+    DWORD erroDeGravacao_ = ERROR_SUCCESS;
     ULONG statusHttp_ = 0;
     CabecalhosHttp cabecalhos_;
-    ULONG recebidos_ = 0;
+    std::uint64_t recebidos_ = 0;
     ULONG anunciados_ = 0;
-    std::wstring sArquivoNoCache_;
 };
 
 }  // namespace plataforma

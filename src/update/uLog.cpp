@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/Arquivos.h"
 #include "platform/Erros.h"
@@ -14,6 +16,11 @@ namespace {
 
 std::wstring sPastaLog;
 
+// Lines of a check that came before its folder existed (the first check makes it); they
+// are written with the first line that can be.
+std::vector<std::string> pendentes;
+constexpr size_t kMaisPendentes = 50;
+
 }  // namespace
 
 void DefinirPasta(const std::wstring& sPasta) {
@@ -22,13 +29,6 @@ void DefinirPasta(const std::wstring& sPasta) {
 
 void Registrar(const std::wstring& sTexto) noexcept {
     try {
-        if (sPastaLog.empty() || !plataforma::DiretorioExiste(sPastaLog)) return;
-        const std::wstring sArquivo = sPastaLog + L"ZVRUpdate.log";
-        const long long tamanho = plataforma::TamanhoArquivo(sArquivo);
-        if (tamanho >= 0 && static_cast<unsigned long long>(tamanho) >= kTamanhoMaximo) {
-            plataforma::RenomearArquivo(sArquivo, sArquivo + L".1");
-        }
-
         SYSTEMTIME agora{};
         ::GetLocalTime(&agora);
         wchar_t sQuando[32];
@@ -39,7 +39,17 @@ void Registrar(const std::wstring& sTexto) noexcept {
         for (wchar_t& c : sLinha)
             if (c == L'\r' || c == L'\n') c = L' ';
         sLinha += L"\r\n";
-        plataforma::AcrescentarAoArquivo(sArquivo, plataforma::TextoParaUtf8(sLinha));
+        if (pendentes.size() < kMaisPendentes) pendentes.push_back(plataforma::TextoParaUtf8(sLinha));
+        if (sPastaLog.empty() || !plataforma::DiretorioExiste(sPastaLog)) return;
+
+        const std::wstring sArquivo = sPastaLog + L"ZVRUpdate.log";
+        const long long tamanho = plataforma::TamanhoArquivo(sArquivo);
+        if (tamanho >= 0 && static_cast<unsigned long long>(tamanho) >= kTamanhoMaximo) {
+            plataforma::RenomearArquivo(sArquivo, sArquivo + L".1");
+        }
+        std::string bytes;
+        for (const auto& linha : pendentes) bytes += linha;
+        if (plataforma::AcrescentarAoArquivo(sArquivo, bytes)) pendentes.clear();
     } catch (...) {
         // Nothing to do: the update goes on without its log line.
     }

@@ -1,7 +1,43 @@
 // The end-to-end fixture.
 #include "e2e/Cenario.h"
 
+#include <shlobj.h>
+
+#include <algorithm>
+
 namespace teste {
+
+namespace {
+
+std::wstring PastaDoCache() {
+    wchar_t sPasta[MAX_PATH] = L"";
+    ::SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, sPasta);
+    return sPasta;
+}
+
+bool ComecaCom(const std::wstring& sNome, const std::wstring& sPrefixo) {
+    return sNome.size() >= sPrefixo.size() &&
+           ::CompareStringOrdinal(sNome.c_str(), static_cast<int>(sPrefixo.size()), sPrefixo.c_str(),
+                                  static_cast<int>(sPrefixo.size()), TRUE) == CSTR_EQUAL;
+}
+
+void Procurar(const std::wstring& sPasta, const std::wstring& sPrefixo, std::vector<std::wstring>& achados) {
+    WIN32_FIND_DATAW dados{};
+    const HANDLE busca = ::FindFirstFileW((sPasta + L"\\*").c_str(), &dados);
+    if (busca == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring sNome = dados.cFileName;
+        if (sNome == L"." || sNome == L"..") continue;
+        if (dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            Procurar(sPasta + L"\\" + sNome, sPrefixo, achados);
+        } else if (ComecaCom(sNome, sPrefixo)) {
+            achados.push_back(sPasta + L"\\" + sNome);
+        }
+    } while (::FindNextFileW(busca, &dados));
+    ::FindClose(busca);
+}
+
+}  // namespace
 
 void Cenario::SetUp() {
     ::CreateDirectoryW(kBase.c_str(), nullptr);
@@ -9,6 +45,31 @@ void Cenario::SetUp() {
     EsvaziarPasta(PastaWww());
     LimparLogDeAcesso();
     ::DeleteFileW(kMarcaInstalador.c_str());
+    // Each case looks for what it left in the cache, not for what earlier runs did.
+    for (const auto& sArquivo : NoCache(L"quarvo")) ::DeleteFileW(sArquivo.c_str());
+}
+
+std::vector<std::wstring> Cenario::Instaladores() {
+    std::vector<std::wstring> nomes = Conteudo(kAtualizacoes);
+    nomes.erase(std::remove_if(nomes.begin(), nomes.end(),
+                               [](const std::wstring& n) { return ComecaCom(n, L"ZVRUpdate.log"); }),
+                nomes.end());
+    return nomes;
+}
+
+std::string Cenario::Log() {
+    return Existe(kLog) ? LerArquivo(kLog) : std::string();
+}
+
+std::vector<std::wstring> Cenario::NoCache(const std::wstring& sPrefixo) {
+    std::vector<std::wstring> achados;
+    Procurar(PastaDoCache(), sPrefixo, achados);
+    return achados;
+}
+
+bool Cenario::PrincipalResponde() const {
+    DWORD_PTR resultado = 0;
+    return ::SendMessageTimeoutW(principal, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &resultado) != 0;
 }
 
 void Cenario::ServidorComVersao(const std::string& conteudo) {

@@ -18,6 +18,17 @@ namespace teste {
 inline const std::wstring kBase = L"C:\\ZVR\\";
 inline const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
 inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
+inline const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
+
+// The program's texts that more than one file of tests checks.
+inline const std::wstring kSemConexao =
+    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
+    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
+    L"entre em contato com o suporte t\u00e9cnico.";
+inline const std::wstring kInstaladorNaoBaixado =
+    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
+    L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
+    L"t\u00e9cnico.";
 // Where the test installer notes that it was started (set in main for every child).
 inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
 
@@ -90,6 +101,18 @@ protected:
 
     // The requests nginx logged since the case began.
     std::vector<std::string> Pedidos() const { return LogDeAcesso(); }
+
+    // What the updates folder holds besides the support log.
+    static std::vector<std::wstring> Instaladores();
+
+    // The support log of the program, as text ("" when there is none).
+    static std::string Log();
+
+    // Files of the internet cache whose names start with sPrefixo (any case).
+    static std::vector<std::wstring> NoCache(const std::wstring& sPrefixo);
+
+    // The main window answers a message within a second, as a window that is not hung.
+    bool PrincipalResponde() const;
 
     std::unique_ptr<ProgramaEmTeste> programa;
     HWND principal = nullptr;

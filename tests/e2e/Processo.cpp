@@ -1,6 +1,8 @@
 // Starting the program and finding its windows.
 #include "e2e/Processo.h"
 
+#include <psapi.h>
+
 #include <stdexcept>
 
 #include "support/Ambiente.h"
@@ -84,6 +86,13 @@ HWND ProgramaEmTeste::EsperarJanela(const std::wstring& sBotao, DWORD esperaMs) 
         ::Sleep(20);
     } while (::GetTickCount() - inicio < esperaMs);
     return nullptr;
+}
+
+size_t ProgramaEmTeste::PicoDeMemoria() const {
+    PROCESS_MEMORY_COUNTERS contadores{};
+    contadores.cb = sizeof contadores;
+    if (!::GetProcessMemoryInfo(processo_, &contadores, sizeof contadores)) return 0;
+    return contadores.PeakPagefileUsage;
 }
 
 bool ProgramaEmTeste::Terminou(DWORD esperaMs) const {

@@ -20,6 +20,9 @@ public:
 
     DWORD Pid() const noexcept { return pid_; }
 
+    // The most memory the process has committed so far, in bytes.
+    size_t PicoDeMemoria() const;
+
     // The visible top-level windows of the program just now.
     std::vector<HWND> JanelasVisiveis() const;
 

@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "e2e/Cenario.h"
-#include "e2e/ServidorParado.h"
+#include "support/ServidorTeste.h"
 
 namespace teste {
 namespace {
 
-const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
 const std::wstring kSemAssinatura =
     L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
     L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
@@ -108,7 +104,7 @@ TEST_F(Atualizacao, NaoEncerraComZeroENadaMaisEPedido) {
     EXPECT_EQ(caixa.sIcone, L"pergunta");
     Responder(caixa, IDNO);
     EsperarFimComSaidaZero();
-    EXPECT_TRUE(Conteudo(kAtualizacoes).empty());
+    EXPECT_TRUE(Instaladores().empty());
     EXPECT_EQ(Pedidos().size(), 1u);
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
@@ -119,7 +115,7 @@ TEST_F(Atualizacao, PastaDeAtualizacoesExistenteFicaComoEstava) {
     Iniciar();
     Responder(PerguntaFeita(), IDNO);
     EsperarFimComSaidaZero();
-    EXPECT_EQ(Conteudo(kAtualizacoes), std::vector<std::wstring>{L"quarvo_2_4_0.exe"});
+    EXPECT_EQ(Instaladores(), std::vector<std::wstring>{L"quarvo_2_4_0.exe"});
 }
 
 TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
@@ -145,13 +141,14 @@ TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
     EXPECT_TRUE(sLinha == sCaminho || sLinha == "\"" + sCaminho + "\"") << sLinha;
 }
 
-TEST_F(Atualizacao, InstaladorAusenteEncerraSemMensagemESemIniciar) {
+TEST_F(Atualizacao, InstaladorAusenteAvisaEEncerraSemIniciar) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao");
     EsperarFimComSaidaZero();
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 404"));
-    EXPECT_TRUE(Conteudo(kAtualizacoes).empty()) << "nenhuma p\u00e1gina de erro fica como instalador";
+    EXPECT_TRUE(Instaladores().empty()) << "nenhuma p\u00e1gina de erro fica como instalador";
     ::Sleep(300);
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
@@ -216,7 +213,7 @@ TEST_F(Atualizacao, NomesDoInstaladorEUrl) {
         Responder(caixa, IDYES);
         EsperarFimComSaidaZero();
         EXPECT_TRUE(Pediu(Pedidos(), "GET /" + c.servidoEm + " 200"));
-        EXPECT_EQ(Conteudo(kAtualizacoes), std::vector<std::wstring>{c.salvoComo});
+        EXPECT_EQ(Instaladores(), std::vector<std::wstring>{c.salvoComo});
         EXPECT_EQ(EsperarInstalador().size(), 1u);
     }
 }
@@ -247,7 +244,7 @@ TEST_F(Atualizacao, InstaladorSemAssinaturaConfiavelNaoEIniciado) {
         Responder(PerguntaFeita(), IDYES);
         CaixaDeAviso(L"Erro...", kSemAssinatura, L"erro", 20000);
         EsperarFimComSaidaZero();
-        EXPECT_TRUE(Conteudo(kAtualizacoes).empty());
+        EXPECT_TRUE(Instaladores().empty());
         ::Sleep(300);
         EXPECT_TRUE(InstaladoresIniciados().empty());
     }
@@ -344,7 +341,7 @@ TEST_F(Download, CancelarEncerraSemIniciarESemArquivoParcial) {
     ::Sleep(800);
     Pressionar(Filho(janela, L"Cancelar"));
     EsperarFimComSaidaZero(5000);
-    EXPECT_TRUE(Conteudo(kAtualizacoes).empty());
+    EXPECT_TRUE(Instaladores().empty());
     ::Sleep(300);
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
@@ -364,7 +361,7 @@ TEST_F(Download, SegundoCliqueDuranteODownloadNaoFazNada) {
 }
 
 TEST_F(Download, CancelarFuncionaComOServidorParado) {
-    ServidorParado parado(1000000, 100000);
+    ServidorTeste parado(ServidorTeste::Modo::Para, 1000000, 100000);
     ServidorComVersao(ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
@@ -375,7 +372,7 @@ TEST_F(Download, CancelarFuncionaComOServidorParado) {
     ::Sleep(700);  // the server now sends nothing more
     Pressionar(Filho(janela, L"Cancelar"));
     EsperarFimComSaidaZero(5000);
-    EXPECT_TRUE(Conteudo(kAtualizacoes).empty());
+    EXPECT_TRUE(Instaladores().empty());
 }
 
 }  // namespace

@@ -1,0 +1,315 @@
+// What users meet beyond the happy path: servers that stall, reset or send too much, the
+// main window closed in the middle of a check, server text out of bounds, an updates folder
+// that cannot be used, and the support log that tells support why each check ended.
+#include <algorithm>
+
+#include "e2e/Cenario.h"
+#include "support/ServidorTeste.h"
+
+namespace teste {
+namespace {
+
+using Modo = ServidorTeste::Modo;
+
+const std::wstring kVersaoLonga =
+    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
+    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
+    L"o suporte t\u00e9cnico.";
+
+bool Contem(const std::string& sTexto, const std::string& sTrecho) {
+    return sTexto.find(sTrecho) != std::string::npos;
+}
+
+class Falhas : public Cenario {
+protected:
+    // update.ini for Quarvo.exe on sHost, with a time limit of its own (seconds) unless empty.
+    void Configurar(const std::string& sHost, const std::string& sLimite = "3") {
+        std::vector<std::pair<std::string, std::string>> chaves = {{"HOST", sHost}, {"FILE", "Quarvo.exe"}};
+        if (!sLimite.empty()) chaves.emplace_back("TEMPO_LIMITE", sLimite);
+        NaBase(L"update.ini", Ini(chaves));
+    }
+
+    // Waits for the program's next box while asking the main window, four times a second,
+    // whether it answers. How long the box took goes to msAteACaixa.
+    CaixaMensagem CaixaComAJanelaRespondendo(DWORD esperaMs, DWORD& msAteACaixa) {
+        const DWORD inicio = ::GetTickCount();
+        int perguntas = 0;
+        int semResposta = 0;
+        for (;;) {
+            if (auto caixa = EsperarCaixa(programa->Pid(), 250)) {
+                msAteACaixa = ::GetTickCount() - inicio;
+                EXPECT_EQ(semResposta, 0) << "a janela principal n\u00e3o respondeu em " << semResposta << " de "
+                                          << perguntas << " vezes";
+                return *caixa;
+            }
+            if (::GetTickCount() - inicio > esperaMs) {
+                ADD_FAILURE() << "nenhuma caixa de mensagem apareceu";
+                msAteACaixa = esperaMs;
+                return {};
+            }
+            ++perguntas;
+            if (!PrincipalResponde()) ++semResposta;
+        }
+    }
+
+    // Nothing received stays anywhere: no installer, no version file that did not arrive
+    // whole, no copy in the cache.
+    void NadaFicouNoDisco(bool versaoRecebida = false) {
+        EXPECT_TRUE(Instaladores().empty());
+        EXPECT_EQ(Existe(kBase + L"quarvo.ver"), versaoRecebida);
+        EXPECT_TRUE(NoCache(L"quarvo").empty()) << Utf8(NoCache(L"quarvo").front());
+    }
+
+    void NadaFoiIniciado() {
+        ::Sleep(500);
+        EXPECT_TRUE(InstaladoresIniciados().empty());
+    }
+};
+
+struct ServidorRuim {
+    const char* nome;
+    Modo modo;
+    unsigned long long anunciado;
+    unsigned long long enviado;
+    const char* motivoNoLog;
+};
+
+TEST_F(Falhas, ArquivoDeVersaoDeUmServidorQueFalhaDaOAvisoNoLimiteComAJanelaRespondendo) {
+    const ServidorRuim casos[] = {
+        {"sem resposta", Modo::SemResposta, 0, 0, "o servidor n\xc3\xa3o respondeu em 3 s"},
+        {"parado ap\xc3\xb3s os cabe\xc3\xa7""alhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
+        {"parado no meio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
+        {"conex\xc3\xa3o reiniciada no meio", Modo::Reinicia, 1000, 10, "quarvo.ver: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        const ServidorTeste servidor(c.modo, c.anunciado, c.enviado, "URL=");
+        Configurar(servidor.Url() + "/zvr");
+        Iniciar();
+        Verificar();
+        DWORD ms = 0;
+        const CaixaMensagem caixa = CaixaComAJanelaRespondendo(15000, ms);
+        EXPECT_EQ(caixa.sTexto, kSemConexao);
+        EXPECT_LT(ms, 10000u);
+        if (c.modo != Modo::Reinicia) EXPECT_GE(ms, 2500u) << "desistiu antes do limite";
+        Responder(caixa, IDOK);
+        EXPECT_FALSE(programa->Terminou(300));
+        EXPECT_GE(servidor.Conexoes(), 1);
+        EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
+        NadaFicouNoDisco();
+        FecharPrincipal();
+    }
+}
+
+TEST_F(Falhas, SemTempoLimiteConfiguradoUmServidorParadoEDeixadoEm30Segundos) {
+    const ServidorTeste servidor(Modo::Para, 100, 0);
+    Configurar(servidor.Url() + "/zvr", "");
+    Iniciar();
+    Verificar();
+    DWORD ms = 0;
+    const CaixaMensagem caixa = CaixaComAJanelaRespondendo(45000, ms);
+    EXPECT_EQ(caixa.sTexto, kSemConexao);
+    EXPECT_GE(ms, 29000u) << "desistiu antes do limite";
+    EXPECT_LT(ms, 40000u);
+    Responder(caixa, IDOK);
+    EXPECT_TRUE(Contem(Log(), "nenhum dado chegou em 30 s")) << Log();
+    FecharPrincipal();
+}
+
+TEST_F(Falhas, InstaladorDeUmServidorQueFalhaAvisaEEncerraSemIniciar) {
+    const ServidorRuim casos[] = {
+        {"parado no meio", Modo::Para, 1000000, 100000, "nenhum dado chegou em 3 s"},
+        {"conex\xc3\xa3o reiniciada no meio", Modo::Reinicia, 1000000, 100000, "Download do instalador: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        const ServidorTeste servidor(c.modo, c.anunciado, c.enviado);
+        Configurar(Url() + "/zvr");
+        NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+        Iniciar();
+        Verificar();
+        Responder(Caixa(), IDYES);
+        EXPECT_NE(JanelaDownload(), nullptr);
+        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao", 15000);
+        EsperarFimComSaidaZero(5000);
+        EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
+        NadaFoiIniciado();
+        EXPECT_TRUE(Instaladores().empty());
+        EXPECT_TRUE(NoCache(L"quarvo_2_5_1").empty());
+    }
+}
+
+TEST_F(Falhas, FecharAJanelaPrincipalCancelaACheckagemEmQualquerMomento) {
+    enum class Momento { ArquivoDeVersao, Pergunta, Download };
+    const struct {
+        const char* nome;
+        Momento momento;
+    } casos[] = {
+        {"durante o arquivo de vers\xc3\xa3o", Momento::ArquivoDeVersao},
+        {"durante a pergunta", Momento::Pergunta},
+        {"durante o download", Momento::Download},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        const ServidorTeste parado(Modo::Para, 100, 0);
+        if (c.momento == Momento::ArquivoDeVersao) {
+            Configurar(parado.Url() + "/zvr", "");
+        } else {
+            Configurar(Url() + "/zvr", "");
+            NoServidor("zvr/quarvo.ver", "URL=" + Url() + "/lento/zvr\r\nVERSAO=2.5.1\r\n");
+            InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
+        }
+        Iniciar();
+        Verificar();
+        if (c.momento == Momento::ArquivoDeVersao) {
+            for (int i = 0; i < 100 && !parado.Atendeu(); ++i) ::Sleep(50);
+            ASSERT_TRUE(parado.Atendeu());
+        } else {
+            const CaixaMensagem pergunta = Caixa();
+            ASSERT_EQ(pergunta.sTitulo, L"Pergunta...");
+            if (c.momento == Momento::Download) {
+                Responder(pergunta, IDYES);
+                ASSERT_NE(JanelaDownload(), nullptr);
+                ::Sleep(500);
+            }
+        }
+        ::PostMessageW(principal, WM_CLOSE, 0, 0);
+        EsperarFimComSaidaZero(3000);
+        EXPECT_TRUE(programa->JanelasVisiveis().empty());
+        NadaFoiIniciado();
+        NadaFicouNoDisco(c.momento != Momento::ArquivoDeVersao);
+        EXPECT_TRUE(Contem(Log(), "a janela principal foi fechada")) << Log();
+    }
+}
+
+TEST_F(Falhas, ArquivoDeVersaoEnormeNaoCustaMemoriaEDaOAviso) {
+    const unsigned long long kGiga = 1ull << 30;
+    const struct {
+        const char* nome;
+        unsigned long long anunciado;
+    } casos[] = {
+        {"1 GB anunciado, numa linha s\xc3\xb3", kGiga},
+        {"1 GB sem tamanho anunciado", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        const ServidorTeste servidor(Modo::Completo, c.anunciado, kGiga, "URL=");
+        Configurar(servidor.Url() + "/zvr");
+        Iniciar();
+        const size_t antes = programa->PicoDeMemoria();
+        Verificar();
+        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao", 10000);
+        const size_t depois = programa->PicoDeMemoria();
+        EXPECT_LT(depois - antes, 16u * 1024 * 1024) << "pico de mem\u00f3ria: " << depois << " bytes";
+        EXPECT_TRUE(Contem(Log(), "passa do limite de 65536 bytes")) << Log();
+        NadaFicouNoDisco();
+        FecharPrincipal();
+    }
+}
+
+TEST_F(Falhas, VersaoLongaDemaisERecusadaAntesDaPergunta) {
+    for (const size_t tamanho : {size_t{65}, size_t{10000}}) {
+        SCOPED_TRACE(tamanho);
+        SetUp();
+        ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=" + std::string(tamanho, '7') + "\r\n");
+        Iniciar();
+        Verificar();
+        CaixaDeAviso(L"Erro...", kVersaoLonga, L"erro");
+        EXPECT_TRUE(SemCaixa(400));
+        EXPECT_FALSE(programa->Terminou(0));
+        EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
+        FecharPrincipal();
+    }
+}
+
+TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+    NaBase(L"Atualizacoes", "um arquivo onde a pasta deveria estar");
+    Iniciar();
+    Verificar();
+    const CaixaMensagem caixa = Caixa();
+    EXPECT_EQ(caixa.sTitulo, L"Erro...");
+    EXPECT_NE(caixa.sTexto.find(L"C:\\ZVR\\Atualizacoes\\"), std::wstring::npos) << Utf8(caixa.sTexto);
+    EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
+    Responder(caixa, IDOK);
+    EXPECT_TRUE(SemCaixa(500));
+    EXPECT_FALSE(programa->Terminou(0));
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_EQ(LerArquivo(kBase + L"Atualizacoes"), "um arquivo onde a pasta deveria estar");
+    FecharPrincipal();
+}
+
+TEST_F(Falhas, OLogContaComoCadaChecagemTerminou) {
+    enum class Resposta { Nenhuma, Sim, Nao };
+    const struct {
+        const char* nome;
+        std::string versao;           // the version file's content; empty: none on the server
+        const wchar_t* instalador;    // the test installer served; nullptr: none
+        Resposta resposta;
+        std::vector<std::string> linhas;  // what the log must hold
+    } casos[] = {
+        {"arquivo de vers\xc3\xa3o ausente", "", nullptr, Resposta::Nenhuma,
+         {"Verifica\xc3\xa7\xc3\xa3o iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
+          "arquivo de vers\xc3\xa3o n\xc3\xa3o obtido"}},
+        {"nenhuma vers\xc3\xa3o", "URL=x\r\nVERSAO=\r\n", nullptr, Resposta::Nenhuma,
+         {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
+        {"resposta N\xc3\xa3o", "URL=x\r\nVERSAO=2.5.1\r\n", nullptr, Resposta::Nao,
+         {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
+        {"instalador ausente", "", nullptr, Resposta::Sim,
+         {"Download do instalador: HTTP 404", "o instalador n\xc3\xa3o foi baixado"}},
+        {"instalador sem assinatura", "", L"sem_assinatura", Resposta::Sim,
+         {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
+        {"instalador de raiz desconhecida", "", L"raiz_desconhecida", Resposta::Sim,
+         {"Assinatura do instalador: recusada", "assinante: \"Editor Desconhecido (teste)\""}},
+        {"instalador assinado", "", L"assinado", Resposta::Sim,
+         {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
+          "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        std::string versao = c.versao;
+        if (versao.empty() && c.resposta == Resposta::Sim) versao = "URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n";
+        Configurar(Url() + "/zvr", "");
+        if (!versao.empty()) NoServidor("zvr/quarvo.ver", versao);
+        if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
+        Iniciar();
+        Verificar();
+        if (c.resposta == Resposta::Nenhuma) {
+            if (c.versao.empty()) Responder(Caixa(), IDOK);
+            else EXPECT_TRUE(SemCaixa(1000));
+            FecharPrincipal();
+        } else {
+            Responder(Caixa(), c.resposta == Resposta::Sim ? IDYES : IDNO);
+            const bool assinado = c.instalador != nullptr && std::wstring(c.instalador) == L"assinado";
+            if (c.resposta == Resposta::Sim && !assinado) {
+                Responder(Caixa(20000), IDOK);
+            }
+            EsperarFimComSaidaZero();
+        }
+        const std::string log = Log();
+        for (const auto& linha : c.linhas) EXPECT_TRUE(Contem(log, linha)) << linha << "\n" << log;
+    }
+}
+
+TEST_F(Falhas, OLogQuePassaDe1MiBViraOAntigoEUmNovoComeca) {
+    const std::string antigo(1024 * 1024 + 10, 'x');
+    NaBase(L"Atualizacoes\\ZVRUpdate.log", antigo);
+    NaBase(L"Atualizacoes\\ZVRUpdate.log.1", "o antigo de antes");
+    Configurar(Url() + "/nada", "");
+    Iniciar();
+    Verificar();
+    Responder(Caixa(), IDOK);
+    FecharPrincipal();
+    EXPECT_TRUE(LerArquivo(kLog + L".1") == antigo);
+    const std::string novo = Log();
+    EXPECT_LT(novo.size(), 4096u);
+    EXPECT_TRUE(Contem(novo, "/nada/quarvo.ver: HTTP 404")) << novo;
+}
+
+}  // namespace
+}  // namespace teste

@@ -1,0 +1,141 @@
+// The tests' loopback server, over winsock.
+#include "support/ServidorTeste.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace teste {
+
+namespace {
+
+// No connection is held longer than this, whatever its mode.
+constexpr ULONGLONG kMaiorConexaoMs = 120000;
+
+bool Enviar(SOCKET s, const char* dados, size_t n) {
+    while (n > 0) {
+        const int r = ::send(s, dados, static_cast<int>(n), 0);
+        if (r <= 0) return false;
+        dados += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// True once the client has closed its end (or the connection broke), waiting up to ms.
+bool ClienteSaiu(SOCKET s, long ms) {
+    fd_set conjunto;
+    FD_ZERO(&conjunto);
+    FD_SET(s, &conjunto);
+    timeval espera{ms / 1000, (ms % 1000) * 1000};
+    if (::select(0, &conjunto, nullptr, nullptr, &espera) <= 0) return false;
+    char c;
+    return ::recv(s, &c, 1, 0) <= 0;
+}
+
+}  // namespace
+
+ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado,
+                             std::string inicioDoCorpo)
+    : modo_(modo), anunciado_(anunciado), corpoEnviado_(corpoEnviado), inicioDoCorpo_(std::move(inicioDoCorpo)) {
+    WSADATA wsa{};
+    if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) throw std::runtime_error("servidor de teste: WSAStartup");
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int tamanho = sizeof endereco;
+    if (s == INVALID_SOCKET || ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        ::listen(s, 8) != 0 || ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+        ::WSACleanup();
+        throw std::runtime_error("servidor de teste: socket");
+    }
+    porta_ = ntohs(endereco.sin_port);
+    escuta_ = s;
+    thread_ = std::thread([this] { Servir(); });
+}
+
+ServidorTeste::~ServidorTeste() {
+    parar_ = true;
+    thread_.join();
+    ::closesocket(static_cast<SOCKET>(escuta_));
+    ::WSACleanup();
+}
+
+std::string ServidorTeste::Url() const {
+    return "http://127.0.0.1:" + std::to_string(porta_);
+}
+
+void ServidorTeste::Servir() {
+    const auto escuta = static_cast<SOCKET>(escuta_);
+    while (!parar_) {
+        fd_set conjunto;
+        FD_ZERO(&conjunto);
+        FD_SET(escuta, &conjunto);
+        timeval espera{0, 100000};
+        if (::select(0, &conjunto, nullptr, nullptr, &espera) <= 0) continue;
+        const SOCKET cliente = ::accept(escuta, nullptr, nullptr);
+        if (cliente == INVALID_SOCKET) continue;
+        ++conexoes_;
+        atendeu_ = false;
+        Atender(cliente);
+    }
+}
+
+void ServidorTeste::Atender(unsigned long long conexao) {
+    const auto cliente = static_cast<SOCKET>(conexao);
+    const ULONGLONG inicio = ::GetTickCount64();
+    // The request head, up to its blank line.
+    std::string pedido;
+    char bloco[4096];
+    while (pedido.find("\r\n\r\n") == std::string::npos) {
+        fd_set conjunto;
+        FD_ZERO(&conjunto);
+        FD_SET(cliente, &conjunto);
+        timeval espera{5, 0};
+        if (::select(0, &conjunto, nullptr, nullptr, &espera) <= 0) break;
+        const int n = ::recv(cliente, bloco, sizeof bloco, 0);
+        if (n <= 0) break;
+        pedido.append(bloco, static_cast<size_t>(n));
+    }
+
+    bool aberta = true;
+    if (modo_ != Modo::SemResposta) {
+        std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (anunciado_ > 0) cabecalho += "Content-Length: " + std::to_string(anunciado_) + "\r\n";
+        cabecalho += "Connection: close\r\n\r\n";
+        aberta = Enviar(cliente, cabecalho.data(), cabecalho.size());
+        const unsigned long long total = modo_ == Modo::Completo && anunciado_ > 0 ? anunciado_ : corpoEnviado_;
+        std::string corpo(64 * 1024, 'A');
+        unsigned long long enviados = 0;
+        while (aberta && enviados < total && !parar_ && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
+            size_t n = static_cast<size_t>(std::min<unsigned long long>(corpo.size(), total - enviados));
+            if (enviados == 0 && !inicioDoCorpo_.empty()) {
+                n = std::min(n, inicioDoCorpo_.size());
+                aberta = Enviar(cliente, inicioDoCorpo_.data(), n);
+            } else {
+                aberta = Enviar(cliente, corpo.data(), n);
+            }
+            enviados += n;
+            enviados_ += n;
+        }
+    }
+    atendeu_ = true;
+
+    if (aberta && modo_ == Modo::Reinicia) {
+        // A reset, not an orderly close: no lingering on close.
+        const linger agora{1, 0};
+        ::setsockopt(cliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&agora), sizeof agora);
+    } else if (aberta && modo_ != Modo::Completo) {
+        // Nothing more is sent until the client gives up or the server is destroyed.
+        while (!parar_ && !ClienteSaiu(cliente, 100) && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
+        }
+    } else if (aberta) {
+        ::shutdown(cliente, SD_SEND);
+    }
+    ::closesocket(cliente);
+}
+
+}  // namespace teste

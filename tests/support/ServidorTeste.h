@@ -1,0 +1,56 @@
+// A loopback HTTP server of the tests' own, for the answers nginx will not give: one that
+// stalls before or after its headers, stalls or resets the connection after some bytes of
+// the body, or sends a huge body. Each connection gets the same treatment; it serves until
+// destroyed, and every wait of its own has an end.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace teste {
+
+class ServidorTeste {
+public:
+    enum class Modo {
+        SemResposta,   // reads the request and answers nothing
+        Para,          // sends the headers and corpoEnviado bytes of the body, then nothing
+        Reinicia,      // sends the headers and corpoEnviado bytes, then resets the connection
+        Completo,      // sends the headers and the whole body, byte 'A' after 'A', then closes
+    };
+
+    // anunciado: the Content-Length sent (0: none, the body ends when the connection does).
+    // corpoEnviado: the body bytes sent (with Completo and a length announced, all of them).
+    // inicioDoCorpo: the body's first bytes, before the 'A's.
+    ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado = 0,
+                  std::string inicioDoCorpo = "");
+    ~ServidorTeste();
+    ServidorTeste(const ServidorTeste&) = delete;
+    ServidorTeste& operator=(const ServidorTeste&) = delete;
+
+    // http://127.0.0.1:PORT
+    std::string Url() const;
+
+    // Connections taken so far, and whether the latest got as far as its mode goes.
+    int Conexoes() const noexcept { return conexoes_; }
+    bool Atendeu() const noexcept { return atendeu_; }
+    unsigned long long BytesEnviados() const noexcept { return enviados_; }
+
+private:
+    void Servir();
+    void Atender(unsigned long long conexao);
+
+    Modo modo_;
+    unsigned long long anunciado_;
+    unsigned long long corpoEnviado_;
+    std::string inicioDoCorpo_;
+    unsigned long long escuta_;
+    unsigned short porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::atomic<int> conexoes_{0};
+    std::atomic<bool> atendeu_{false};
+    std::atomic<unsigned long long> enviados_{0};
+    std::thread thread_;
+};
+
+}  // namespace teste
