@@ -1,7 +1,23 @@
 // The end-to-end fixture.
 #include "e2e/Cenario.h"
 
+#include <algorithm>
+
 namespace teste {
+
+std::wstring Pergunta(const std::wstring& sVersao) {
+    return L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: " +
+           sVersao + L"\r\rDeseja atualizar agora?";
+}
+
+bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {
+    return std::any_of(pedidos.begin(), pedidos.end(),
+                       [&](const std::string& p) { return p.rfind(sInicio, 0) == 0; });
+}
+
+std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal) {
+    return "URL=" + (sLocal.empty() ? Cenario::Url() + "/zvr" : sLocal) + "\r\nVERSAO=" + sVersao + "\r\n";
+}
 
 void Cenario::SetUp() {
     ::CreateDirectoryW(kBase.c_str(), nullptr);
@@ -11,8 +27,8 @@ void Cenario::SetUp() {
     ::DeleteFileW(kMarcaInstalador.c_str());
 }
 
-void Cenario::ServidorComVersao(const std::string& conteudo) {
-    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+void Cenario::ServidorComVersao(const std::string& conteudo, const std::string& sServidor) {
+    NaBase(L"update.ini", Ini({{"HOST", sServidor + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     NoServidor("zvr/quarvo.ver", conteudo);
 }
 
@@ -74,6 +90,19 @@ void Cenario::Verificar() {
     const HWND botao = Filho(principal, kBotaoVerificar);
     ASSERT_NE(botao, nullptr);
     Pressionar(botao);
+}
+
+CaixaMensagem Cenario::PerguntaFeita() {
+    Verificar();
+    CaixaMensagem caixa = Caixa();
+    EXPECT_EQ(caixa.sTitulo, L"Pergunta...");
+    return caixa;
+}
+
+std::vector<std::wstring> Cenario::Baixados() {
+    std::vector<std::wstring> nomes = Conteudo(kAtualizacoes);
+    std::erase_if(nomes, [](const std::wstring& sNome) { return sNome.rfind(L"ZVRUpdate.log", 0) == 0; });
+    return nomes;
 }
 
 CaixaMensagem Cenario::Caixa(DWORD esperaMs) {

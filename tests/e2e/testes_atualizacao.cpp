@@ -8,10 +8,6 @@
 namespace teste {
 namespace {
 
-const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
 const std::wstring kSemAssinatura =
     L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
     L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
@@ -21,31 +17,9 @@ const std::wstring kVersaoInvalida =
     L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
     L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
 
-std::wstring Pergunta(const std::wstring& sVersao) {
-    return L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: " +
-           sVersao + L"\r\rDeseja atualizar agora?";
-}
-
-// The version file of the usual case: the installers lie in /zvr of the test server.
-std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal = "") {
-    return "URL=" + (sLocal.empty() ? Cenario::Url() + "/zvr" : sLocal) + "\r\nVERSAO=" + sVersao + "\r\n";
-}
-
-bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {
-    return std::any_of(pedidos.begin(), pedidos.end(),
-                       [&](const std::string& p) { return p.rfind(sInicio, 0) == 0; });
-}
-
-// The program shows the question; the test answers it.
+// Checks that go past the settings.
 class Atualizacao : public Cenario {
 protected:
-    CaixaMensagem PerguntaFeita() {
-        Verificar();
-        CaixaMensagem caixa = Caixa();
-        EXPECT_EQ(caixa.sTitulo, L"Pergunta...");
-        return caixa;
-    }
-
     // Runs a check that must end with the program still open and no box at all.
     void CheckSemPalavra() {
         Verificar();
