@@ -7,6 +7,8 @@
 
 ZVR_WINE=/usr/lib/wine/wine64
 ZVR_WINESERVER=/usr/lib/wine/wineserver
+# The test HTTPS servers' certificates, made once for every run of this checkout.
+ZVR_CERTIFICADOS_HTTPS=$(realpath -m -- "$(dirname -- "${BASH_SOURCE[0]}")/../build/certificados-https")
 
 # Everything the build, the tests and the demo need, all from Debian 12.
 # x11-utils brings xdpyinfo (is the display up?) and xwininfo (is the window there?).
@@ -284,11 +286,15 @@ zvr_parar_xvfb() {
 
 # --- nginx ----------------------------------------------------------------------------------
 
+# zvr_porta_livre [N]: N (1) distinct free ports of 127.0.0.1, one a line. They are held
+# together while they are chosen, so no two are the same.
 zvr_porta_livre() {
-    zvr_python -c 'import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])'
+    zvr_python -c 'import socket, sys
+soquetes = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in soquetes:
+    s.bind(("127.0.0.1", 0))
+for s in soquetes:
+    print(s.getsockname()[1])' "${1:-1}"
 }
 
 # zvr_nginx_responde PORT: true when nginx answers its readiness location (which does not log).
@@ -300,8 +306,46 @@ zvr_nginx_responde() {
         [[ $linha == "HTTP/1."?" 204"* ]]' _ "$1" 2>/dev/null
 }
 
+# zvr_locais_nginx DIR: what every server serves, plain or HTTPS, from the document root DIR/www.
+zvr_locais_nginx() {
+    cat <<EOF
+        root "$1/www";
+
+        location / {
+        }
+
+        # Slow downloads, for the progress and cancel cases.
+        location ^~ /lento/ {
+            limit_rate 48k;
+        }
+
+        location = /__zvr_pronto {
+            access_log off;
+            return 204;
+        }
+EOF
+}
+
+# zvr_servidor_https DIR PORT CERTDIR NAME: an HTTPS server of DIR/www with the certificate
+# NAME.pem of CERTDIR (see scripts/certificados-https).
+zvr_servidor_https() {
+    cat <<EOF
+
+    server {
+        listen 127.0.0.1:$2 ssl;
+        server_name localhost;
+        ssl_certificate "$3/$4.pem";
+        ssl_certificate_key "$3/$4.key";
+$(zvr_locais_nginx "$1")
+    }
+EOF
+}
+
+# zvr_escrever_conf_nginx DIR CERTDIR PORT HTTPS_PORT OTHER_NAME_PORT UNKNOWN_ROOT_PORT: the
+# plain server, and three HTTPS servers of the same files: a certificate the test prefix
+# trusts, one for another name, and one from a root that nobody trusts.
 zvr_escrever_conf_nginx() {
-    local dir=$1 porta=$2 usuario=
+    local dir=$1 certificados=$2 porta=$3 usuario=
     # As root the workers would run as nobody, who may not reach the build folder.
     ((EUID == 0)) && usuario='user root;'
     cat >"$dir/nginx.conf" <<EOF
@@ -334,41 +378,40 @@ http {
     server {
         listen 127.0.0.1:$porta;
         server_name 127.0.0.1;
-        root "$dir/www";
-
-        location / {
-        }
-
-        # Slow downloads, for the progress and cancel cases.
-        location ^~ /lento/ {
-            root "$dir/www";
-            limit_rate 48k;
-        }
-
-        location = /__zvr_pronto {
-            access_log off;
-            return 204;
-        }
+$(zvr_locais_nginx "$dir")
     }
+$(zvr_servidor_https "$dir" "$4" "$certificados" localhost)
+$(zvr_servidor_https "$dir" "$5" "$certificados" outro_nome)
+$(zvr_servidor_https "$dir" "$6" "$certificados" raiz_desconhecida)
 }
 EOF
 }
 
-# zvr_iniciar_nginx DIR: nginx on a free port of 127.0.0.1, configuration, logs and an empty
+# zvr_iniciar_nginx DIR: nginx on free ports of 127.0.0.1, configuration, logs and an empty
 # document root (DIR/www) under DIR. Exports ZVR_URL_SERVIDOR, ZVR_PORTA, ZVR_WWW,
 # ZVR_LOG_ACESSO, and ZVR_WWW_WINDOWS, ZVR_LOG_ACESSO_WINDOWS (the same seen from wine).
+# The same files are served over HTTPS as well (the certificates are made first when
+# missing): ZVR_URL_HTTPS with a certificate from the test CA, ZVR_URL_HTTPS_OUTRO_NOME with
+# one for another name, ZVR_URL_HTTPS_RAIZ_DESCONHECIDA with one from an unknown CA; and
+# ZVR_RAIZ_HTTPS, the test CA (DER) that a test prefix trusts.
 zvr_iniciar_nginx() {
-    local dir porta pid n _
+    local dir porta pid n _ portas=()
     dir=$(zvr_caminho_absoluto "$1")
     mkdir -p "$dir"/tmp/{body,proxy,fastcgi,uwsgi,scgi} || return 1
     rm -rf -- "$dir/www"
     mkdir -p "$dir/www/lento"
+    bash "$(dirname -- "${BASH_SOURCE[0]}")/certificados-https" "$ZVR_CERTIFICADOS_HTTPS" || {
+        zvr_msg "the certificates of the HTTPS servers could not be made"
+        return 1
+    }
     for _ in 1 2 3 4 5 6 7 8 9 10; do
-        porta=$(zvr_porta_livre) || return 1
+        mapfile -t portas < <(zvr_porta_livre 4)
+        ((${#portas[@]} == 4)) || return 1
+        porta=${portas[0]}
         rm -f "$dir/nginx.pid"
         : >"$dir/access.log"
         : >"$dir/error.log"
-        zvr_escrever_conf_nginx "$dir" "$porta"
+        zvr_escrever_conf_nginx "$dir" "$ZVR_CERTIFICADOS_HTTPS" "${portas[@]}"
         if ! nginx -c "$dir/nginx.conf" -p "$dir" -e "$dir/error.log" </dev/null 2>>"$dir/error.log"; then
             if grep -q 'Address already in use' "$dir/error.log"; then
                 continue
@@ -388,6 +431,11 @@ zvr_iniciar_nginx() {
             if zvr_nginx_responde "$porta"; then
                 export ZVR_PORTA=$porta
                 export ZVR_URL_SERVIDOR=http://127.0.0.1:$porta
+                # By name: wine's wininet matches a certificate's DNS names, never its IP addresses.
+                export ZVR_URL_HTTPS=https://localhost:${portas[1]}
+                export ZVR_URL_HTTPS_OUTRO_NOME=https://localhost:${portas[2]}
+                export ZVR_URL_HTTPS_RAIZ_DESCONHECIDA=https://localhost:${portas[3]}
+                export ZVR_RAIZ_HTTPS=$ZVR_CERTIFICADOS_HTTPS/raiz.cer
                 export ZVR_WWW=$dir/www
                 export ZVR_LOG_ACESSO=$dir/access.log
                 # Wine shows the Linux root as drive Z:.

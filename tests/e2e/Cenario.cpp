@@ -39,6 +39,20 @@ void Procurar(const std::wstring& sPasta, const std::wstring& sPrefixo, std::vec
 
 }  // namespace
 
+std::wstring Pergunta(const std::wstring& sVersao) {
+    return L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: " +
+           sVersao + L"\r\rDeseja atualizar agora?";
+}
+
+bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {
+    return std::any_of(pedidos.begin(), pedidos.end(),
+                       [&](const std::string& p) { return p.rfind(sInicio, 0) == 0; });
+}
+
+std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal) {
+    return "URL=" + (sLocal.empty() ? Cenario::Url() + "/zvr" : sLocal) + "\r\nVERSAO=" + sVersao + "\r\n";
+}
+
 void Cenario::SetUp() {
     ::CreateDirectoryW(kBase.c_str(), nullptr);
     EsvaziarPasta(kBase);
@@ -72,8 +86,8 @@ bool Cenario::PrincipalResponde() const {
     return ::SendMessageTimeoutW(principal, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &resultado) != 0;
 }
 
-void Cenario::ServidorComVersao(const std::string& conteudo) {
-    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+void Cenario::ServidorComVersao(const std::string& conteudo, const std::string& sServidor) {
+    NaBase(L"update.ini", Ini({{"HOST", sServidor + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     NoServidor("zvr/quarvo.ver", conteudo);
 }
 
@@ -135,6 +149,13 @@ void Cenario::Verificar() {
     const HWND botao = Filho(principal, kBotaoVerificar);
     ASSERT_NE(botao, nullptr);
     Pressionar(botao);
+}
+
+CaixaMensagem Cenario::PerguntaFeita() {
+    Verificar();
+    CaixaMensagem caixa = Caixa();
+    EXPECT_EQ(caixa.sTitulo, L"Pergunta...");
+    return caixa;
 }
 
 CaixaMensagem Cenario::Caixa(DWORD esperaMs) {

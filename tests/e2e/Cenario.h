@@ -20,7 +20,8 @@ inline const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
 inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
 inline const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
 
-// The program's texts that more than one file of tests checks.
+// The information boxes of a check that could not fetch the version file, and of an
+// installer that could not be downloaded.
 inline const std::wstring kSemConexao =
     L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
     L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
@@ -31,6 +32,12 @@ inline const std::wstring kInstaladorNaoBaixado =
     L"t\u00e9cnico.";
 // Where the test installer notes that it was started (set in main for every child).
 inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
+
+// The question's text for a version on offer.
+std::wstring Pergunta(const std::wstring& sVersao);
+
+// Whether a logged request ("GET /path status bytes") starts with sInicio.
+bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio);
 
 // A control found by its text, at its place in its parent at 96 dpi.
 struct ControleEsperado {
@@ -58,9 +65,9 @@ protected:
     // Puts a file on the test server (path relative to the document root, with "/").
     void NoServidor(const std::string& sCaminho, const std::string& conteudo);
 
-    // update.ini pointing at /zvr of the test server for Quarvo.exe, and the version file
-    // quarvo.ver there.
-    void ServidorComVersao(const std::string& conteudo);
+    // update.ini pointing at /zvr of the test server (or of sServidor, another address of the
+    // same files) for Quarvo.exe, and the version file quarvo.ver there.
+    void ServidorComVersao(const std::string& conteudo, const std::string& sServidor = Url());
 
     // One of the test installers (assinado, sem_assinatura, adulterado, raiz_desconhecida)
     // on the test server.
@@ -78,6 +85,10 @@ protected:
 
     // Presses "Verificar Atualizações" of the main window.
     void Verificar();
+
+    // Presses "Verificar Atualizações" and returns the box that follows, which must be the
+    // question.
+    CaixaMensagem PerguntaFeita();
 
     // The next message box of the program; fails the test when none comes.
     CaixaMensagem Caixa(DWORD esperaMs = 8000);
@@ -117,5 +128,9 @@ protected:
     std::unique_ptr<ProgramaEmTeste> programa;
     HWND principal = nullptr;
 };
+
+// The version file of the usual case: the installers lie in /zvr of the test server, or at
+// sLocal when given.
+std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal = "");
 
 }  // namespace teste

@@ -7,16 +7,30 @@
 #include "e2e/Cenario.h"
 #include "support/Ambiente.h"
 
+namespace {
+
+// Adds a DER certificate to this prefix's trusted roots.
+bool ConfiarRaiz(const std::wstring& sArquivo) {
+    const std::string der = teste::LerArquivo(sArquivo);
+    if (::CertAddEncodedCertificateToSystemStoreW(
+            L"Root", reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()))) {
+        return true;
+    }
+    std::fprintf(stderr, "n\xc3\xa3o foi poss\xc3\xadvel confiar na raiz de teste %s: %lu\n",
+                 teste::Utf8(sArquivo).c_str(), ::GetLastError());
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 
-    // The test installers are signed under a throwaway root made at build time; this
-    // prefix trusts it, as a customer's machine trusts the real publisher's root.
-    const std::string raiz = teste::LerArquivo(
-        teste::CaminhoWindows(teste::Variavel(L"ZVR_INSTALADORES")) + L"\\raiz.cer");
-    if (!::CertAddEncodedCertificateToSystemStoreW(
-            L"Root", reinterpret_cast<const BYTE*>(raiz.data()), static_cast<DWORD>(raiz.size()))) {
-        std::fprintf(stderr, "n\xc3\xa3o foi poss\xc3\xadvel confiar na raiz de teste: %lu\n", ::GetLastError());
+    // Throwaway roots: the one that signs the test installers (made at build time) and the
+    // CA of the test HTTPS servers (made when the services start). This prefix trusts them,
+    // as a customer's machine trusts the real publisher's root and the update server's CA.
+    if (!ConfiarRaiz(teste::CaminhoWindows(teste::Variavel(L"ZVR_INSTALADORES")) + L"\\raiz.cer") ||
+        !ConfiarRaiz(teste::CaminhoWindows(teste::Variavel(L"ZVR_RAIZ_HTTPS")))) {
         return 2;
     }
     // Inherited by ZVRUpdate.exe and by the installer it starts.

@@ -17,31 +17,9 @@ const std::wstring kVersaoInvalida =
     L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
     L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
 
-std::wstring Pergunta(const std::wstring& sVersao) {
-    return L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: " +
-           sVersao + L"\r\rDeseja atualizar agora?";
-}
-
-// The version file of the usual case: the installers lie in /zvr of the test server.
-std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal = "") {
-    return "URL=" + (sLocal.empty() ? Cenario::Url() + "/zvr" : sLocal) + "\r\nVERSAO=" + sVersao + "\r\n";
-}
-
-bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {
-    return std::any_of(pedidos.begin(), pedidos.end(),
-                       [&](const std::string& p) { return p.rfind(sInicio, 0) == 0; });
-}
-
-// The program shows the question; the test answers it.
+// Checks that go past the settings.
 class Atualizacao : public Cenario {
 protected:
-    CaixaMensagem PerguntaFeita() {
-        Verificar();
-        CaixaMensagem caixa = Caixa();
-        EXPECT_EQ(caixa.sTitulo, L"Pergunta...");
-        return caixa;
-    }
-
     // Runs a check that must end with the program still open and no box at all.
     void CheckSemPalavra() {
         Verificar();
