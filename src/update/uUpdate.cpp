@@ -76,7 +76,8 @@ const std::wstring kInstaladorNaoBaixado =
     L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
     L"t\u00e9cnico.";
 
-std::wstring PastaInutilizavel(const std::wstring& sPasta) {
+std::wstring PastaInutilizavel(std::wstring sPasta) {
+    if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
     return L"N\u00e3o foi poss\u00edvel usar a pasta " + sPasta +
            L" para baixar as atualiza\u00e7\u00f5es. Verifique se existe um arquivo com esse nome "
            L"ou se voc\u00ea pode gravar nessa pasta e tente novamente; caso o problema persista, "

@@ -107,6 +107,7 @@ TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
     const std::wstring sInstalador = kAtualizacoes + L"quarvo_2_5_1.exe";
     const std::string servido = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe");
     EXPECT_EQ(LerArquivo(sInstalador), servido) << "o instalador fica com o nome da vers\u00e3o";
+    EXPECT_TRUE(NoCache(L"quarvo").empty()) << "nenhuma segunda c\u00f3pia no cache";
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 200"));
 
     // Started once, by its own path, without parameters.
@@ -223,6 +224,7 @@ TEST_F(Atualizacao, InstaladorSemAssinaturaConfiavelNaoEIniciado) {
         CaixaDeAviso(L"Erro...", kSemAssinatura, L"erro", 20000);
         EsperarFimComSaidaZero();
         EXPECT_TRUE(Instaladores().empty());
+        EXPECT_TRUE(NoCache(L"quarvo").empty());
         ::Sleep(300);
         EXPECT_TRUE(InstaladoresIniciados().empty());
     }

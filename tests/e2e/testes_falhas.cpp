@@ -107,12 +107,16 @@ TEST_F(Falhas, SemTempoLimiteConfiguradoUmServidorParadoEDeixadoEm30Segundos) {
     Configurar(servidor.Url() + "/zvr", "");
     Iniciar();
     Verificar();
+    ::Sleep(500);
+    Verificar();  // a second press while the check waits is ignored
     DWORD ms = 0;
     const CaixaMensagem caixa = CaixaComAJanelaRespondendo(45000, ms);
     EXPECT_EQ(caixa.sTexto, kSemConexao);
     EXPECT_GE(ms, 29000u) << "desistiu antes do limite";
     EXPECT_LT(ms, 40000u);
     Responder(caixa, IDOK);
+    EXPECT_TRUE(SemCaixa(500)) << "a segunda press\u00e3o fez uma segunda checagem";
+    EXPECT_EQ(servidor.Conexoes(), 1);
     EXPECT_TRUE(Contem(Log(), "nenhum dado chegou em 30 s")) << Log();
     FecharPrincipal();
 }
@@ -233,7 +237,7 @@ TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
     Verificar();
     const CaixaMensagem caixa = Caixa();
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    EXPECT_NE(caixa.sTexto.find(L"C:\\ZVR\\Atualizacoes\\"), std::wstring::npos) << Utf8(caixa.sTexto);
+    EXPECT_NE(caixa.sTexto.find(L"pasta C:\\ZVR\\Atualizacoes para"), std::wstring::npos) << Utf8(caixa.sTexto);
     EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
     Responder(caixa, IDOK);
     EXPECT_TRUE(SemCaixa(500));
