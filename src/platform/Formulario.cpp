@@ -1,5 +1,6 @@
 // Top-level forms: creation, size and centring at the window's DPI, closing.
 #include "platform/Formulario.h"
+#include "platform/Pintura.h"
 
 #include "platform/Aplicacao.h"
 #include "platform/Erros.h"
@@ -114,8 +115,7 @@ LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
 }
 
 }  // namespace plataforma

@@ -1,6 +1,7 @@
 // Images: 32-bit bitmap resources with straight alpha, premultiplied once at load time
 // for AlphaBlend.
 #include "platform/Imagem.h"
+#include "platform/Pintura.h"
 
 #include "platform/Erros.h"
 #include "platform/Escala.h"
@@ -53,8 +54,7 @@ SIZE TImage::TamanhoEmPixels(UINT dpi) const {
 }
 
 void TImage::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
     if (!picture_) return;
 
     int largura = Escalar(tamanho_.cx, DpiAtual());

@@ -1,5 +1,6 @@
 // The gauge repaints only when the percentage it shows changes.
 #include "platform/Medidor.h"
+#include "platform/Pintura.h"
 
 #include <algorithm>
 #include <string>
@@ -44,19 +45,16 @@ std::wstring TGauge::TextoPercentual() const {
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {
     // A one-pixel frame, the white track, and the filled part in the selection colour.
-    Pincel moldura(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
-    ::FillRect(dc, &cliente, moldura.get());
+    Preencher(dc, cliente, ::GetSysColor(COLOR_BTNSHADOW));
     RECT trilho = cliente;
     const int borda = Escalar(1, DpiAtual());
     ::InflateRect(&trilho, -borda, -borda);
-    Pincel branco(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
-    ::FillRect(dc, &trilho, branco.get());
+    Preencher(dc, trilho, ::GetSysColor(COLOR_WINDOW));
 
     const int percentual = PercentDone();
     RECT cheio = trilho;
     cheio.right = trilho.left + (trilho.right - trilho.left) * percentual / 100;
-    Pincel destaque(::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT)));
-    ::FillRect(dc, &cheio, destaque.get());
+    Preencher(dc, cheio, ::GetSysColor(COLOR_HIGHLIGHT));
 
     // The text reads in both parts: light over the filled part, dark over the track.
     const std::wstring sTexto = TextoPercentual();
