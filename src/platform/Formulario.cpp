@@ -106,6 +106,13 @@ LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         janela_.release();  // Windows has destroyed it
         return TContainer::Mensagem(msg, wParam, lParam);
+    case WM_COMMAND:
+        // IsDialogMessage turns Esc into IDCANCEL without a control behind it.
+        if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+            TeclaEsc();
+            return 0;
+        }
+        return TContainer::Mensagem(msg, wParam, lParam);
     case WM_DPICHANGED:
         Dimensionar(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;

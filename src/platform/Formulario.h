@@ -36,6 +36,9 @@ protected:
     // False keeps the window open when it is asked to close.
     virtual bool CloseQuery() { return true; }
 
+    // The Esc key, anywhere in the form; nothing unless the form gives it a meaning.
+    virtual void TeclaEsc() {}
+
     LRESULT Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc, const RECT& cliente) override;
 

@@ -52,6 +52,10 @@ bool TfrmAtualizacao::CloseQuery() {
     return false;
 }
 
+void TfrmAtualizacao::TeclaEsc() {
+    BitBtn1Click();
+}
+
 bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
     TDownLoadURL download;
     download.URL = sURL;

@@ -315,15 +315,24 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     EsperarFimComSaidaZero();
 }
 
-TEST_F(Download, CancelarEncerraSemIniciarESemArquivoParcial) {
-    const HWND janela = ComecarDownloadLento();
-    ASSERT_NE(janela, nullptr);
-    ::Sleep(800);
-    Pressionar(Filho(janela, L"Cancelar"));
-    EsperarFimComSaidaZero(5000);
-    EXPECT_TRUE(Instaladores().empty());
-    ::Sleep(300);
-    EXPECT_TRUE(InstaladoresIniciados().empty());
+TEST_F(Download, CancelarOuEscEncerraSemIniciarESemArquivoParcial) {
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "tecla Esc" : "bot\u00e3o Cancelar");
+        SetUp();
+        const HWND janela = ComecarDownloadLento();
+        ASSERT_NE(janela, nullptr);
+        ::Sleep(800);
+        const HWND cancelar = Filho(janela, L"Cancelar");
+        if (esc) {
+            ::PostMessageW(cancelar, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        } else {
+            Pressionar(cancelar);
+        }
+        EsperarFimComSaidaZero(5000);
+        EXPECT_TRUE(Instaladores().empty());
+        ::Sleep(300);
+        EXPECT_TRUE(InstaladoresIniciados().empty());
+    }
 }
 
 TEST_F(Download, SegundoCliqueDuranteODownloadNaoFazNada) {
