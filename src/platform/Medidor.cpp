@@ -1,31 +1,23 @@
 // The gauge repaints only when the percentage it shows changes.
 #include "platform/Medidor.h"
-#include "platform/Pintura.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/Escala.h"
+#include "platform/Pintura.h"
 
 namespace plataforma {
 
 void TGauge::SetMaxValue(int valor) {
     const int antes = PercentDone();
-    max_ = valor;
-    if (progress_ > max_) progress_ = max_;
+    modelo_.DefinirMaximo(valor);
     Mudou(antes);
 }
 
 void TGauge::SetProgress(int valor) {
     const int antes = PercentDone();
-    progress_ = std::clamp(valor, min_, std::max(min_, max_));
+    modelo_.DefinirValor(valor);
     Mudou(antes);
-}
-
-int TGauge::PercentDone() const noexcept {
-    const long long faixa = static_cast<long long>(max_) - min_;
-    if (faixa <= 0) return 0;
-    return static_cast<int>((static_cast<long long>(progress_) - min_) * 100 / faixa);
 }
 
 void TGauge::Mudou(int percentualAnterior) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/Ascii.h"
+
 namespace uRegras {
 
 namespace {
@@ -21,24 +23,6 @@ std::wstring SemInicio(std::wstring_view sTexto, std::size_t n)
 
 }  // namespace
 
-std::wstring MaiusculasAscii(std::wstring_view sTexto)
-{
-    std::wstring s(sTexto);
-    for (wchar_t& c : s)
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - (L'a' - L'A'));
-    return s;
-}
-
-std::wstring MinusculasAscii(std::wstring_view sTexto)
-{
-    std::wstring s(sTexto);
-    for (wchar_t& c : s)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    return s;
-}
-
 std::wstring Radical(std::wstring_view sNome)
 {
     if (sNome.size() <= 3)
@@ -48,7 +32,7 @@ std::wstring Radical(std::wstring_view sNome)
 
 std::wstring NomeArquivoVersao(std::wstring_view sArquivo)
 {
-    return MinusculasAscii(Radical(sArquivo)) + L"ver";
+    return ascii::Minusculas(Radical(sArquivo)) + L"ver";
 }
 
 LinhasVersao PrimeirasDuasLinhas(std::string_view bytes)
@@ -75,7 +59,7 @@ LinhasVersao PrimeirasDuasLinhas(std::string_view bytes)
 
 std::wstring LocalDownload(std::wstring_view sLinha1)
 {
-    return MinusculasAscii(SemInicio(sLinha1, 4));
+    return ascii::Minusculas(SemInicio(sLinha1, 4));
 }
 
 std::wstring TextoVersao(std::wstring_view sLinha2)
@@ -91,7 +75,7 @@ std::wstring NomeInstalador(std::wstring_view sRadical, std::wstring_view sVersa
         if (c == L'.')
             c = L'_';
     s += L".exe";
-    return MinusculasAscii(s);
+    return ascii::Minusculas(s);
 }
 
 std::wstring UrlInstalador(std::wstring_view sLocal, std::wstring_view sNomeInstalador)
@@ -126,26 +110,6 @@ VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeI
     if (sVersao.size() > kMaiorVersao || sPasta.size() + sNomeInstalador.size() > kMaiorCaminho)
         return VersaoRecusada::LongaDemais;
     return VersaoRecusada::Nenhuma;
-}
-
-std::wstring TextoPergunta(std::wstring_view sVersao)
-{
-    // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
-    std::wstring s = L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
-                     L"Vers\u00e3o: ";
-    s += sVersao;
-    s += L"\r\rDeseja atualizar agora?";
-    return s;
-}
-
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo)
-{
-    constexpr std::uint32_t kMaiorInt = 0x7FFFFFFF;
-    if (maximo <= kMaiorInt) {
-        return {static_cast<int>(maximo), static_cast<int>(progresso < kMaiorInt ? progresso : kMaiorInt)};
-    }
-    const std::uint64_t feito = progresso < maximo ? progresso : maximo;
-    return {10000, static_cast<int>(feito * 10000 / maximo)};
 }
 
 }  // namespace uRegras

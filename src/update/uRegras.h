@@ -9,10 +9,6 @@
 
 namespace uRegras {
 
-// Case changes touch the ASCII letters A to Z only.
-std::wstring MaiusculasAscii(std::wstring_view sTexto);
-std::wstring MinusculasAscii(std::wstring_view sTexto);
-
 // A file name without its last three characters ("Quarvo.exe" -> "Quarvo.").
 // Names of three characters or fewer give the empty text.
 std::wstring Radical(std::wstring_view sNome);
@@ -56,17 +52,5 @@ inline constexpr std::size_t kMaiorVersao = 64;
 inline constexpr std::size_t kMaiorCaminho = 259;  // MAX_PATH less the terminating NUL
 VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
                              std::wstring_view sPasta);
-
-// The question put to the user before an update, with its two pairs of carriage returns.
-std::wstring TextoPergunta(std::wstring_view sVersao);
-
-// What the percentage bar is given for a transfer's counts. The bar holds signed 32-bit
-// values; a total beyond that is shown in ten-thousandths, which keeps the percentage
-// (value x 100 / maximum, rounded down) exactly that of the transfer.
-struct ValoresMedidor {
-    int maximo;
-    int valor;
-};
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo);
 
 }  // namespace uRegras

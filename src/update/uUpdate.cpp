@@ -14,10 +14,12 @@
 #include "platform/Tela.h"
 #include "platform/Texto.h"
 #include "update/uLog.h"
+#include "update/uTextos.h"
 #include "update/uRegras.h"
 #include "update/ufrmAtualizacao.h"
 
 using namespace plataforma;
+using namespace uTextos;
 
 namespace uUpdate {
 
@@ -50,39 +52,6 @@ public:
     PonteiroOcupado(const PonteiroOcupado&) = delete;
     PonteiroOcupado& operator=(const PonteiroOcupado&) = delete;
 };
-
-const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
-
-const std::wstring kVersaoInvalida =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o cont\u00e9m caracteres que "
-    L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
-    L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
-
-const std::wstring kVersaoLonga =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
-    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
-    L"o suporte t\u00e9cnico.";
-
-const std::wstring kSemAssinatura =
-    L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
-    L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
-    L"suporte t\u00e9cnico.";
-
-const std::wstring kInstaladorNaoBaixado =
-    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
-    L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
-    L"t\u00e9cnico.";
-
-std::wstring PastaInutilizavel(std::wstring sPasta) {
-    if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
-    return L"N\u00e3o foi poss\u00edvel usar a pasta " + sPasta +
-           L" para baixar as atualiza\u00e7\u00f5es. Verifique se existe um arquivo com esse nome "
-           L"ou se voc\u00ea pode gravar nessa pasta e tente novamente; caso o problema persista, "
-           L"entre em contato com o suporte t\u00e9cnico.";
-}
 
 // A version file is two short lines: what lies beyond this is not one.
 constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
@@ -193,8 +162,7 @@ void VerificarAtualizacao() {
         sArquivo = L"Quarvo.exe";
     } else {
         uLog::Registrar(L"Verifica\u00e7\u00e3o sem arquivo de configura\u00e7\u00e3o em " + sDiretorio);
-        Funcoes::Erro(
-            L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!");
+        Funcoes::Erro(kSemConfiguracao);
         return;
     }
     uLog::Registrar(L"Verifica\u00e7\u00e3o iniciada com " + sIni + L": servidor " + sEndereco +
@@ -254,7 +222,7 @@ void ProcessarAtualizacao() {
         }
 
         uLog::Registrar(L"Vers\u00e3o oferecida: " + sVersao);
-        const bool sim = Funcoes::Pergunta(uRegras::TextoPergunta(sVersao), L"S");
+        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
         EncerrarSeFechado();
         if (!sim) EncerrarPrograma(L"o usu\u00e1rio respondeu N\u00e3o");
     }

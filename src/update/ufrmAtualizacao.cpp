@@ -93,7 +93,7 @@ void TfrmAtualizacao::DownloadProgress(TDownLoadURL& /*Sender*/, ULONG Progress,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    const uRegras::ValoresMedidor valores = uRegras::ParaMedidor(Progress, ProgressMax);
+    const ValoresMedidor valores = ParaMedidor(Progress, ProgressMax);
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
     Application.ProcessMessages();

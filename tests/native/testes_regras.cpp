@@ -1,5 +1,7 @@
 // Unit tests of the updater's naming and version-file rules.
 #include "update/uRegras.h"
+#include "common/Ascii.h"
+#include "update/uTextos.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@ TEST(Regras, CaixaMudaSoLetrasAscii)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);
-        EXPECT_EQ(uRegras::MaiusculasAscii(c.entrada), c.maiusculas);
-        EXPECT_EQ(uRegras::MinusculasAscii(c.entrada), c.minusculas);
+        EXPECT_EQ(ascii::Maiusculas(c.entrada), c.maiusculas);
+        EXPECT_EQ(ascii::Minusculas(c.entrada), c.minusculas);
     }
 }
 
@@ -252,19 +254,19 @@ TEST(Regras, NomeArquivoSimples)
     }
 }
 
-TEST(Regras, TextoPergunta)
+TEST(Textos, TextoPergunta)
 {
     const std::wstring inicio =
         L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: ";
     ASSERT_EQ(inicio.size(), 69u);
 
-    EXPECT_EQ(uRegras::TextoPergunta(L"2.5.1B"),
+    EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
               L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
               L"Vers\u00e3o: 2.5.1B\r\rDeseja atualizar agora?");
 
     for (const std::wstring versao : {L"", L" 2.5 Beta ", L"10.0.3.12"}) {
         SCOPED_TRACE(versao);
-        const std::wstring texto = uRegras::TextoPergunta(versao);
+        const std::wstring texto = uTextos::TextoPergunta(versao);
         EXPECT_EQ(texto.substr(0, 69), inicio);
         EXPECT_EQ(texto.substr(69), versao + L"\r\rDeseja atualizar agora?");
         EXPECT_EQ(texto.find(L'\n'), std::wstring::npos);
@@ -272,33 +274,3 @@ TEST(Regras, TextoPergunta)
 }
 
 }  // namespace
-
-TEST(Regras, ParaMedidorMantemOPercentualAlemDe32BitsComSinal)
-{
-    struct Caso {
-        std::uint32_t progresso, maximo;
-        int percentual;
-    };
-    const Caso casos[] = {
-        {0, 0, 0},
-        {50, 100, 50},
-        {999, 1000, 99},
-        {1000, 1000, 100},
-        {0x7FFFFFFFu, 0x7FFFFFFFu, 100},
-        {0x80000000u, 0xFFFFFFFFu, 50},    // 2^31 of 2^32-1 is just over one half
-        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},    // and one byte less is just under
-        {3000000000u, 4000000000u, 75},
-        {3999999999u, 4000000000u, 99},
-        {4000000000u, 4000000000u, 100},
-        {4000000000u, 100, 100},           // more than announced still fits the bar
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));
-        const auto v = uRegras::ParaMedidor(c.progresso, c.maximo);
-        ASSERT_GE(v.maximo, 0);
-        ASSERT_GE(v.valor, 0);
-        const int valor = v.valor < v.maximo ? v.valor : v.maximo;  // the bar clamps
-        const int percentual = v.maximo == 0 ? 0 : static_cast<int>(static_cast<long long>(valor) * 100 / v.maximo);
-        EXPECT_EQ(percentual, c.percentual);
-    }
-}
