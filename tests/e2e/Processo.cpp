@@ -9,13 +9,6 @@
 
 namespace teste {
 
-std::wstring TextoDaJanela(HWND janela) {
-    const int n = ::GetWindowTextLengthW(janela);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(::GetWindowTextW(janela, s.data(), n + 1)));
-    return s;
-}
-
 ProgramaEmTeste::ProgramaEmTeste() {
     std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(L"ZVR_EXE")) + L"\"";
     STARTUPINFOW inicio{};
@@ -38,41 +31,8 @@ ProgramaEmTeste::~ProgramaEmTeste() {
     ::CloseHandle(processo_);
 }
 
-namespace {
-
-struct Coleta {
-    DWORD pid;
-    std::vector<HWND> janelas;
-};
-
-BOOL CALLBACK ColetarJanela(HWND hwnd, LPARAM dados) {
-    auto* coleta = reinterpret_cast<Coleta*>(dados);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == coleta->pid && ::IsWindowVisible(hwnd)) coleta->janelas.push_back(hwnd);
-    return TRUE;
-}
-
-struct BuscaFilho {
-    const std::wstring* texto;
-    HWND achado;
-};
-
-BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) {
-    auto* busca = reinterpret_cast<BuscaFilho*>(dados);
-    if (TextoDaJanela(hwnd) == *busca->texto) {
-        busca->achado = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
 std::vector<HWND> ProgramaEmTeste::JanelasVisiveis() const {
-    Coleta coleta{pid_, {}};
-    ::EnumWindows(ColetarJanela, reinterpret_cast<LPARAM>(&coleta));
-    return coleta.janelas;
+    return teste::JanelasVisiveis(pid_);
 }
 
 HWND ProgramaEmTeste::EsperarJanela(const std::wstring& sBotao, DWORD esperaMs) const {
@@ -103,12 +63,6 @@ DWORD ProgramaEmTeste::CodigoDeSaida() const {
     DWORD codigo = 0;
     ::GetExitCodeProcess(processo_, &codigo);
     return codigo;
-}
-
-HWND Filho(HWND janela, const std::wstring& sTexto) {
-    BuscaFilho busca{&sTexto, nullptr};
-    ::EnumChildWindows(janela, CompararFilho, reinterpret_cast<LPARAM>(&busca));
-    return busca.achado;
 }
 
 void Pressionar(HWND botao) {

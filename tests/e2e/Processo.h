@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Janelas.h"
+
 namespace teste {
 
 class ProgramaEmTeste {
@@ -38,15 +40,10 @@ private:
     DWORD pid_ = 0;
 };
 
-// The child window (at any depth) whose text is sTexto, or nullptr.
-HWND Filho(HWND janela, const std::wstring& sTexto);
-
 // A click posted to a button: its handler may run a modal loop.
 void Pressionar(HWND botao);
 
 // The window's rectangle in its parent's client area.
 RECT RetanguloNoPai(HWND janela);
-
-std::wstring TextoDaJanela(HWND janela);
 
 }  // namespace teste

@@ -92,7 +92,9 @@ TEST_F(Falhas, ArquivoDeVersaoDeUmServidorQueFalhaDaOAvisoNoLimiteComAJanelaResp
         const CaixaMensagem caixa = CaixaComAJanelaRespondendo(15000, ms);
         EXPECT_EQ(caixa.sTexto, kSemConexao);
         EXPECT_LT(ms, 10000u);
-        if (c.modo != Modo::Reinicia) EXPECT_GE(ms, 2500u) << "desistiu antes do limite";
+        if (c.modo != Modo::Reinicia) {
+            EXPECT_GE(ms, 2500u) << "desistiu antes do limite";
+        }
         Responder(caixa, IDOK);
         EXPECT_FALSE(programa->Terminou(300));
         EXPECT_GE(servidor.Conexoes(), 1);

@@ -40,6 +40,15 @@ bool ClienteSaiu(SOCKET s, long ms) {
 ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado,
                              std::string inicioDoCorpo)
     : modo_(modo), anunciado_(anunciado), corpoEnviado_(corpoEnviado), inicioDoCorpo_(std::move(inicioDoCorpo)) {
+    Abrir();
+}
+
+ServidorTeste::ServidorTeste(std::string resposta)
+    : modo_(Modo::Fixo), anunciado_(0), corpoEnviado_(0), inicioDoCorpo_(std::move(resposta)) {
+    Abrir();
+}
+
+void ServidorTeste::Abrir() {
     WSADATA wsa{};
     if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) throw std::runtime_error("servidor de teste: WSAStartup");
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -102,7 +111,10 @@ void ServidorTeste::Atender(unsigned long long conexao) {
     }
 
     bool aberta = true;
-    if (modo_ != Modo::SemResposta) {
+    if (modo_ == Modo::Fixo) {
+        aberta = Enviar(cliente, inicioDoCorpo_.data(), inicioDoCorpo_.size());
+        enviados_ += inicioDoCorpo_.size();
+    } else if (modo_ != Modo::SemResposta) {
         std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
         if (anunciado_ > 0) cabecalho += "Content-Length: " + std::to_string(anunciado_) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
@@ -128,7 +140,7 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         // A reset, not an orderly close: no lingering on close.
         const linger agora{1, 0};
         ::setsockopt(cliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&agora), sizeof agora);
-    } else if (aberta && modo_ != Modo::Completo) {
+    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Fixo) {
         // Nothing more is sent until the client gives up or the server is destroyed.
         while (!parar_ && !ClienteSaiu(cliente, 100) && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
         }
@@ -136,6 +148,21 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         ::shutdown(cliente, SD_SEND);
     }
     ::closesocket(cliente);
+}
+
+unsigned short PortaFechada() {
+    WSADATA wsa{};
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    int tamanho = sizeof endereco;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    ::closesocket(s);
+    ::WSACleanup();
+    return ntohs(endereco.sin_port);
 }
 
 }  // namespace teste
