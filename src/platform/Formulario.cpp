@@ -10,10 +10,10 @@ namespace plataforma {
 
 namespace {
 
-DWORD Estilo(TBorderIcons icones) {
+DWORD Estilo(BotoesDoTitulo icones) {
     // A single border that cannot be dragged to resize.
     const DWORD base = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-    return icones == TBorderIcons::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+    return icones == BotoesDoTitulo::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
                                          : base;
 }
 
@@ -21,7 +21,7 @@ constexpr DWORD EstiloEx = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, TBorderIcons icones)
+TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, BotoesDoTitulo icones)
     : TContainer(nullptr, 0, 0, clientWidth96, clientHeight96),
       sCaption_(std::move(sCaption)),
       icones_(icones) {}

@@ -37,7 +37,7 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 
 }  // namespace
 
-void TImage::CarregarPicture(UINT idRecurso, UINT idRecursoDuplo) {
+void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
     picture_ = CarregarBitmapAlfa(idRecurso);
     tamanho_ = TamanhoDe(picture_.get());
     if (idRecursoDuplo != 0) pictureDupla_ = CarregarBitmapAlfa(idRecursoDuplo);

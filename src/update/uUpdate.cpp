@@ -36,12 +36,12 @@ namespace {
 // through, and a nested check would delete the files the running one is writing.
 bool bVerificando = false;
 
-class CheckEmAndamento {
+class VerificacaoEmAndamento {
 public:
-    CheckEmAndamento() { bVerificando = true; }
-    ~CheckEmAndamento() { bVerificando = false; }
-    CheckEmAndamento(const CheckEmAndamento&) = delete;
-    CheckEmAndamento& operator=(const CheckEmAndamento&) = delete;
+    VerificacaoEmAndamento() { bVerificando = true; }
+    ~VerificacaoEmAndamento() { bVerificando = false; }
+    VerificacaoEmAndamento(const VerificacaoEmAndamento&) = delete;
+    VerificacaoEmAndamento& operator=(const VerificacaoEmAndamento&) = delete;
 };
 
 // The busy pointer until the end of the scope, also when an error passes.
@@ -147,7 +147,7 @@ bool PastaDeAtualizacoesPronta() {
 
 void VerificarAtualizacao() {
     if (bVerificando) return;
-    const CheckEmAndamento emAndamento;
+    const VerificacaoEmAndamento emAndamento;
     const std::wstring sUpdateIni = sDiretorio + L"update.ini";
     const std::wstring sConfigIni = sDiretorio + L"config.ini";
     uLog::DefinirPasta(sDiretorio + L"Atualizacoes\\");
