@@ -132,6 +132,25 @@ std::wstring Segundos(std::uint32_t ms) {
     return s;
 }
 
+// What the usual failures of urlmon mean, for a publisher; the system often has no words
+// for them.
+std::wstring Explicacao(std::int32_t hr) {
+    switch (static_cast<std::uint32_t>(hr)) {
+    case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
+        return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
+               L"autoridade em que este computador n\u00e3o confia";
+    case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
+        return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
+    case 0x800C0004:  // INET_E_CANNOT_CONNECT
+    case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
+        return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
+    case 0x800C0002:  // INET_E_INVALID_URL
+        return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
+    default:
+        return {};
+    }
+}
+
 // A transfer as the client makes it. The step is ✓ when the whole resource arrived.
 bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
             const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t) {
@@ -150,6 +169,9 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
     t = download.Resultado();
     std::wstring sMotivo = MotivoDaFalha(t);
     if (sMotivo.empty() && !sErro.empty()) sMotivo = sErro;
+    if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
+        sMotivo += L": " + sExplicacao;
+    }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
     sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? std::to_wstring(t.anunciados) + L" bytes anunciados"

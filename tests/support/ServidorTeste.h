@@ -17,13 +17,15 @@ public:
         Para,          // sends the headers and corpoEnviado bytes of the body, then nothing
         Reinicia,      // sends the headers and corpoEnviado bytes, then resets the connection
         Completo,      // sends the headers and the whole body, byte 'A' after 'A', then closes
+        Curto,         // sends the headers and corpoEnviado bytes, then closes in order
     };
 
     // anunciado: the Content-Length sent (0: none, the body ends when the connection does).
     // corpoEnviado: the body bytes sent (with Completo and a length announced, all of them).
     // inicioDoCorpo: the body's first bytes, before the 'A's.
+    // sTipo: the Content-Type sent.
     ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado = 0,
-                  std::string inicioDoCorpo = "");
+                  std::string inicioDoCorpo = "", std::string sTipo = "application/octet-stream");
     ~ServidorTeste();
     ServidorTeste(const ServidorTeste&) = delete;
     ServidorTeste& operator=(const ServidorTeste&) = delete;
@@ -44,6 +46,7 @@ private:
     unsigned long long anunciado_;
     unsigned long long corpoEnviado_;
     std::string inicioDoCorpo_;
+    std::string sTipo_;
     unsigned long long escuta_;
     unsigned short porta_ = 0;
     std::atomic<bool> parar_{false};
