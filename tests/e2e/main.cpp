@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
     PadraoAoLado(L"ZVR_EXE", L"ZVRUpdate.exe");
+    PadraoAoLado(L"ZVR_PUBLICAR", L"ZVRPublicar.exe");
     PadraoAoLado(L"ZVR_INSTALADORES", L"instaladores");
 
     // Throwaway roots: the one that signs the test installers (made at build time) and the

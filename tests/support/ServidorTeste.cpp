@@ -38,8 +38,12 @@ bool ClienteSaiu(SOCKET s, long ms) {
 }  // namespace
 
 ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado,
-                             std::string inicioDoCorpo)
-    : modo_(modo), anunciado_(anunciado), corpoEnviado_(corpoEnviado), inicioDoCorpo_(std::move(inicioDoCorpo)) {
+                             std::string inicioDoCorpo, std::string sTipo)
+    : modo_(modo),
+      anunciado_(anunciado),
+      corpoEnviado_(corpoEnviado),
+      inicioDoCorpo_(std::move(inicioDoCorpo)),
+      sTipo_(std::move(sTipo)) {
     Abrir();
 }
 
@@ -61,6 +65,8 @@ void ServidorTeste::Abrir() {
         ::WSACleanup();
         throw std::runtime_error("servidor de teste: socket");
     }
+    // Not handed down to the programs a test starts: they would hold the port open.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     porta_ = ntohs(endereco.sin_port);
     escuta_ = s;
     thread_ = std::thread([this] { Servir(); });
@@ -115,7 +121,7 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         aberta = Enviar(cliente, inicioDoCorpo_.data(), inicioDoCorpo_.size());
         enviados_ += inicioDoCorpo_.size();
     } else if (modo_ != Modo::SemResposta) {
-        std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: " + sTipo_ + "\r\n";
         if (anunciado_ > 0) cabecalho += "Content-Length: " + std::to_string(anunciado_) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         aberta = Enviar(cliente, cabecalho.data(), cabecalho.size());
@@ -140,7 +146,7 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         // A reset, not an orderly close: no lingering on close.
         const linger agora{1, 0};
         ::setsockopt(cliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&agora), sizeof agora);
-    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Fixo) {
+    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Curto && modo_ != Modo::Fixo) {
         // Nothing more is sent until the client gives up or the server is destroyed.
         while (!parar_ && !ClienteSaiu(cliente, 100) && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
         }
