@@ -45,95 +45,113 @@ protected:
     }
 };
 
-TEST_F(Publicacao, VersaoPublicadaEInstaladaPeloCliente) {
-    struct Caso {
-        std::wstring versao;
-        std::wstring nome;
-    };
-    const Caso casos[] = {
-        {L"2.5.1", L"quarvo_2_5_1.exe"},
-        {L"10.0.3.12B", L"quarvo_10_0_3_12b.exe"},
-    };
-    const std::string assinado = LerArquivo(Instalador(L"assinado"));
-    for (const auto& c : casos) {
-        SCOPED_TRACE(Utf8(c.versao));
-        SetUp();
-        // An older version first: it stays on the server.
-        ASSERT_EQ(Publicar(L"2.4.0").codigo, 0u);
-        const SaidaConsole saida = Publicar(c.versao);
-        ASSERT_EQ(saida.codigo, 0u) << saida.sTexto;
-        std::vector<std::wstring> esperado = {L"quarvo.ver", L"quarvo_2_4_0.exe", c.nome};
-        std::sort(esperado.begin(), esperado.end());
-        EXPECT_EQ(Conteudo(Pasta() + L"\\"), esperado);
-        EXPECT_EQ(LerArquivo(Pasta() + L"\\" + c.nome), assinado);
-        EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo.ver"),
-                  "URL=" + Url() + "/zvr\r\nVERSAO=" + Utf8(c.versao) + "\r\n");
+struct CasoPublicado {
+    const char* id;
+    std::wstring versao;
+    std::wstring nome;  // the installer's name on the server and in Atualizacoes
+};
 
-        // The doctor with the client's own settings file, then the client itself.
-        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
-        const SaidaConsole doutor = Ferramenta({L"verificar"});
-        EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto;
-        EXPECT_NE(doutor.sTexto.find("\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es "
-                                     "receberia a vers\xc3\xa3o " + Utf8(c.versao)),
-                  std::string::npos)
-            << doutor.sTexto;
-        Iniciar();
-        const CaixaMensagem caixa = PerguntaFeita();
-        EXPECT_EQ(caixa.sTexto, Pergunta(c.versao));
-        Responder(caixa, IDYES);
-        EsperarFimComSaidaZero();
-        EXPECT_EQ(LerArquivo(kAtualizacoes + c.nome), assinado);
-        EXPECT_EQ(EsperarInstalador().size(), 1u);
-    }
+class VersaoPublicada : public Publicacao, public ::testing::WithParamInterface<CasoPublicado> {};
+
+TEST_P(VersaoPublicada, EInstaladaPeloCliente) {
+    const CasoPublicado& c = GetParam();
+    const std::string assinado = LerArquivo(Instalador(L"assinado"));
+    // An older version first: it stays on the server.
+    ASSERT_EQ(Publicar(L"2.4.0").codigo, 0u);
+    const SaidaConsole saida = Publicar(c.versao);
+    ASSERT_EQ(saida.codigo, 0u) << saida.sTexto;
+    std::vector<std::wstring> esperado = {L"quarvo.ver", L"quarvo_2_4_0.exe", c.nome};
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(Conteudo(Pasta() + L"\\"), esperado);
+    EXPECT_EQ(LerArquivo(Pasta() + L"\\" + c.nome), assinado);
+    EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo.ver"), "URL=" + Url() + "/zvr\r\nVERSAO=" + Utf8(c.versao) + "\r\n");
+
+    // The doctor with the client's own settings file, then the client itself.
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    const SaidaConsole doutor = Ferramenta({L"verificar"});
+    EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto;
+    EXPECT_NE(doutor.sTexto.find("\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es "
+                                 "receberia a vers\xc3\xa3o " + Utf8(c.versao)),
+              std::string::npos)
+        << doutor.sTexto;
+    Iniciar();
+    const CaixaMensagem caixa = PerguntaFeita();
+    EXPECT_EQ(caixa.sTexto, Pergunta(c.versao));
+    Responder(caixa, IDYES);
+    EsperarFimComSaidaZero();
+    EXPECT_EQ(LerArquivo(kAtualizacoes + c.nome), assinado);
+    EXPECT_EQ(EsperarInstalador().size(), 1u);
 }
 
-TEST_F(Publicacao, RecusaDeixaAPastaComoEstava) {
-    struct Caso {
-        const char* nome;
-        std::wstring variante;
-        std::wstring versao;
-        std::wstring url;  // empty: the served folder's
-        Args extras;
-        DWORD codigo;
-        const char* passo;  // the line that says why ("✗ Versão", ...)
-    };
-    const std::wstring u = UrlPasta();
-    const Caso casos[] = {
-        {"sem assinatura", L"sem_assinatura", L"3.0", L"", {}, 1, "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem"},
-        {"adulterado", L"adulterado", L"3.0", L"", {}, 1, "\xe2\x9c\x97 Assinatura: a assinatura n\xc3\xa3o confere"},
-        {"assinante sem raiz confi\xc3\xa1vel", L"raiz_desconhecida", L"3.0", L"", {}, 1,
-         "\xe2\x9c\x97 Assinatura: o certificado do assinante"},
-        {"vers\xc3\xa3o vazia", L"assinado", L"", L"", {}, 1, "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o est\xc3\xa1 vazia"},
-        {"espa\xc3\xa7o depois", L"assinado", L"3.0 ", L"", {}, 1, "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \"3.0 \""},
-        {"espa\xc3\xa7o antes", L"assinado", L" 3.0", L"", {}, 1, "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \" 3.0\""},
-        {"barra", L"assinado", L"3/0", L"", {}, 1, "recusa num nome de arquivo: \"/\""},
-        {"caminho", L"assinado", L"..\\3", L"", {}, 1, "recusa num nome de arquivo: \"\\\""},
-        {"longa demais", L"assinado", std::wstring(65, L'9'), L"", {}, 1, "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o tem 65"},
-        {"acento", L"assinado", L"3.0-vers\u00e3o", L"", {}, 1, "fora do ASCII"},
-        {"endere\xc3\xa7o ftp", L"assinado", L"3.0", L"ftp://127.0.0.1/zvr", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        {"endere\xc3\xa7o sem esquema", L"assinado", L"3.0", L"127.0.0.1/zvr", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        {"endere\xc3\xa7o com mai\xc3\xba""sculas", L"assinado", L"3.0", u + L"/Novo", {}, 1, "mai\xc3\xba""sculas"},
-        {"endere\xc3\xa7o com espa\xc3\xa7o", L"assinado", L"3.0", u + L"/a b", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        {"outro instalador com o mesmo nome", L"assinado", L"2.4.0", L"", {}, 1,
-         "\xe2\x9c\x97 Pasta: j\xc3\xa1 existe"},
-        {"simula\xc3\xa7\xc3\xa3o", L"assinado", L"3.0", L"", {L"--simular"}, 0, "Gravaria"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        ASSERT_EQ(Publicar(L"2.5.0").codigo, 0u);
-        // A different build under the name 2.4.0 would take.
-        NoServidor("zvr/quarvo_2_4_0.exe", "outro build");
-        const auto antes = Foto();
-        Args args = {L"publicar", Instalador(c.variante), L"--versao", c.versao, L"--pasta", Pasta(),
-                     L"--url", c.url.empty() ? u : c.url};
-        args.insert(args.end(), c.extras.begin(), c.extras.end());
-        const SaidaConsole saida = Ferramenta(args);
-        EXPECT_EQ(saida.codigo, c.codigo) << saida.sTexto;
-        EXPECT_NE(saida.sTexto.find(c.passo), std::string::npos) << saida.sTexto;
-        EXPECT_EQ(Foto(), antes);
-    }
-    // With --substituir the different build is replaced.
+INSTANTIATE_TEST_SUITE_P(, VersaoPublicada,
+                         ::testing::Values(CasoPublicado{"Simples", L"2.5.1", L"quarvo_2_5_1.exe"},
+                                           CasoPublicado{"VariosPontosEMaiusculas", L"10.0.3.12B",
+                                                         L"quarvo_10_0_3_12b.exe"}),
+                         IdDoCaso<CasoPublicado>);
+
+struct CasoRecusa {
+    const char* id;
+    std::wstring variante;
+    std::wstring versao;
+    std::wstring url;  // "{pasta}" stands for the served folder's address
+    Args extras;
+    DWORD codigo;
+    const char* passo;  // the line that says why ("✗ Versão", ...)
+};
+
+class Recusa : public Publicacao, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(Recusa, DeixaAPastaComoEstava) {
+    const CasoRecusa& c = GetParam();
+    ASSERT_EQ(Publicar(L"2.5.0").codigo, 0u);
+    // A different build under the name 2.4.0 would take.
+    NoServidor("zvr/quarvo_2_4_0.exe", "outro build");
+    const auto antes = Foto();
+    std::wstring sUrl = c.url;
+    if (const size_t i = sUrl.find(L"{pasta}"); i != std::wstring::npos) sUrl.replace(i, 7, UrlPasta());
+    Args args = {L"publicar", Instalador(c.variante), L"--versao", c.versao, L"--pasta", Pasta(), L"--url", sUrl};
+    args.insert(args.end(), c.extras.begin(), c.extras.end());
+    const SaidaConsole saida = Ferramenta(args);
+    EXPECT_EQ(saida.codigo, c.codigo) << saida.sTexto;
+    EXPECT_NE(saida.sTexto.find(c.passo), std::string::npos) << saida.sTexto;
+    EXPECT_EQ(Foto(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Recusa,
+    ::testing::Values(
+        CasoRecusa{"SemAssinatura", L"sem_assinatura", L"3.0", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem"},
+        CasoRecusa{"Adulterado", L"adulterado", L"3.0", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Assinatura: a assinatura n\xc3\xa3o confere"},
+        CasoRecusa{"AssinanteSemRaizConfiavel", L"raiz_desconhecida", L"3.0", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Assinatura: o certificado do assinante"},
+        CasoRecusa{"VersaoVazia", L"assinado", L"", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o est\xc3\xa1 vazia"},
+        CasoRecusa{"EspacoDepois", L"assinado", L"3.0 ", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \"3.0 \""},
+        CasoRecusa{"EspacoAntes", L"assinado", L" 3.0", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \" 3.0\""},
+        CasoRecusa{"Barra", L"assinado", L"3/0", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"/\""},
+        CasoRecusa{"Caminho", L"assinado", L"..\\3", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"\\\""},
+        CasoRecusa{"LongaDemais", L"assinado", std::wstring(65, L'9'), L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o tem 65"},
+        CasoRecusa{"Acento", L"assinado", L"3.0-vers\u00e3o", L"{pasta}", {}, 1, "fora do ASCII"},
+        CasoRecusa{"EnderecoFtp", L"assinado", L"3.0", L"ftp://127.0.0.1/zvr", {}, 1,
+                   "\xe2\x9c\x97 Endere\xc3\xa7o:"},
+        CasoRecusa{"EnderecoSemEsquema", L"assinado", L"3.0", L"127.0.0.1/zvr", {}, 1,
+                   "\xe2\x9c\x97 Endere\xc3\xa7o:"},
+        CasoRecusa{"EnderecoComMaiusculas", L"assinado", L"3.0", L"{pasta}/Novo", {}, 1, "mai\xc3\xba""sculas"},
+        CasoRecusa{"EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
+        CasoRecusa{"OutroInstaladorComOMesmoNome", L"assinado", L"2.4.0", L"{pasta}", {}, 1,
+                   "\xe2\x9c\x97 Pasta: j\xc3\xa1 existe"},
+        CasoRecusa{"Simulacao", L"assinado", L"3.0", L"{pasta}", {L"--simular"}, 0, "Gravaria"}),
+    IdDoCaso<CasoRecusa>);
+
+TEST_F(Publicacao, SubstituirTrocaUmInstaladorDiferenteDeMesmoNome) {
+    ASSERT_EQ(Publicar(L"2.5.0").codigo, 0u);
+    NoServidor("zvr/quarvo_2_4_0.exe", "outro build");
+    EXPECT_NE(Publicar(L"2.4.0").codigo, 0u);
     const SaidaConsole saida = Publicar(L"2.4.0", L"assinado", {L"--substituir"});
     EXPECT_EQ(saida.codigo, 0u) << saida.sTexto;
     EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo_2_4_0.exe"), LerArquivo(Instalador(L"assinado")));
