@@ -240,7 +240,7 @@ void TDownLoadURL::ExecuteTarget() {
         t.hr = E_ABORT;
         ApagarArquivo(Filename);
         RemoverDoCache(URL);
-        throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+        throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
     }
     t.hr = trabalho->hr;
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
@@ -260,7 +260,7 @@ void TDownLoadURL::ExecuteTarget() {
 
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-    if (!sMotivo.empty()) throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
+    if (!sMotivo.empty()) throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
 }
 
 }  // namespace plataforma

@@ -18,7 +18,7 @@ Bitmap CarregarBitmapAlfa(UINT id) {
     DIBSECTION dib{};
     if (::GetObjectW(bitmap.get(), sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32 ||
         dib.dsBm.bmBits == nullptr) {
-        throw Erro(L"Uma imagem do programa n\u00e3o tem o formato de 32 bits esperado");
+        throw Falha(L"Uma imagem do programa n\u00e3o tem o formato de 32 bits esperado");
     }
     auto* pixel = static_cast<BYTE*>(dib.dsBm.bmBits);
     const long long quantidade = static_cast<long long>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight;

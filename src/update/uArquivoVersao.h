@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
 
 // The first kLimiteArquivoVersao bytes of the file, its first two lines decoded in the
 // system's code page, and what they offer for the installer stem sRadical. Throws
-// plataforma::Erro when the file cannot be read.
+// plataforma::Falha when the file cannot be read.
 uRegras::OfertaVersao Ler(const std::wstring& sCaminho, std::wstring_view sRadical);
 
 }  // namespace uArquivoVersao

@@ -128,7 +128,7 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
         plataforma::TDownLoadURL acao;
         acao.URL = caso.sURL;
         acao.Filename = sDestino;
-        EXPECT_THROW(acao.ExecuteTarget(), plataforma::Erro);
+        EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
         EXPECT_FALSE(teste::Existe(sDestino));
     }
     // Each of our servers was asked once per download, so the failures came from their answers.
@@ -182,7 +182,7 @@ TEST_F(Download, CancelNoMeioDaTransferenciaLancaENaoDeixaArquivo) {
         }
     };
     const ULONGLONG inicio = ::GetTickCount64();
-    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Erro);
+    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
     const ULONGLONG duracao = ::GetTickCount64() - inicio;
     ASSERT_GT(progressoNoCancel, 0u) << "no DOWNLOADINGDATA notification came";
     EXPECT_LT(progressoNoCancel, sLento.size());
