@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2030,SC2031  # the prefix set-up keeps its environment in its subshell
 # Helpers shared by scripts/test and scripts/demo: the Debian packages, the wine prefix, the
 # services of a run (Xvfb, nginx, one wineserver) and their teardown.
 #
@@ -129,8 +130,10 @@ zvr_processos_wine_da_sessao() {
 
 # zvr_preparar_prefixo DIR: makes the wine prefix once; a prefix without the stamp of a
 # finished set-up (interrupted, or made by an older version of this function) is made again.
+# A set-up that fails is tried once more with a fresh prefix (wineboot has been seen to hang
+# on a loaded machine); the message names the step that failed.
 zvr_preparar_prefixo() {
-    local prefixo selo log
+    local prefixo selo log tentativa
     prefixo=$(zvr_caminho_absoluto "$1")
     selo=$prefixo/.zvr-prefixo-pronto
     log=$prefixo.log
@@ -142,36 +145,45 @@ zvr_preparar_prefixo() {
             zvr_msg "refusing to remake $prefixo"
             return 1 ;;
     esac
-    zvr_msg "making the wine prefix $prefixo (log: $log)"
-    rm -rf -- "$prefixo"
-    mkdir -p -- "$(dirname -- "$prefixo")"
-    local inicio=$SECONDS
+    for tentativa in 1 2; do
+        zvr_msg "making the wine prefix $prefixo (log: $log)"
+        rm -rf -- "$prefixo"
+        mkdir -p -- "$(dirname -- "$prefixo")"
+        local inicio=$SECONDS
+        if zvr_fazer_prefixo "$prefixo" >"$log" 2>&1 </dev/null; then
+            echo "$ZVR_PREFIXO_VERSAO" >"$selo"
+            zvr_msg "wine prefix ready in $((SECONDS - inicio)) s"
+            return 0
+        fi
+        zvr_msg "making the wine prefix failed at: $(grep '^step: ' "$log" | tail -n 1 | cut -d' ' -f2-) (try $tentativa of 2); the end of $log:"
+        tail -n 20 "$log" >&2
+    done
+    return 1
+}
+
+# zvr_fazer_prefixo DIR: the set-up steps, each announced as "step: ..." in the output. Runs
+# in a subshell of its own: the prefix's environment stays there.
+zvr_fazer_prefixo() (
+    local prefixo=$1
+    export WINEPREFIX=$prefixo WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
     # No display: the prefix is made the same way headless or not. Empty overrides for
     # mscoree and mshtml keep wineboot from offering to install Mono and Gecko.
-    # (&& throughout: set -e does not apply inside an if.)
-    if ! (
-        export WINEPREFIX=$prefixo WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-        unset DISPLAY WAYLAND_DISPLAY
-        timeout 300 "$ZVR_WINE" wineboot -i &&
-        # Debian's wine does not find its own fonts; without them captions fall back to
-        # DejaVu and the caption buttons draw as letters.
-        mkdir -p "$prefixo/drive_c/windows/Fonts" &&
-        cp /usr/share/wine/fonts/*.ttf "$prefixo/drive_c/windows/Fonts/" &&
-        # Without a window manager, managed windows make MessageBox and DestroyWindow 2 s late.
-        "$ZVR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f &&
-        # A crash must end the program, not start winedbg and hang the test.
-        "$ZVR_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-            /v Auto /t REG_SZ /d 0 /f &&
-        # The registry is on disk once the wineserver of the set-up has gone.
-        timeout 120 "$ZVR_WINESERVER" -w
-    ) </dev/null >"$log" 2>&1; then
-        zvr_msg "making the wine prefix failed; the end of $log:"
-        tail -n 20 "$log" >&2
-        return 1
-    fi
-    echo "$ZVR_PREFIXO_VERSAO" >"$selo"
-    zvr_msg "wine prefix ready in $((SECONDS - inicio)) s"
-}
+    unset DISPLAY WAYLAND_DISPLAY
+    echo "step: wineboot -i" && timeout 300 "$ZVR_WINE" wineboot -i &&
+    # Debian's wine does not find its own fonts; without them captions fall back to
+    # DejaVu and the caption buttons draw as letters.
+    echo "step: fonts" && mkdir -p "$prefixo/drive_c/windows/Fonts" &&
+    cp /usr/share/wine/fonts/*.ttf "$prefixo/drive_c/windows/Fonts/" &&
+    # Without a window manager, managed windows make MessageBox and DestroyWindow 2 s late.
+    echo "step: unmanaged windows" &&
+    timeout 120 "$ZVR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f &&
+    # A crash must end the program, not start winedbg and hang the test.
+    echo "step: no debugger" &&
+    timeout 120 "$ZVR_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Auto /t REG_SZ /d 0 /f &&
+    # The registry is on disk once the wineserver of the set-up has gone.
+    echo "step: wineserver -w" && timeout 120 "$ZVR_WINESERVER" -w
+)
 
 # zvr_iniciar_wineserver [LOG]: one persistent wineserver for the prefix in $WINEPREFIX, so that
 # each wine process starts in ~0.3 s instead of ~1.7 s.
