@@ -37,8 +37,7 @@ void Erro(const std::wstring& sMensagem) {
     Application.MessageBox(sMensagem, L"Erro...", MB_OK | MB_ICONERROR);
 }
 
-std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
-                    const std::wstring& sChave) {
+std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, const std::wstring& sChave) {
     const TIniFile ini(sArquivo);
     return ini.ReadString(ascii::Maiusculas(sSecao), ascii::Maiusculas(sChave), L"");
 }
@@ -47,8 +46,8 @@ void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
     AbrirComShell(sArquivo, sParametros);
 }
 
-bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino,
-                   const LimitesDownload& limites, std::wstring* sRelato) {
+bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
+                   std::wstring* sRelato) {
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     RemoverDoCache(sURL);
     TDownLoadURL download;

@@ -17,8 +17,7 @@ void Informacao(const std::wstring& sMensagem);
 void Erro(const std::wstring& sMensagem);
 
 // The value of sChave in sSecao (both upper-cased first), or the empty text.
-std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
-                    const std::wstring& sChave);
+std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, const std::wstring& sChave);
 
 // Opens the file with the shell's default action; the outcome is not examined.
 void Executar(const std::wstring& sArquivo, const std::wstring& sParametros);

@@ -14,8 +14,7 @@ namespace plataforma {
 TApplication Application;
 
 void TApplication::Initialize() {
-    VerificarHr(::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED),
-                L"iniciar o COM");
+    VerificarHr(::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED), L"iniciar o COM");
     comIniciado_ = true;
     INITCOMMONCONTROLSEX controles{sizeof controles, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     if (!::InitCommonControlsEx(&controles)) LancarUltimoErro(L"iniciar os controles comuns");
@@ -34,8 +33,8 @@ void TApplication::Adotar(std::unique_ptr<TForm> form) {
 void TApplication::Liberar(TForm* form) {
     if (form == nullptr) return;
     if (form == mainForm_) mainForm_ = nullptr;
-    const auto achado = std::find_if(forms_.begin(), forms_.end(),
-                                     [form](const auto& f) { return f.get() == form; });
+    const auto achado =
+        std::find_if(forms_.begin(), forms_.end(), [form](const auto& f) { return f.get() == form; });
     if (achado == forms_.end()) return;
     form->Destruir();  // while the whole form still handles its messages
     forms_.erase(achado);
@@ -106,8 +105,7 @@ int TApplication::MessageBox(const std::wstring& sTexto, const std::wstring& sTi
 
     // MessageBoxW disables the owner itself; the other windows of ours wait too.
     Desativacao desativacao{dono, {}};
-    ::EnumThreadWindows(::GetCurrentThreadId(), DesativarJanela,
-                        reinterpret_cast<LPARAM>(&desativacao));
+    ::EnumThreadWindows(::GetCurrentThreadId(), DesativarJanela, reinterpret_cast<LPARAM>(&desativacao));
     const int resposta = ::MessageBoxW(dono, sTexto.c_str(), sTitulo.c_str(), flags);
     const DWORD erro = ::GetLastError();
     for (HWND hwnd : desativacao.janelas) {

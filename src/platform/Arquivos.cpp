@@ -56,8 +56,8 @@ std::string LerBytes(const std::wstring& sCaminho, size_t maximo) {
 
 bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes) {
     HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                        /*hTemplateFile*/ nullptr));
     if (!arquivo) return false;
     DWORD escritos = 0;
     return ::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
@@ -129,7 +129,8 @@ bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2)
     for (;;) {
         DWORD lidos[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
-            if (!::ReadFile(arquivos[i].get(), blocos[i].data(), kBloco, &lidos[i], /*lpOverlapped*/ nullptr)) {
+            if (!::ReadFile(arquivos[i].get(), blocos[i].data(), kBloco, &lidos[i],
+                            /*lpOverlapped*/ nullptr)) {
                 const DWORD erro = ::GetLastError();
                 LancarErroWin32(L"ler o arquivo " + *caminhos[i], erro);
             }

@@ -39,19 +39,20 @@ std::wstring VereditoAssinatura::Descrever() const {
 std::wstring VereditoAssinatura::Motivo() const {
     if (confiavel) return {};
     switch (static_cast<HRESULT>(resultado)) {
-    case TRUST_E_NOSIGNATURE:
-    case TRUST_E_SUBJECT_FORM_UNKNOWN:
-    case TRUST_E_PROVIDER_UNKNOWN:
-        return L"o arquivo n\u00e3o tem assinatura digital";
-    case TRUST_E_BAD_DIGEST:
-        return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de assinado";
-    case CERT_E_UNTRUSTEDROOT:
-    case CERT_E_CHAINING:
-        return L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador";
-    case CERT_E_EXPIRED:
-        return L"o certificado do assinante est\u00e1 vencido";
-    default:
-        break;
+        case TRUST_E_NOSIGNATURE:
+        case TRUST_E_SUBJECT_FORM_UNKNOWN:
+        case TRUST_E_PROVIDER_UNKNOWN:
+            return L"o arquivo n\u00e3o tem assinatura digital";
+        case TRUST_E_BAD_DIGEST:
+            return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de "
+                   L"assinado";
+        case CERT_E_UNTRUSTEDROOT:
+        case CERT_E_CHAINING:
+            return L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador";
+        case CERT_E_EXPIRED:
+            return L"o certificado do assinante est\u00e1 vencido";
+        default:
+            break;
     }
     if (resultado == ERROR_SUCCESS) {
         return errosDaCadeia & CERT_TRUST_IS_UNTRUSTED_ROOT
@@ -87,11 +88,11 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {
                               CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
     CRYPT_PROVIDER_DATA* provedor =
         dados.hWVTStateData != nullptr ? ::WTHelperProvDataFromStateData(dados.hWVTStateData) : nullptr;
-    CRYPT_PROVIDER_SGNR* assinante =
-        provedor != nullptr ? ::WTHelperGetProvSignerFromChain(provedor, /*idxSigner*/ 0,
-                                                              /*fCounterSigner*/ FALSE,
-                                                              /*idxCounterSigner*/ 0)
-                            : nullptr;
+    CRYPT_PROVIDER_SGNR* assinante = provedor != nullptr
+                                         ? ::WTHelperGetProvSignerFromChain(provedor, /*idxSigner*/ 0,
+                                                                            /*fCounterSigner*/ FALSE,
+                                                                            /*idxCounterSigner*/ 0)
+                                         : nullptr;
     if (assinante != nullptr) {
         if (CRYPT_PROVIDER_CERT* certificado = ::WTHelperGetProvCertFromChain(assinante, 0);
             certificado != nullptr && certificado->pCert != nullptr) {

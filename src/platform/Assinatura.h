@@ -7,9 +7,9 @@ namespace plataforma {
 
 struct VereditoAssinatura {
     bool confiavel = false;
-    long resultado = 0;              // WinVerifyTrust's answer
-    unsigned long errosDaCadeia = 0; // the faults found in the signer's certificate chain
-    std::wstring sAssinante;         // the signer's name, when a signature was read
+    long resultado = 0;               // WinVerifyTrust's answer
+    unsigned long errosDaCadeia = 0;  // the faults found in the signer's certificate chain
+    std::wstring sAssinante;          // the signer's name, when a signature was read
 
     // One line for the support log.
     std::wstring Descrever() const;

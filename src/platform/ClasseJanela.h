@@ -9,8 +9,7 @@ namespace plataforma {
 
 // Registers a class of this module. A class already registered counts as done; a failure
 // is raised and not remembered, so a later call tries again.
-void RegistrarClasse(const wchar_t* sNome, WNDPROC proc, HICON icone = nullptr,
-                     UINT estilo = 0);
+void RegistrarClasse(const wchar_t* sNome, WNDPROC proc, HICON icone = nullptr, UINT estilo = 0);
 
 // A message-only window of its own class, with dados in GWLP_USERDATA. It belongs to the
 // calling thread: its messages are handled there, and only there may it be destroyed.

@@ -17,8 +17,8 @@ constexpr wchar_t NomeClasse[] = L"ZVRUpdate.Janela";
 
 Fonte CriarFonte(const TFont& fonte, UINT dpi) {
     LOGFONTW lf{};
-    lf.lfHeight = fonte.Height != 0 ? -Escalar(fonte.Height, dpi)
-                                    : -::MulDiv(fonte.Size, static_cast<int>(dpi), 72);
+    lf.lfHeight =
+        fonte.Height != 0 ? -Escalar(fonte.Height, dpi) : -::MulDiv(fonte.Size, static_cast<int>(dpi), 72);
     lf.lfWeight = fonte.Bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = fonte.Italic;
     lf.lfUnderline = fonte.Underline;
@@ -68,7 +68,8 @@ TControl::~TControl() {
     // A window that outlives its object (a form's controls go before the form's window)
     // must not reach it again: its last messages go to DefWindowProc.
     if (Handle() != nullptr && ::IsWindow(Handle()) &&
-        ::GetWindowLongPtrW(Handle(), GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this))) {
+        ::GetWindowLongPtrW(Handle(), GWLP_USERDATA) ==
+            reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this))) {
         ::SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
     }
 }
@@ -78,9 +79,9 @@ HWND TJanelaPropria::CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std:
     // The program's icon is resource 1; a test program without one gets the default.
     RegistrarClasse(NomeClasse, &TJanelaPropria::ProcJanela,
                     ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), CS_HREDRAW | CS_VREDRAW);
-    const HWND hwnd = ::CreateWindowExW(estiloEx, NomeClasse, sTitulo.c_str(), estilo, x, y,
-                                        largura, altura, hwndPai, /*hMenu*/ nullptr,
-                                        ::GetModuleHandleW(nullptr), static_cast<TControl*>(this));
+    const HWND hwnd =
+        ::CreateWindowExW(estiloEx, NomeClasse, sTitulo.c_str(), estilo, x, y, largura, altura, hwndPai,
+                          /*hMenu*/ nullptr, ::GetModuleHandleW(nullptr), static_cast<TControl*>(this));
     if (hwnd == nullptr) LancarUltimoErro(L"criar uma janela");
     return hwnd;
 }
@@ -91,8 +92,7 @@ LRESULT CALLBACK TJanelaPropria::ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, 
         auto* criacao = reinterpret_cast<CREATESTRUCTW*>(lParam);
         self = static_cast<TJanelaPropria*>(static_cast<TControl*>(criacao->lpCreateParams));
         self->DefinirHandle(hwnd);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                            reinterpret_cast<LONG_PTR>(static_cast<TControl*>(self)));
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(self)));
     } else {
         self = static_cast<TJanelaPropria*>(
             reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
@@ -115,19 +115,19 @@ LRESULT CALLBACK TJanelaPropria::ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, 
 
 LRESULT TJanelaPropria::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;  // Paint covers every pixel
-    case WM_PAINT:
-        WMPaint();
-        return 0;
-    case WM_SETCURSOR:
-        if (WMSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
-        break;
-    case WM_COMMAND:
-        if (WMCommand(wParam, lParam)) return 0;
-        break;
-    default:
-        break;
+        case WM_ERASEBKGND:
+            return 1;  // Paint covers every pixel
+        case WM_PAINT:
+            WMPaint();
+            return 0;
+        case WM_SETCURSOR:
+            if (WMSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam))) return TRUE;
+            break;
+        case WM_COMMAND:
+            if (WMCommand(wParam, lParam)) return 0;
+            break;
+        default:
+            break;
     }
     return ::DefWindowProcW(Handle(), msg, wParam, lParam);
 }
@@ -191,21 +191,21 @@ void TContainer::PosicionarFilhos(UINT dpi, int larguraCliente, int alturaClient
     for (TControl* filho : filhos_) {
         RECT r{};
         switch (filho->Align) {
-        case TAlign::alTop:
-            r = RECT{livre.left, livre.top, livre.right, livre.top + Escalar(filho->Height, dpi)};
-            livre.top = r.bottom;
-            break;
-        case TAlign::alClient:
-            r = livre;
-            break;
-        case TAlign::alNone: {
-            const SIZE tamanho = filho->TamanhoEmPixels(dpi);
-            r.left = Escalar(filho->Left, dpi);
-            r.top = Escalar(filho->Top, dpi);
-            r.right = r.left + tamanho.cx;
-            r.bottom = r.top + tamanho.cy;
-            break;
-        }
+            case TAlign::alTop:
+                r = RECT{livre.left, livre.top, livre.right, livre.top + Escalar(filho->Height, dpi)};
+                livre.top = r.bottom;
+                break;
+            case TAlign::alClient:
+                r = livre;
+                break;
+            case TAlign::alNone: {
+                const SIZE tamanho = filho->TamanhoEmPixels(dpi);
+                r.left = Escalar(filho->Left, dpi);
+                r.top = Escalar(filho->Top, dpi);
+                r.right = r.left + tamanho.cx;
+                r.bottom = r.top + tamanho.cy;
+                break;
+            }
         }
         filho->AplicarEscala(dpi, r);
     }
@@ -213,13 +213,13 @@ void TContainer::PosicionarFilhos(UINT dpi, int larguraCliente, int alturaClient
 
 LRESULT TContainer::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC:
-        // System controls on us draw their corners in our colour.
-        ::SetBkColor(reinterpret_cast<HDC>(wParam), CorDeFundo());
-        return reinterpret_cast<LRESULT>(pincelFundo_.get());
-    default:
-        return TJanelaPropria::Mensagem(msg, wParam, lParam);
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            // System controls on us draw their corners in our colour.
+            ::SetBkColor(reinterpret_cast<HDC>(wParam), CorDeFundo());
+            return reinterpret_cast<LRESULT>(pincelFundo_.get());
+        default:
+            return TJanelaPropria::Mensagem(msg, wParam, lParam);
     }
 }
 

@@ -24,8 +24,8 @@ constexpr COLORREF clWhite = RGB(255, 255, 255);
 
 struct TFont {
     std::wstring Name = L"Tahoma";
-    int Size = 8;     // points, used when Height is 0
-    int Height = 0;   // character height in pixels at 96 dpi
+    int Size = 8;    // points, used when Height is 0
+    int Height = 0;  // character height in pixels at 96 dpi
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -87,8 +87,8 @@ public:
 
 protected:
     // Creates the window of our class with this object bound to it.
-    HWND CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std::wstring& sTitulo,
-                            HWND hwndPai, int x, int y, int largura, int altura);
+    HWND CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std::wstring& sTitulo, HWND hwndPai, int x,
+                            int y, int largura, int altura);
 
     // Each message goes here first; the default handles painting, the pointer and
     // clicks of child buttons, and passes the rest to DefWindowProc.

@@ -80,7 +80,8 @@ void Transferir(Trabalho& trabalho) noexcept {
             retorno.Interromper(Interrupcao::FalhaAoGravar);
         } else {
             ComPtr<IMoniker> moniker;
-            VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(), URL_MK_UNIFORM),
+            VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(),
+                                             URL_MK_UNIFORM),
                         L"interpretar o endere\u00e7o " + trabalho.sURL);
             ComPtr<IBindCtx> contexto;
             VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
@@ -151,7 +152,8 @@ LRESULT CALLBACK TDownLoadURL::ProcNotificacao(HWND hwnd, UINT msg, WPARAM wPara
     return 0;
 }
 
-bool TDownLoadURL::Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto) noexcept {
+bool TDownLoadURL::Notificar(ULONG progresso, ULONG maximo, ULONG status,
+                             const std::wstring& sTexto) noexcept {
     if (retorno_ == nullptr || retorno_->Motivo() != Interrupcao::Nenhuma) return false;
     bool cancel = false;
     try {
@@ -178,7 +180,8 @@ void TDownLoadURL::ExecuteTarget() {
     resultado_ = Transferencia{};
     erroDoManipulador_ = nullptr;
 
-    const Janela notificacoes = CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
+    const Janela notificacoes =
+        CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
     const auto trabalho = std::make_shared<Trabalho>();
     trabalho->terminou.reset(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
                                             /*bInitialState*/ FALSE, /*lpName*/ nullptr));
@@ -204,8 +207,8 @@ void TDownLoadURL::ExecuteTarget() {
         // between them, the clock.
         ULONGLONG paradaEm = 0;
         for (;;) {
-            const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT,
-                                                          MWMO_INPUTAVAILABLE);
+            const DWORD r =
+                ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             if (r == WAIT_OBJECT_0) break;
             if (r == WAIT_FAILED) LancarUltimoErro(L"esperar o download");
             if (r == WAIT_OBJECT_0 + 1) Application.ProcessMessages();
@@ -233,7 +236,8 @@ void TDownLoadURL::ExecuteTarget() {
     Transferencia& t = resultado_;
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
     t.interrupcao = retorno->Motivo();
-    t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
+    t.limiteSegundos =
+        Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
     t.limiteBytes = Limites.bytes;
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
         // The thread was let go: only its stop reason may be read.

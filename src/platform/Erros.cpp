@@ -17,8 +17,8 @@ std::wstring TextoDoSistema(DWORD codigo) {
     std::wstring sTexto;
     if (tamanho != 0 && buffer != nullptr) sTexto.assign(buffer, tamanho);
     if (buffer != nullptr) ::LocalFree(buffer);
-    while (!sTexto.empty() && (sTexto.back() == L'\r' || sTexto.back() == L'\n' ||
-                               sTexto.back() == L' ' || sTexto.back() == L'.')) {
+    while (!sTexto.empty() && (sTexto.back() == L'\r' || sTexto.back() == L'\n' || sTexto.back() == L' ' ||
+                               sTexto.back() == L'.')) {
         sTexto.pop_back();
     }
     return sTexto;
@@ -53,8 +53,8 @@ void LancarUltimoErro(std::wstring_view sAcao) {
 }
 
 void LancarErroHr(std::wstring_view sAcao, HRESULT hr) {
-    throw Falha(Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX",
-                      static_cast<unsigned long>(hr)));
+    throw Falha(
+        Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX", static_cast<unsigned long>(hr)));
 }
 
 std::wstring MensagemDaExcecaoAtual() {
@@ -73,8 +73,7 @@ std::wstring MensagemDaExcecaoAtual() {
 
 std::wstring Utf8ParaTexto(std::string_view sUtf8) {
     if (sUtf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, sUtf8.data(), static_cast<int>(sUtf8.size()),
-                                        nullptr, 0);
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, sUtf8.data(), static_cast<int>(sUtf8.size()), nullptr, 0);
     std::wstring s(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, sUtf8.data(), static_cast<int>(sUtf8.size()), s.data(), n);
     return s;
@@ -82,11 +81,11 @@ std::wstring Utf8ParaTexto(std::string_view sUtf8) {
 
 std::string TextoParaUtf8(std::wstring_view sTexto) {
     if (sTexto.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()),
-                                        nullptr, 0, nullptr, nullptr);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()), nullptr,
+                                        0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()), s.data(), n,
-                          nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, sTexto.data(), static_cast<int>(sTexto.size()), s.data(), n, nullptr,
+                          nullptr);
     return s;
 }
 

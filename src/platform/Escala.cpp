@@ -38,8 +38,7 @@ UINT DpiDaJanela(HWND hwnd) {
 }
 
 void AjustarRetanguloJanela(RECT& retangulo, DWORD estilo, DWORD estiloEx, UINT dpi) {
-    static const auto ajustarParaDpi =
-        FuncaoDeUser32<FnAdjustWindowRectExForDpi>("AdjustWindowRectExForDpi");
+    static const auto ajustarParaDpi = FuncaoDeUser32<FnAdjustWindowRectExForDpi>("AdjustWindowRectExForDpi");
     const BOOL ok = ajustarParaDpi != nullptr
                         ? ajustarParaDpi(&retangulo, estilo, /*bMenu*/ FALSE, estiloEx, dpi)
                         : ::AdjustWindowRectEx(&retangulo, estilo, /*bMenu*/ FALSE, estiloEx);

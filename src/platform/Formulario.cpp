@@ -13,8 +13,7 @@ namespace {
 DWORD Estilo(BotoesDoTitulo icones) {
     // A single border that cannot be dragged to resize.
     const DWORD base = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-    return icones == BotoesDoTitulo::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
-                                         : base;
+    return icones == BotoesDoTitulo::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX : base;
 }
 
 constexpr DWORD EstiloEx = WS_EX_CONTROLPARENT;
@@ -45,8 +44,8 @@ void TForm::Criar() {
 }
 
 void TForm::CriarJanela(HWND hwndDono) {
-    janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT));
+    janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT));
     CriarFilhos();
     Dimensionar(DpiDaJanela(Handle()), /*sugestao*/ nullptr);
 }
@@ -96,28 +95,28 @@ void TForm::Close() {
 
 LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CLOSE:
-        if (CloseQuery()) ::DestroyWindow(Handle());
-        return 0;
-    case WM_DESTROY:
-        // Closing the main window ends the program.
-        if (Application.MainForm() == this) Application.Terminate();
-        return 0;
-    case WM_NCDESTROY:
-        janela_.release();  // Windows has destroyed it
-        return TContainer::Mensagem(msg, wParam, lParam);
-    case WM_COMMAND:
-        // IsDialogMessage turns Esc into IDCANCEL without a control behind it.
-        if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
-            TeclaEsc();
+        case WM_CLOSE:
+            if (CloseQuery()) ::DestroyWindow(Handle());
             return 0;
-        }
-        return TContainer::Mensagem(msg, wParam, lParam);
-    case WM_DPICHANGED:
-        Dimensionar(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    default:
-        return TContainer::Mensagem(msg, wParam, lParam);
+        case WM_DESTROY:
+            // Closing the main window ends the program.
+            if (Application.MainForm() == this) Application.Terminate();
+            return 0;
+        case WM_NCDESTROY:
+            janela_.release();  // Windows has destroyed it
+            return TContainer::Mensagem(msg, wParam, lParam);
+        case WM_COMMAND:
+            // IsDialogMessage turns Esc into IDCANCEL without a control behind it.
+            if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+                TeclaEsc();
+                return 0;
+            }
+            return TContainer::Mensagem(msg, wParam, lParam);
+        case WM_DPICHANGED:
+            Dimensionar(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        default:
+            return TContainer::Mensagem(msg, wParam, lParam);
     }
 }
 

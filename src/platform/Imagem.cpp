@@ -11,9 +11,8 @@ namespace plataforma {
 namespace {
 
 Bitmap CarregarBitmapAlfa(UINT id) {
-    Bitmap bitmap(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                    MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0,
-                                                    LR_CREATEDIBSECTION)));
+    Bitmap bitmap(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!bitmap) LancarUltimoErro(L"carregar uma imagem do programa");
     DIBSECTION dib{};
     if (::GetObjectW(bitmap.get(), sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32 ||
@@ -67,16 +66,15 @@ void TImage::Paint(HDC dc, const RECT& cliente) {
     const int y = Center || Stretch ? (cliente.bottom - altura) / 2 : 0;
 
     // The double-size picture reads better whenever the box is larger than the plain one.
-    const HBITMAP origem =
-        pictureDupla_ && (largura > tamanho_.cx || altura > tamanho_.cy) ? pictureDupla_.get()
-                                                                         : picture_.get();
+    const HBITMAP origem = pictureDupla_ && (largura > tamanho_.cx || altura > tamanho_.cy)
+                               ? pictureDupla_.get()
+                               : picture_.get();
     const SIZE tamanhoOrigem = TamanhoDe(origem);
     DcMemoria memoria(::CreateCompatibleDC(dc));
     if (!memoria) return;
     SelecaoEscopo selecao(memoria.get(), origem);
     const BLENDFUNCTION mistura{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(dc, x, y, largura, altura, memoria.get(), 0, 0, tamanhoOrigem.cx,
-                 tamanhoOrigem.cy, mistura);
+    ::AlphaBlend(dc, x, y, largura, altura, memoria.get(), 0, 0, tamanhoOrigem.cx, tamanhoOrigem.cy, mistura);
 }
 
 }  // namespace plataforma

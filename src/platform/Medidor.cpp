@@ -55,7 +55,8 @@ void TGauge::Paint(HDC dc, const RECT& cliente) {
     const UINT formato = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     RECT vazio = trilho;
     vazio.left = cheio.right;
-    for (const auto& [parte, cor] : {std::pair{cheio, COLOR_HIGHLIGHTTEXT}, std::pair{vazio, COLOR_WINDOWTEXT}}) {
+    for (const auto& [parte, cor] :
+         {std::pair{cheio, COLOR_HIGHLIGHTTEXT}, std::pair{vazio, COLOR_WINDOWTEXT}}) {
         if (parte.right <= parte.left) continue;
         const int estado = ::SaveDC(dc);
         ::IntersectClipRect(dc, parte.left, parte.top, parte.right, parte.bottom);

@@ -26,8 +26,8 @@ void DesenharChanfro(HDC dc, RECT& r, TBevelCut corte, int espessura) {
 }  // namespace
 
 void TPanel::CriarJanela(HWND hwndPai) {
-    CriarJanelaPropria(WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", hwndPai,
-                       0, 0, 0, 0);
+    CriarJanelaPropria(WS_EX_CONTROLPARENT, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, L"", hwndPai, 0, 0, 0,
+                       0);
     CriarFilhos();
 }
 

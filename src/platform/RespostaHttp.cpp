@@ -63,21 +63,22 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
 std::wstring MotivoDaFalha(const Transferencia& t) {
     const std::wstring sSegundos = std::to_wstring(t.limiteSegundos);
     switch (t.interrupcao) {
-    case Interrupcao::Cancelada:
-        return L"o download foi cancelado";
-    case Interrupcao::SemResposta:
-        return L"o servidor n\u00e3o respondeu em " + sSegundos + L" s";
-    case Interrupcao::SemDados:
-        return L"nenhum dado chegou em " + sSegundos + L" s";
-    case Interrupcao::GrandeDemais:
-        return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
-    case Interrupcao::FalhaAoGravar:
-        return L"n\u00e3o foi poss\u00edvel gravar o arquivo: " + t.sErroDeGravacao;
-    case Interrupcao::Nenhuma:
-        break;
+        case Interrupcao::Cancelada:
+            return L"o download foi cancelado";
+        case Interrupcao::SemResposta:
+            return L"o servidor n\u00e3o respondeu em " + sSegundos + L" s";
+        case Interrupcao::SemDados:
+            return L"nenhum dado chegou em " + sSegundos + L" s";
+        case Interrupcao::GrandeDemais:
+            return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+        case Interrupcao::FalhaAoGravar:
+            return L"n\u00e3o foi poss\u00edvel gravar o arquivo: " + t.sErroDeGravacao;
+        case Interrupcao::Nenhuma:
+            break;
     }
     if (t.hr < 0) {
-        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transfer\u00eancia") : t.sTextoDoSistema) +
+        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transfer\u00eancia")
+                                          : t.sTextoDoSistema) +
                L" (c\u00f3digo " + Hex(t.hr) + L")";
     }
     // urlmon reports success for an error page and for a body cut short: both are told

@@ -21,26 +21,26 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos);
 // Why a transfer was stopped before its end, when it was.
 enum class Interrupcao {
     Nenhuma,
-    Cancelada,     // by the user, or the program is ending
-    SemResposta,   // no answer from the server within the connection limit
-    SemDados,      // no data within the limit once the answer had come
-    GrandeDemais,  // more than the caller accepts
-    FalhaAoGravar, // the file could not be written
+    Cancelada,      // by the user, or the program is ending
+    SemResposta,    // no answer from the server within the connection limit
+    SemDados,       // no data within the limit once the answer had come
+    GrandeDemais,   // more than the caller accepts
+    FalhaAoGravar,  // the file could not be written
 };
 
 struct Transferencia {
-    std::int32_t hr = 0;               // the download call's HRESULT
-    std::wstring sTextoDoSistema;      // the system's words for hr, if any
+    std::int32_t hr = 0;           // the download call's HRESULT
+    std::wstring sTextoDoSistema;  // the system's words for hr, if any
     Interrupcao interrupcao = Interrupcao::Nenhuma;
-    std::uint32_t statusHttp = 0;      // 0: no answer
-    std::uint64_t recebidos = 0;       // bytes, as reported by the transfer
-    std::uint64_t anunciados = 0;      // 0: unknown
-    long long tamanhoArquivo = -1;     // the file written; -1: none or unknown
+    std::uint32_t statusHttp = 0;   // 0: no answer
+    std::uint64_t recebidos = 0;    // bytes, as reported by the transfer
+    std::uint64_t anunciados = 0;   // 0: unknown
+    long long tamanhoArquivo = -1;  // the file written; -1: none or unknown
     CabecalhosHttp cabecalhos;
     std::uint32_t limiteSegundos = 0;  // the limit that applied, for the reason text
     std::uint64_t limiteBytes = 0;     // 0: none
     std::uint32_t duracaoMs = 0;
-    std::wstring sErroDeGravacao;      // the system's words, with FalhaAoGravar
+    std::wstring sErroDeGravacao;  // the system's words, with FalhaAoGravar
 };
 
 // Empty when the transfer brought the whole resource with a good status; otherwise why

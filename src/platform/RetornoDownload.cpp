@@ -33,8 +33,8 @@ bool RetornoDownload::CriarArquivo() noexcept {
     // Shared for deletion: a failed transfer's file is deleted even if a stuck transfer
     // thread still holds it.
     arquivo_.reset(::CreateFileW(sArquivo_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 /*lpSecurityAttributes*/ nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+                                 /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 /*hTemplateFile*/ nullptr));
     if (!arquivo_) erroDeGravacao_ = ::GetLastError();
     return static_cast<bool>(arquivo_);
 }
@@ -143,15 +143,15 @@ STDMETHODIMP RetornoDownload::OnProgress(ULONG progresso, ULONG maximo, ULONG st
 HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto) {
     Atividade();
     switch (status) {
-    case BINDSTATUS_BEGINDOWNLOADDATA:
-    case BINDSTATUS_DOWNLOADINGDATA:
-    case BINDSTATUS_ENDDOWNLOADDATA:
-        respondeu_ = true;
-        recebidos_ = progresso;
-        anunciados_ = maximo;
-        break;
-    default:
-        break;
+        case BINDSTATUS_BEGINDOWNLOADDATA:
+        case BINDSTATUS_DOWNLOADINGDATA:
+        case BINDSTATUS_ENDDOWNLOADDATA:
+            respondeu_ = true;
+            recebidos_ = progresso;
+            anunciados_ = maximo;
+            break;
+        default:
+            break;
     }
     if (Motivo() != Interrupcao::Nenhuma) return E_ABORT;
     if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"")) {
@@ -210,8 +210,7 @@ STDMETHODIMP RetornoDownload::BeginningTransaction(LPCWSTR /*szURL*/, LPCWSTR /*
 }
 
 STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosResposta,
-                                         LPCWSTR /*szRequestHeaders*/,
-                                         LPWSTR* pszAdditionalRequestHeaders) {
+                                         LPCWSTR /*szRequestHeaders*/, LPWSTR* pszAdditionalRequestHeaders) {
     const EmCallback marca(emCallback_);
     if (pszAdditionalRequestHeaders != nullptr) *pszAdditionalRequestHeaders = nullptr;
     try {

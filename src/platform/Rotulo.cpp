@@ -16,8 +16,7 @@ SIZE TLabel::TamanhoEmPixels(UINT dpi) const {
     if (!dc) LancarUltimoErro(L"medir o texto");
     SelecaoEscopo selecao(dc.get(), fonte.get());
     SIZE tamanho{};
-    if (!::GetTextExtentPoint32W(dc.get(), sCaption_.c_str(), static_cast<int>(sCaption_.size()),
-                                 &tamanho)) {
+    if (!::GetTextExtentPoint32W(dc.get(), sCaption_.c_str(), static_cast<int>(sCaption_.size()), &tamanho)) {
         LancarUltimoErro(L"medir o texto");
     }
     return tamanho;

@@ -18,8 +18,7 @@ void TScreen::SetCursor(TCursor cursor) {
         ::GetWindowThreadProcessId(sobMouse, /*lpdwProcessId*/ nullptr) != ::GetCurrentThreadId()) {
         return;
     }
-    ::SetCursor(::LoadCursorW(/*hInstance*/ nullptr,
-                              cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+    ::SetCursor(::LoadCursorW(/*hInstance*/ nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
 }
 
 }  // namespace plataforma

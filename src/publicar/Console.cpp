@@ -48,19 +48,29 @@ std::string TextoJson(std::wstring_view sTexto) {
     std::string s = "\"";
     for (const char c : plataforma::TextoParaUtf8(sTexto)) {
         switch (c) {
-        case '"': s += "\\\""; break;
-        case '\\': s += "\\\\"; break;
-        case '\n': s += "\\n"; break;
-        case '\r': s += "\\r"; break;
-        case '\t': s += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char sEscape[8];
-                std::snprintf(sEscape, sizeof sEscape, "\\u%04x", static_cast<unsigned>(c));
-                s += sEscape;
-            } else {
-                s += c;
-            }
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char sEscape[8];
+                    std::snprintf(sEscape, sizeof sEscape, "\\u%04x", static_cast<unsigned>(c));
+                    s += sEscape;
+                } else {
+                    s += c;
+                }
         }
     }
     return s + "\"";

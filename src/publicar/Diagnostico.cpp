@@ -58,9 +58,11 @@ public:
             }
         }
         const std::wstring sVeredito =
-            falha == nullptr ? L"um cliente com estas configura\u00e7\u00f5es receberia a vers\u00e3o " + sVersao
-                             : L"um cliente com estas configura\u00e7\u00f5es n\u00e3o receberia a atualiza\u00e7\u00e3o: "
-                               L"falha no passo " + Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
+            falha == nullptr
+                ? L"um cliente com estas configura\u00e7\u00f5es receberia a vers\u00e3o " + sVersao
+                : L"um cliente com estas configura\u00e7\u00f5es n\u00e3o receberia a atualiza\u00e7\u00e3o: "
+                  L"falha no passo " +
+                      Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
         } else {
@@ -108,7 +110,8 @@ public:
         const HANDLE busca = ::FindFirstFileW((sPasta_ + L"*").c_str(), &dados);
         if (busca != INVALID_HANDLE_VALUE) {
             do {
-                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ApagarArquivo(sPasta_ + dados.cFileName);
+                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                    ApagarArquivo(sPasta_ + dados.cFileName);
             } while (::FindNextFileW(busca, &dados));
             ::FindClose(busca);
         }
@@ -136,18 +139,20 @@ std::wstring Segundos(std::uint32_t ms) {
 // for them.
 std::wstring Explicacao(std::int32_t hr) {
     switch (static_cast<std::uint32_t>(hr)) {
-    case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
-        return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
-               L"autoridade em que este computador n\u00e3o confia";
-    case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
-        return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
-    case 0x800C0004:  // INET_E_CANNOT_CONNECT
-    case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
-        return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
-    case 0x800C0002:  // INET_E_INVALID_URL
-        return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
-    default:
-        return {};
+        case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
+            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de "
+                   L"uma "
+                   L"autoridade em que este computador n\u00e3o confia";
+        case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
+            return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
+        case 0x800C0004:  // INET_E_CANNOT_CONNECT
+        case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
+            return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou "
+                   L"bloqueado?)";
+        case 0x800C0002:  // INET_E_INVALID_URL
+            return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
+        default:
+            return {};
     }
 }
 
@@ -173,7 +178,8 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
         sMotivo += L": " + sExplicacao;
     }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
-    sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
+    sTexto +=
+        L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? std::to_wstring(t.anunciados) + L" bytes anunciados"
                                         : std::wstring(L"tamanho n\u00e3o anunciado"));
     sTexto += L", " + std::to_wstring(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
@@ -201,19 +207,22 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
         if (sIni.empty()) {
             sIni = uConfiguracoes::ArquivoEmVigor(uConfiguracoes::kDiretorioBase);
             if (sIni.empty()) {
-                relatorio.Registrar("configuracoes", false, sTitulo,
-                                    L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
-                                        L": o cliente diria que n\u00e3o encontrou o arquivo de configura\u00e7\u00e3o");
+                relatorio.Registrar(
+                    "configuracoes", false, sTitulo,
+                    L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
+                        L": o cliente diria que n\u00e3o encontrou o arquivo de configura\u00e7\u00e3o");
                 return false;
             }
         } else if (!ArquivoExiste(sIni)) {
-            relatorio.Registrar("configuracoes", false, sTitulo, L"o arquivo " + Aspas(sIni) + L" n\u00e3o existe");
+            relatorio.Registrar("configuracoes", false, sTitulo,
+                                L"o arquivo " + Aspas(sIni) + L" n\u00e3o existe");
             return false;
         }
         c = uConfiguracoes::Ler(sIni);
     }
-    std::wstring sTexto = (c.sIni.empty() ? std::wstring(L"--host") : c.sIni) + L": HOST=" + c.sHost + L", programa " +
-                          c.sArquivo + L", limite de tempo " + std::to_wstring(c.limites.conexaoMs / 1000) + L" s";
+    std::wstring sTexto = (c.sIni.empty() ? std::wstring(L"--host") : c.sIni) + L": HOST=" + c.sHost +
+                          L", programa " + c.sArquivo + L", limite de tempo " +
+                          std::to_wstring(c.limites.conexaoMs / 1000) + L" s";
     if (!c.sAviso.empty()) sTexto += L" (" + c.sAviso + L")";
     bool ok = true;
     if (c.sHost.empty()) {
@@ -224,7 +233,8 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
         sTexto += L": o nome do programa \u00e9 curto demais para dar nome ao arquivo de vers\u00e3o";
     }
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
-    p.campos = {{"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
+    p.campos = {
+        {"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
     return ok;
 }
 
@@ -253,7 +263,8 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
 }
 
 // Line 2: its label and a version text the client takes as it is.
-bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sPastaCliente) {
+bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
+                    const std::wstring& sPastaCliente) {
     const std::wstring sTitulo = L"Linha 2";
     const std::wstring& sVersao = oferta.sVersao;
     std::wstring sTexto;
@@ -266,24 +277,25 @@ bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, c
         sTexto = L"r\u00f3tulo \"VERSAO=\", mas nenhuma vers\u00e3o: o cliente terminaria sem oferecer nada";
     } else {
         switch (uRegras::AvaliarVersao(sVersao, oferta.sNomeInstalador, sPastaCliente)) {
-        case uRegras::VersaoRecusada::Caracteres:
-            sTexto = L"a vers\u00e3o " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
-                     Aspas(uRegras::CaracteresRecusados(sVersao));
-            break;
-        case uRegras::VersaoRecusada::LongaDemais:
-            sTexto = L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) +
-                     L" caracteres e o cliente a recusa por longa demais (aceita at\u00e9 " +
-                     std::to_wstring(uRegras::kMaiorVersao) + L")";
-            break;
-        case uRegras::VersaoRecusada::Nenhuma:
-            if (sVersao.front() == L' ' || sVersao.back() == L' ') {
-                sTexto = L"a vers\u00e3o " + Aspas(sVersao) +
-                         L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
-            } else {
-                ok = true;
-                sTexto = L"r\u00f3tulo \"VERSAO=\", vers\u00e3o " + Aspas(sVersao);
-            }
-            break;
+            case uRegras::VersaoRecusada::Caracteres:
+                sTexto = L"a vers\u00e3o " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
+                         Aspas(uRegras::CaracteresRecusados(sVersao));
+                break;
+            case uRegras::VersaoRecusada::LongaDemais:
+                sTexto = L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) +
+                         L" caracteres e o cliente a recusa por longa demais (aceita at\u00e9 " +
+                         std::to_wstring(uRegras::kMaiorVersao) + L")";
+                break;
+            case uRegras::VersaoRecusada::Nenhuma:
+                if (sVersao.front() == L' ' || sVersao.back() == L' ') {
+                    sTexto = L"a vers\u00e3o " + Aspas(sVersao) +
+                             L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome "
+                             L"do instalador";
+                } else {
+                    ok = true;
+                    sTexto = L"r\u00f3tulo \"VERSAO=\", vers\u00e3o " + Aspas(sVersao);
+                }
+                break;
         }
     }
     Passo& p = relatorio.Registrar("linha2", ok, sTitulo, sTexto);
@@ -307,18 +319,20 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     LimitesDownload limitesVersao = c.limites;
     limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
     Transferencia t;
-    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de vers\u00e3o", sUrlVersao, sCopia, limitesVersao,
-                t)) {
+    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de vers\u00e3o", sUrlVersao, sCopia,
+                limitesVersao, t)) {
         return relatorio.Concluir(L"");
     }
 
     // The client reads whatever came; an error page with a good status is the usual slip.
     const std::string inicio = LerBytes(sCopia, 512);
-    const std::wstring sTipo = t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo;
+    const std::wstring sTipo =
+        t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo;
     if (uRegras::RespostaHtml(t.cabecalhos.sTipo, inicio)) {
-        relatorio.Registrar("tipo_versao", false, L"Conte\u00fado",
-                            L"o servidor enviou uma p\u00e1gina HTML (tipo " + sTipo +
-                                L") onde deveria estar o arquivo de vers\u00e3o, um texto de duas linhas")
+        relatorio
+            .Registrar("tipo_versao", false, L"Conte\u00fado",
+                       L"o servidor enviou uma p\u00e1gina HTML (tipo " + sTipo +
+                           L") onde deveria estar o arquivo de vers\u00e3o, um texto de duas linhas")
             .campos = {{"tipo", TextoJson(t.cabecalhos.sTipo)}};
         return relatorio.Concluir(L"");
     }
@@ -337,15 +351,15 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
 
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
-    if (!Baixar(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador, sInstalador,
-                c.limites, t)) {
+    if (!Baixar(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
+                sInstalador, c.limites, t)) {
         return relatorio.Concluir(L"");
     }
 
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
     wchar_t sCodigos[64];
-    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX", static_cast<unsigned long>(assinatura.resultado),
-                  assinatura.errosDaCadeia);
+    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX",
+                  static_cast<unsigned long>(assinatura.resultado), assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
     Passo& p = relatorio.Registrar(

@@ -7,8 +7,8 @@
 namespace publicar {
 
 struct OpcoesDiagnostico {
-    std::wstring sIni;                 // a settings file; empty: the one the client would read
-    std::wstring sHost;                // instead of a settings file: HOST
+    std::wstring sIni;                       // a settings file; empty: the one the client would read
+    std::wstring sHost;                      // instead of a settings file: HOST
     std::wstring sPrograma = L"Quarvo.exe";  // with sHost: FILE
     bool json = false;
 };

@@ -132,8 +132,10 @@ int ComandoVerificar(const std::vector<std::wstring>& args) {
         }
         if (!ok) return UsoErrado(sErro);
     }
-    if (!o.sIni.empty() && !o.sHost.empty()) return UsoErrado(L"use um arquivo de configura\u00e7\u00e3o ou --host, n\u00e3o os dois");
-    if (temPrograma && o.sHost.empty()) return UsoErrado(L"--programa vale com --host; no arquivo, \u00e9 a chave FILE");
+    if (!o.sIni.empty() && !o.sHost.empty())
+        return UsoErrado(L"use um arquivo de configura\u00e7\u00e3o ou --host, n\u00e3o os dois");
+    if (temPrograma && o.sHost.empty())
+        return UsoErrado(L"--programa vale com --host; no arquivo, \u00e9 a chave FILE");
     return publicar::Diagnosticar(o);
 }
 

@@ -18,7 +18,7 @@ struct Configuracoes {
     std::wstring sEndereco;  // HOST + "/": the server folder
     std::wstring sArquivo;   // the main program's file name
     plataforma::LimitesDownload limites;
-    std::wstring sAviso;     // a TEMPO_LIMITE that was ignored, for the support log
+    std::wstring sAviso;  // a TEMPO_LIMITE that was ignored, for the support log
 };
 
 // update.ini in sDiretorio, else config.ini there, else the empty text.

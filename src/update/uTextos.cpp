@@ -41,8 +41,9 @@ std::wstring PastaInutilizavel(std::wstring sPasta) {
 
 std::wstring TextoPergunta(std::wstring_view sVersao) {
     // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
-    std::wstring s = L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
-                     L"Vers\u00e3o: ";
+    std::wstring s =
+        L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
+        L"Vers\u00e3o: ";
     s += sVersao;
     s += L"\r\rDeseja atualizar agora?";
     return s;

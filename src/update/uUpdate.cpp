@@ -180,17 +180,17 @@ void ProcessarAtualizacao() {
         }
         // The server's text names a file here: it must not be able to steer the path.
         switch (uRegras::AvaliarVersao(sVersao, sInstalador, sDirAtualizacoes)) {
-        case uRegras::VersaoRecusada::Caracteres:
-            uLog::Registrar(L"Vers\u00e3o recusada (caracteres de caminho): " + sVersao);
-            Funcoes::Erro(kVersaoInvalida);
-            return;
-        case uRegras::VersaoRecusada::LongaDemais:
-            uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + std::to_wstring(sVersao.size()) +
-                            L" caracteres)");
-            Funcoes::Erro(kVersaoLonga);
-            return;
-        case uRegras::VersaoRecusada::Nenhuma:
-            break;
+            case uRegras::VersaoRecusada::Caracteres:
+                uLog::Registrar(L"Vers\u00e3o recusada (caracteres de caminho): " + sVersao);
+                Funcoes::Erro(kVersaoInvalida);
+                return;
+            case uRegras::VersaoRecusada::LongaDemais:
+                uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + std::to_wstring(sVersao.size()) +
+                                L" caracteres)");
+                Funcoes::Erro(kVersaoLonga);
+                return;
+            case uRegras::VersaoRecusada::Nenhuma:
+                break;
         }
 
         uLog::Registrar(L"Vers\u00e3o oferecida: " + sVersao);

@@ -61,8 +61,7 @@ bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& s
     download.URL = sURL;
     download.Filename = sFileName;
     download.OnDownloadProgress = [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax,
-                                         ULONG statusCode, const std::wstring& statusText,
-                                         bool& cancel) {
+                                         ULONG statusCode, const std::wstring& statusText, bool& cancel) {
         DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
     };
     download.Limites = Limites;

@@ -91,7 +91,8 @@ std::vector<std::wstring> Cenario::NoCache(const std::wstring& sPrefixo) {
 
 bool Cenario::PrincipalResponde() const {
     DWORD_PTR resultado = 0;
-    return ::SendMessageTimeoutW(principal, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &resultado) != 0;
+    return ::SendMessageTimeoutW(principal, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &resultado) !=
+           0;
 }
 
 void Cenario::ServidorComVersao(const std::string& conteudo, const std::string& sServidor) {

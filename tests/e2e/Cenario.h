@@ -106,8 +106,8 @@ protected:
 
     // The next box must be one with only an OK button, this caption, text and icon
     // ("informacao" or "erro"); it is answered with OK.
-    void CaixaDeAviso(const std::wstring& sTitulo, const std::wstring& sTexto,
-                      const std::wstring& sIcone, DWORD esperaMs = 8000);
+    void CaixaDeAviso(const std::wstring& sTitulo, const std::wstring& sTexto, const std::wstring& sIcone,
+                      DWORD esperaMs = 8000);
 
     // No message box of the program appears within esperaMs.
     bool SemCaixa(DWORD esperaMs);

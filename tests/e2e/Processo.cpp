@@ -16,8 +16,8 @@ ProgramaEmTeste::ProgramaEmTeste() {
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &inicio, &info)) {
+    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
+                          &info)) {
         throw std::runtime_error("iniciar ZVRUpdate.exe: erro " + std::to_string(::GetLastError()));
     }
     ::CloseHandle(info.hThread);
@@ -67,7 +67,8 @@ DWORD ProgramaEmTeste::CodigoDeSaida() const {
     return codigo;
 }
 
-SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args, DWORD esperaMs) {
+SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                             DWORD esperaMs) {
     std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
     for (const auto& a : args) sLinha += L" \"" + a + L"\"";
     SECURITY_ATTRIBUTES herdavel{sizeof herdavel, nullptr, TRUE};
@@ -82,8 +83,8 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     inicio.hStdOutput = escrita;
     inicio.hStdError = escrita;
     PROCESS_INFORMATION info{};
-    const BOOL criado = ::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                         nullptr, &inicio, &info);
+    const BOOL criado = ::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                         nullptr, nullptr, &inicio, &info);
     const DWORD erro = ::GetLastError();
     ::CloseHandle(escrita);  // the child's copy is the only writer left: its end is our EOF
     if (!criado) {
@@ -106,7 +107,8 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
         }
         // Ended with nothing left to read: done, even if a handle it passed on keeps the pipe open.
         if (::WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
-            if (::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr) && disponivel > 0) continue;
+            if (::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr) && disponivel > 0)
+                continue;
             break;
         }
         if (::GetTickCount64() > limite) {

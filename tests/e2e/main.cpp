@@ -12,8 +12,8 @@ namespace {
 // Adds a DER certificate to this prefix's trusted roots.
 bool ConfiarRaiz(const std::wstring& sArquivo) {
     const std::string der = teste::LerArquivo(sArquivo);
-    if (::CertAddEncodedCertificateToSystemStoreW(
-            L"Root", reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()))) {
+    if (::CertAddEncodedCertificateToSystemStoreW(L"Root", reinterpret_cast<const BYTE*>(der.data()),
+                                                  static_cast<DWORD>(der.size()))) {
         return true;
     }
     std::fprintf(stderr, "n\xc3\xa3o foi poss\xc3\xadvel confiar na raiz de teste %s: %lu\n",

@@ -49,7 +49,8 @@ TEST_P(VersaoNaoObtida, MostraAInformacaoEAJanelaFica) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, VersaoNaoObtida,
-                         ::testing::Values(CasoVersaoNaoObtida{"ArquivoDeVersaoAusente404", "{servidor}/nada"},
+                         ::testing::Values(CasoVersaoNaoObtida{"ArquivoDeVersaoAusente404",
+                                                               "{servidor}/nada"},
                                            CasoVersaoNaoObtida{"HostVazio", ""},
                                            CasoVersaoNaoObtida{"ServidorForaDoAr", "http://127.0.0.1:1/zvr"}),
                          IdDoCaso<CasoVersaoNaoObtida>);
@@ -58,8 +59,9 @@ TEST_F(Atualizacao, VersaoVaziaTerminaEmSilencioComOPonteiroNormal) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=\r\n");
     Iniciar();
     CheckSemPalavra();
-    EXPECT_EQ(Pedidos(), std::vector<std::string>{"GET /zvr/quarvo.ver 200 " +
-                                                  std::to_string(("URL=" + Url() + "/zvr\r\nVERSAO=\r\n").size())});
+    EXPECT_EQ(Pedidos(),
+              std::vector<std::string>{"GET /zvr/quarvo.ver 200 " +
+                                       std::to_string(("URL=" + Url() + "/zvr\r\nVERSAO=\r\n").size())});
     // The pointer over the main window is the arrow again, not the hourglass.
     RECT r{};
     ::GetWindowRect(principal, &r);
@@ -163,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "[UPDATE]\r\nHOST={servidor}/outro\r\n", "GET /zvr/quarvo.ver "},
         CasoConfiguracao{"ConfigIniImpoeQuarvo", "", "[UPDATE]\r\nHOST={servidor}/zvr\r\nFILE=Outro.exe\r\n",
                          "GET /zvr/quarvo.ver "},
-        CasoConfiguracao{"HostTerminadoEmBarra", "[UPDATE]\r\nHOST={servidor}/zvr/\r\nFILE=Quarvo.exe\r\n", "",
-                         "GET /zvr//quarvo.ver "},
+        CasoConfiguracao{"HostTerminadoEmBarra", "[UPDATE]\r\nHOST={servidor}/zvr/\r\nFILE=Quarvo.exe\r\n",
+                         "", "GET /zvr//quarvo.ver "},
         CasoConfiguracao{"FileDeTresCaracteres", "[UPDATE]\r\nHOST={servidor}/zvr\r\nFILE=abc\r\n", "",
                          "GET /zvr/ver "},
-        CasoConfiguracao{"SecaoEChaveEmMinusculas", "[update]\r\nhost={servidor}/zvr\r\nfile=QUARVO.EXE\r\n", "",
-                         "GET /zvr/quarvo.ver "}),
+        CasoConfiguracao{"SecaoEChaveEmMinusculas", "[update]\r\nhost={servidor}/zvr\r\nfile=QUARVO.EXE\r\n",
+                         "", "GET /zvr/quarvo.ver "}),
     IdDoCaso<CasoConfiguracao>);
 
 struct CasoNome {
@@ -265,18 +267,15 @@ TEST_P(VersaoComCaracteresDeCaminho, ERecusadaAntesDaPergunta) {
     FecharPrincipal();
 }
 
-INSTANTIATE_TEST_SUITE_P(, VersaoComCaracteresDeCaminho,
-                         ::testing::Values(CasoVersaoInvalida{"SubidaDePastas", "2.5\\..\\..\\x"},
-                                           CasoVersaoInvalida{"Barra", "2/5"},
-                                           CasoVersaoInvalida{"Unidade", "C:2"},
-                                           CasoVersaoInvalida{"Asterisco", "2*"},
-                                           CasoVersaoInvalida{"Interrogacao", "2?"},
-                                           CasoVersaoInvalida{"Aspas", "2\""},
-                                           CasoVersaoInvalida{"Menor", "2<"},
-                                           CasoVersaoInvalida{"Maior", "2>"},
-                                           CasoVersaoInvalida{"Barra_vertical", "2|"},
-                                           CasoVersaoInvalida{"Controle", "2\x01"}),
-                         IdDoCaso<CasoVersaoInvalida>);
+INSTANTIATE_TEST_SUITE_P(
+    , VersaoComCaracteresDeCaminho,
+    ::testing::Values(CasoVersaoInvalida{"SubidaDePastas", "2.5\\..\\..\\x"},
+                      CasoVersaoInvalida{"Barra", "2/5"}, CasoVersaoInvalida{"Unidade", "C:2"},
+                      CasoVersaoInvalida{"Asterisco", "2*"}, CasoVersaoInvalida{"Interrogacao", "2?"},
+                      CasoVersaoInvalida{"Aspas", "2\""}, CasoVersaoInvalida{"Menor", "2<"},
+                      CasoVersaoInvalida{"Maior", "2>"}, CasoVersaoInvalida{"Barra_vertical", "2|"},
+                      CasoVersaoInvalida{"Controle", "2\x01"}),
+    IdDoCaso<CasoVersaoInvalida>);
 
 // The download window, its bar and its Cancel button, against a slow location.
 class Download : public Atualizacao {
@@ -311,7 +310,8 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     EXPECT_EQ(cliente.right, 472);
     EXPECT_EQ(cliente.bottom, 208);
     const LONG estilo = ::GetWindowLongW(janela, GWL_STYLE);
-    EXPECT_EQ(estilo & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0) << "sem bot\u00f5es no t\u00edtulo";
+    EXPECT_EQ(estilo & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0)
+        << "sem bot\u00f5es no t\u00edtulo";
     EXPECT_TRUE(::IsWindowEnabled(principal)) << "a janela de download n\u00e3o \u00e9 modal";
     EXPECT_EQ(::GetWindow(janela, GW_OWNER), principal) << "sem bot\u00e3o pr\u00f3prio na barra de tarefas";
 

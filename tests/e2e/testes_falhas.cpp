@@ -38,8 +38,8 @@ protected:
         for (;;) {
             if (auto caixa = EsperarCaixa(programa->Pid(), 250)) {
                 msAteACaixa = ::GetTickCount() - inicio;
-                EXPECT_EQ(semResposta, 0) << "a janela principal n\u00e3o respondeu em " << semResposta << " de "
-                                          << perguntas << " vezes";
+                EXPECT_EQ(semResposta, 0) << "a janela principal n\u00e3o respondeu em " << semResposta
+                                          << " de " << perguntas << " vezes";
                 return *caixa;
             }
             if (::GetTickCount() - inicio > esperaMs) {
@@ -99,7 +99,8 @@ TEST_P(ArquivoDeVersaoDeUmServidorRuim, DaOAvisoNoLimiteComAJanelaRespondendo) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ArquivoDeVersaoDeUmServidorRuim,
-    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0, "o servidor n\xc3\xa3o respondeu em 3 s"},
+    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0,
+                                   "o servidor n\xc3\xa3o respondeu em 3 s"},
                       ServidorRuim{"ParadoAposOsCabecalhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ParadoNoMeio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000, 10, "quarvo.ver: "}),
@@ -143,12 +144,12 @@ TEST_P(InstaladorDeUmServidorRuim, AvisaEEncerraSemIniciar) {
     EXPECT_TRUE(NoCache(L"quarvo_2_5_1").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , InstaladorDeUmServidorRuim,
-    ::testing::Values(ServidorRuim{"ParadoNoMeio", Modo::Para, 1000000, 100000, "nenhum dado chegou em 3 s"},
-                      ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000000, 100000,
-                                   "Download do instalador: "}),
-    IdDoCaso<ServidorRuim>);
+INSTANTIATE_TEST_SUITE_P(, InstaladorDeUmServidorRuim,
+                         ::testing::Values(ServidorRuim{"ParadoNoMeio", Modo::Para, 1000000, 100000,
+                                                        "nenhum dado chegou em 3 s"},
+                                           ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000000,
+                                                        100000, "Download do instalador: "}),
+                         IdDoCaso<ServidorRuim>);
 
 enum class Momento { ArquivoDeVersao, Pergunta, Download };
 
@@ -190,9 +191,12 @@ INSTANTIATE_TEST_SUITE_P(, FecharAJanelaPrincipal,
                          ::testing::Values(Momento::ArquivoDeVersao, Momento::Pergunta, Momento::Download),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Momento::ArquivoDeVersao: return "DuranteOArquivoDeVersao";
-                             case Momento::Pergunta: return "DuranteAPergunta";
-                             case Momento::Download: return "DuranteODownload";
+                                 case Momento::ArquivoDeVersao:
+                                     return "DuranteOArquivoDeVersao";
+                                 case Momento::Pergunta:
+                                     return "DuranteAPergunta";
+                                 case Momento::Download:
+                                     return "DuranteODownload";
                              }
                              return "";
                          });
@@ -247,7 +251,8 @@ TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
     Verificar();
     const CaixaMensagem caixa = Caixa();
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    EXPECT_NE(caixa.sTexto.find(L"pasta C:\\ZVR\\Atualizacoes para"), std::wstring::npos) << Utf8(caixa.sTexto);
+    EXPECT_NE(caixa.sTexto.find(L"pasta C:\\ZVR\\Atualizacoes para"), std::wstring::npos)
+        << Utf8(caixa.sTexto);
     EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
     Responder(caixa, IDOK);
     EXPECT_TRUE(SemCaixa(500));
@@ -261,8 +266,8 @@ enum class Resposta { Nenhuma, Sim, Nao };
 
 struct CasoDoLog {
     const char* id;
-    std::string versao;               // the version file's content; empty: none on the server
-    const wchar_t* instalador;        // the test installer served; nullptr: none
+    std::string versao;         // the version file's content; empty: none on the server
+    const wchar_t* instalador;  // the test installer served; nullptr: none
     Resposta resposta;
     std::vector<std::string> linhas;  // what the log must hold
 };
@@ -298,20 +303,42 @@ TEST_P(OLog, ContaComoAChecagemTerminou) {
 INSTANTIATE_TEST_SUITE_P(
     , OLog,
     ::testing::Values(
-        CasoDoLog{"ArquivoDeVersaoAusente", "", nullptr, Resposta::Nenhuma,
+        CasoDoLog{"ArquivoDeVersaoAusente",
+                  "",
+                  nullptr,
+                  Resposta::Nenhuma,
                   {"Verifica\xc3\xa7\xc3\xa3o iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
                    "arquivo de vers\xc3\xa3o n\xc3\xa3o obtido"}},
-        CasoDoLog{"NenhumaVersao", "URL=x\r\nVERSAO=\r\n", nullptr, Resposta::Nenhuma,
+        CasoDoLog{"NenhumaVersao",
+                  "URL=x\r\nVERSAO=\r\n",
+                  nullptr,
+                  Resposta::Nenhuma,
                   {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
-        CasoDoLog{"RespostaNao", "URL=x\r\nVERSAO=2.5.1\r\n", nullptr, Resposta::Nao,
+        CasoDoLog{"RespostaNao",
+                  "URL=x\r\nVERSAO=2.5.1\r\n",
+                  nullptr,
+                  Resposta::Nao,
                   {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
-        CasoDoLog{"InstaladorAusente", "", nullptr, Resposta::Sim,
+        CasoDoLog{"InstaladorAusente",
+                  "",
+                  nullptr,
+                  Resposta::Sim,
                   {"Download do instalador: HTTP 404", "o instalador n\xc3\xa3o foi baixado"}},
-        CasoDoLog{"InstaladorSemAssinatura", "", L"sem_assinatura", Resposta::Sim,
-                  {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
-        CasoDoLog{"InstaladorDeRaizDesconhecida", "", L"raiz_desconhecida", Resposta::Sim,
+        CasoDoLog{
+            "InstaladorSemAssinatura",
+            "",
+            L"sem_assinatura",
+            Resposta::Sim,
+            {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
+        CasoDoLog{"InstaladorDeRaizDesconhecida",
+                  "",
+                  L"raiz_desconhecida",
+                  Resposta::Sim,
                   {"Assinatura do instalador: recusada", "assinante: \"Editor Desconhecido (teste)\""}},
-        CasoDoLog{"InstaladorAssinado", "", L"assinado", Resposta::Sim,
+        CasoDoLog{"InstaladorAssinado",
+                  "",
+                  L"assinado",
+                  Resposta::Sim,
                   {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
                    "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}}),
     IdDoCaso<CasoDoLog>);

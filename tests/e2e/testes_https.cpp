@@ -35,7 +35,8 @@ protected:
         endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         endereco.sin_port = htons(static_cast<u_short>(std::stoi(sUrl.substr(sUrl.rfind(':') + 1))));
         const bool conectou =
-            s != INVALID_SOCKET && ::connect(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0;
+            s != INVALID_SOCKET &&
+            ::connect(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) == 0;
         if (s != INVALID_SOCKET) ::closesocket(s);
         return conectou;
     }
@@ -99,7 +100,8 @@ TEST_P(CertificadoRecusado, MostraAInformacaoENadaEBaixado) {
 
 INSTANTIATE_TEST_SUITE_P(, CertificadoRecusado,
                          ::testing::Values(CasoCertificado{"ParaOutroNome", L"ZVR_URL_HTTPS_OUTRO_NOME"},
-                                           CasoCertificado{"DeUmaRaizDesconhecida", L"ZVR_URL_HTTPS_RAIZ_DESCONHECIDA"}),
+                                           CasoCertificado{"DeUmaRaizDesconhecida",
+                                                           L"ZVR_URL_HTTPS_RAIZ_DESCONHECIDA"}),
                          IdDoCaso<CasoCertificado>);
 
 }  // namespace

@@ -39,7 +39,8 @@ protected:
         std::map<std::wstring, std::string> foto;
         for (const auto& sNome : Conteudo(Pasta() + L"\\")) {
             const std::wstring s = Pasta() + L"\\" + sNome;
-            foto[sNome] = ::GetFileAttributesW(s.c_str()) & FILE_ATTRIBUTE_DIRECTORY ? "<pasta>" : LerArquivo(s);
+            foto[sNome] =
+                ::GetFileAttributesW(s.c_str()) & FILE_ATTRIBUTE_DIRECTORY ? "<pasta>" : LerArquivo(s);
         }
         return foto;
     }
@@ -64,14 +65,17 @@ TEST_P(VersaoPublicada, EInstaladaPeloCliente) {
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(Conteudo(Pasta() + L"\\"), esperado);
     EXPECT_EQ(LerArquivo(Pasta() + L"\\" + c.nome), assinado);
-    EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo.ver"), "URL=" + Url() + "/zvr\r\nVERSAO=" + Utf8(c.versao) + "\r\n");
+    EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo.ver"),
+              "URL=" + Url() + "/zvr\r\nVERSAO=" + Utf8(c.versao) + "\r\n");
 
     // The doctor with the client's own settings file, then the client itself.
     NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     const SaidaConsole doutor = Ferramenta({L"verificar"});
     EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto;
-    EXPECT_NE(doutor.sTexto.find("\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es "
-                                 "receberia a vers\xc3\xa3o " + Utf8(c.versao)),
+    EXPECT_NE(doutor.sTexto.find("\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
+                                 "es "
+                                 "receberia a vers\xc3\xa3o " +
+                                 Utf8(c.versao)),
               std::string::npos)
         << doutor.sTexto;
     Iniciar();
@@ -109,7 +113,8 @@ TEST_P(Recusa, DeixaAPastaComoEstava) {
     const auto antes = Foto();
     std::wstring sUrl = c.url;
     if (const size_t i = sUrl.find(L"{pasta}"); i != std::wstring::npos) sUrl.replace(i, 7, UrlPasta());
-    Args args = {L"publicar", Instalador(c.variante), L"--versao", c.versao, L"--pasta", Pasta(), L"--url", sUrl};
+    Args args = {L"publicar", Instalador(c.variante), L"--versao", c.versao, L"--pasta", Pasta(), L"--url",
+                 sUrl};
     args.insert(args.end(), c.extras.begin(), c.extras.end());
     const SaidaConsole saida = Ferramenta(args);
     EXPECT_EQ(saida.codigo, c.codigo) << saida.sTexto;
@@ -120,30 +125,88 @@ TEST_P(Recusa, DeixaAPastaComoEstava) {
 INSTANTIATE_TEST_SUITE_P(
     , Recusa,
     ::testing::Values(
-        CasoRecusa{"SemAssinatura", L"sem_assinatura", L"3.0", L"{pasta}", {}, 1,
+        CasoRecusa{"SemAssinatura",
+                   L"sem_assinatura",
+                   L"3.0",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem"},
-        CasoRecusa{"Adulterado", L"adulterado", L"3.0", L"{pasta}", {}, 1,
+        CasoRecusa{"Adulterado",
+                   L"adulterado",
+                   L"3.0",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Assinatura: a assinatura n\xc3\xa3o confere"},
-        CasoRecusa{"AssinanteSemRaizConfiavel", L"raiz_desconhecida", L"3.0", L"{pasta}", {}, 1,
+        CasoRecusa{"AssinanteSemRaizConfiavel",
+                   L"raiz_desconhecida",
+                   L"3.0",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Assinatura: o certificado do assinante"},
-        CasoRecusa{"VersaoVazia", L"assinado", L"", L"{pasta}", {}, 1,
+        CasoRecusa{"VersaoVazia",
+                   L"assinado",
+                   L"",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o est\xc3\xa1 vazia"},
-        CasoRecusa{"EspacoDepois", L"assinado", L"3.0 ", L"{pasta}", {}, 1,
+        CasoRecusa{"EspacoDepois",
+                   L"assinado",
+                   L"3.0 ",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \"3.0 \""},
-        CasoRecusa{"EspacoAntes", L"assinado", L" 3.0", L"{pasta}", {}, 1,
+        CasoRecusa{"EspacoAntes",
+                   L"assinado",
+                   L" 3.0",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \" 3.0\""},
         CasoRecusa{"Barra", L"assinado", L"3/0", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"/\""},
         CasoRecusa{"Caminho", L"assinado", L"..\\3", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"\\\""},
-        CasoRecusa{"LongaDemais", L"assinado", std::wstring(65, L'9'), L"{pasta}", {}, 1,
+        CasoRecusa{"LongaDemais",
+                   L"assinado",
+                   std::wstring(65, L'9'),
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o tem 65"},
         CasoRecusa{"Acento", L"assinado", L"3.0-vers\u00e3o", L"{pasta}", {}, 1, "fora do ASCII"},
-        CasoRecusa{"EnderecoFtp", L"assinado", L"3.0", L"ftp://127.0.0.1/zvr", {}, 1,
+        CasoRecusa{"EnderecoFtp",
+                   L"assinado",
+                   L"3.0",
+                   L"ftp://127.0.0.1/zvr",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        CasoRecusa{"EnderecoSemEsquema", L"assinado", L"3.0", L"127.0.0.1/zvr", {}, 1,
+        CasoRecusa{"EnderecoSemEsquema",
+                   L"assinado",
+                   L"3.0",
+                   L"127.0.0.1/zvr",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        CasoRecusa{"EnderecoComMaiusculas", L"assinado", L"3.0", L"{pasta}/Novo", {}, 1, "mai\xc3\xba""sculas"},
-        CasoRecusa{"EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        CasoRecusa{"OutroInstaladorComOMesmoNome", L"assinado", L"2.4.0", L"{pasta}", {}, 1,
+        CasoRecusa{"EnderecoComMaiusculas",
+                   L"assinado",
+                   L"3.0",
+                   L"{pasta}/Novo",
+                   {},
+                   1,
+                   "mai\xc3\xba"
+                   "sculas"},
+        CasoRecusa{
+            "EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
+        CasoRecusa{"OutroInstaladorComOMesmoNome",
+                   L"assinado",
+                   L"2.4.0",
+                   L"{pasta}",
+                   {},
+                   1,
                    "\xe2\x9c\x97 Pasta: j\xc3\xa1 existe"},
         CasoRecusa{"Simulacao", L"assinado", L"3.0", L"{pasta}", {L"--simular"}, 0, "Gravaria"}),
     IdDoCaso<CasoRecusa>);

@@ -51,7 +51,8 @@ protected:
             {"{https_outro_nome}", Utf8(Variavel(L"ZVR_URL_HTTPS_OUTRO_NOME"))},
         };
         for (const auto& [sMarca, sValor] : marcas) {
-            for (size_t i = s.find(sMarca); i != std::string::npos; i = s.find(sMarca, i)) s.replace(i, sMarca.size(), sValor);
+            for (size_t i = s.find(sMarca); i != std::string::npos; i = s.find(sMarca, i))
+                s.replace(i, sMarca.size(), sValor);
         }
         return s;
     }
@@ -70,7 +71,8 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     const size_t x = texto.sTexto.find("\xe2\x9c\x97");
     if (c.falha != nullptr) {
         ASSERT_NE(x, std::string::npos) << texto.sTexto;
-        EXPECT_NE(texto.sTexto.find("\xe2\x9c\x97 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es "
+        EXPECT_NE(texto.sTexto.find("\xe2\x9c\x97 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
+                                    "es "
                                     "n\xc3\xa3o receberia a atualiza\xc3\xa7\xc3\xa3o: falha no passo"),
                   std::string::npos)
             << texto.sTexto;
@@ -82,7 +84,8 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     const SaidaConsole json = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost, L"--json"});
     EXPECT_EQ(json.codigo, texto.codigo) << json.sTexto;
     EXPECT_EQ(json.sTexto.front(), '{') << json.sTexto;
-    const std::string sFalha = c.falha == nullptr ? "\"falha\":null" : "\"falha\":\"" + std::string(c.falha) + "\"";
+    const std::string sFalha =
+        c.falha == nullptr ? "\"falha\":null" : "\"falha\":\"" + std::string(c.falha) + "\"";
     EXPECT_NE(json.sTexto.find(sFalha), std::string::npos) << json.sTexto;
     EXPECT_NE(json.sTexto.find(c.falha == nullptr ? "\"ok\":true" : "\"ok\":false"), std::string::npos)
         << json.sTexto;
@@ -95,27 +98,41 @@ INSTANTIATE_TEST_SUITE_P(
     , Doutor,
     ::testing::Values(
         CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es receberia a vers\xc3\xa3o 2.5.1",
+                   "\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
+                   "es receberia a vers\xc3\xa3o 2.5.1",
                    nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
                    "\xe2\x9c\x97 Download do arquivo de vers\xc3\xa3o: HTTP 404", "download_versao"},
         CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
-                   "\xe2\x9c\x97 Conte\xc3\xba""do: o servidor enviou uma p\xc3\xa1gina HTML (tipo text/html", "tipo_versao"},
+                   "\xe2\x9c\x97 Conte\xc3\xba"
+                   "do: o servidor enviou uma p\xc3\xa1gina HTML (tipo text/html",
+                   "tipo_versao"},
         CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "\xe2\x9c\x97 Linha 1: deveria come\xc3\xa7""ar com o r\xc3\xb3tulo \"URL=\", mas come\xc3\xa7""a com \"http\"",
+                   "\xe2\x9c\x97 Linha 1: deveria come\xc3\xa7"
+                   "ar com o r\xc3\xb3tulo \"URL=\", mas come\xc3\xa7"
+                   "a com \"http\"",
                    "linha1"},
-        CasoDoutor{"RotuloDeTresCaracteresNaLinha2", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n",
-                   L"assinado", "\xe2\x9c\x97 Linha 2: deveria come\xc3\xa7""ar com o r\xc3\xb3tulo \"VERSAO=\"", "linha2"},
-        CasoDoutor{"VersaoQueOClienteRecusa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5/1\r\n", L"assinado",
-                   "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5/1\" tem caracteres que o cliente recusa: \"/\"", "linha2"},
-        CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n", L"assinado",
-                   "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o", "linha2"},
+        CasoDoutor{"RotuloDeTresCaracteresNaLinha2", "{servidor}/zvr",
+                   "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n", L"assinado",
+                   "\xe2\x9c\x97 Linha 2: deveria come\xc3\xa7"
+                   "ar com o r\xc3\xb3tulo \"VERSAO=\"",
+                   "linha2"},
+        CasoDoutor{
+            "VersaoQueOClienteRecusa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5/1\r\n",
+            L"assinado",
+            "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5/1\" tem caracteres que o cliente recusa: \"/\"",
+            "linha2"},
+        CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n",
+                   L"assinado", "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o",
+                   "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
                    "\xe2\x9c\x97 Download do instalador: HTTP 404", "download_instalador"},
-        CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr", "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
-                   "1000 de 100000 bytes", "download_instalador"},
+        CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr",
+                   "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr, "1000 de 100000 bytes",
+                   "download_instalador"},
         CasoDoutor{"InstaladorSemAssinatura", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
-                   L"sem_assinatura", "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem assinatura digital", "assinatura"},
+                   L"sem_assinatura", "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem assinatura digital",
+                   "assinatura"},
         CasoDoutor{"CertificadoDeOutroNomePorHttps", "{https_outro_nome}/zvr",
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "o certificado HTTPS do servidor foi recusado", "download_versao"}),

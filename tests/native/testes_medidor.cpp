@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(Medidor, FaixaValorEPercentual)
-{
+TEST(Medidor, FaixaValorEPercentual) {
     struct Caso {
         const char* nome;
         std::vector<std::pair<char, int>> passos;  // 'M' a new maximum, 'V' a new value
@@ -31,16 +30,17 @@ TEST(Medidor, FaixaValorEPercentual)
         SCOPED_TRACE(c.nome);
         plataforma::ModeloMedidor medidor;
         for (const auto& [passo, numero] : c.passos) {
-            if (passo == 'M') medidor.DefinirMaximo(numero);
-            else medidor.DefinirValor(numero);
+            if (passo == 'M')
+                medidor.DefinirMaximo(numero);
+            else
+                medidor.DefinirValor(numero);
         }
         EXPECT_EQ(medidor.Valor(), c.valor);
         EXPECT_EQ(medidor.Percentual(), c.percentual);
     }
 }
 
-TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal)
-{
+TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal) {
     struct Caso {
         std::uint32_t progresso, maximo;
         int percentual;
@@ -51,12 +51,12 @@ TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal)
         {999, 1000, 99},
         {1000, 1000, 100},
         {0x7FFFFFFFu, 0x7FFFFFFFu, 100},
-        {0x80000000u, 0xFFFFFFFFu, 50},    // 2^31 of 2^32-1 is just over one half
-        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},    // and one byte less is just under
+        {0x80000000u, 0xFFFFFFFFu, 50},  // 2^31 of 2^32-1 is just over one half
+        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},  // and one byte less is just under
         {3000000000u, 4000000000u, 75},
         {3999999999u, 4000000000u, 99},
         {4000000000u, 4000000000u, 100},
-        {4000000000u, 100, 100},           // more than announced still fits the bar
+        {4000000000u, 100, 100},  // more than announced still fits the bar
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));

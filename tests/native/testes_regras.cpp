@@ -12,8 +12,7 @@ using namespace std::string_literals;
 
 namespace {
 
-TEST(Regras, CaixaMudaSoLetrasAscii)
-{
+TEST(Regras, CaixaMudaSoLetrasAscii) {
     struct Caso {
         std::wstring entrada, maiusculas, minusculas;
     };
@@ -31,8 +30,7 @@ TEST(Regras, CaixaMudaSoLetrasAscii)
     }
 }
 
-TEST(Regras, RadicalENomeArquivoVersao)
-{
+TEST(Regras, RadicalENomeArquivoVersao) {
     struct Caso {
         std::wstring arquivo, radical, versao;
     };
@@ -51,8 +49,7 @@ TEST(Regras, RadicalENomeArquivoVersao)
     }
 }
 
-TEST(Regras, PrimeirasDuasLinhas)
-{
+TEST(Regras, PrimeirasDuasLinhas) {
     struct Caso {
         const char* descricao;
         std::string bytes, linha1, linha2;
@@ -72,10 +69,25 @@ TEST(Regras, PrimeirasDuasLinhas)
         {"only two lines read", "a\nb\nc\n", "a", "b"},
         {"spaces kept", "  a b \n\t c  \n", "  a b ", "\t c  "},
         {"Ctrl-Z ends line 1", "abc\x1a\ndef\n", "abc", ""},
-        {"Ctrl-Z mid line 2", "abc\nde\x1a" "fg\nhi", "abc", "de"},
-        {"Ctrl-Z first byte", "\x1a" "abc\ndef", "", ""},
-        {"first Ctrl-Z wins", "ab\x1a" "c\nd\x1a" "e", "ab", ""},
-        {"UTF-8 BOM kept", "\xef\xbb\xbf" "URL=x\nV", "\xef\xbb\xbf" "URL=x", "V"},
+        {"Ctrl-Z mid line 2",
+         "abc\nde\x1a"
+         "fg\nhi",
+         "abc", "de"},
+        {"Ctrl-Z first byte",
+         "\x1a"
+         "abc\ndef",
+         "", ""},
+        {"first Ctrl-Z wins",
+         "ab\x1a"
+         "c\nd\x1a"
+         "e",
+         "ab", ""},
+        {"UTF-8 BOM kept",
+         "\xef\xbb\xbf"
+         "URL=x\nV",
+         "\xef\xbb\xbf"
+         "URL=x",
+         "V"},
         {"8-bit and NUL bytes kept", "vers\xe3o\0x\ny"s, "vers\xe3o\0x"s, "y"},
     };
     for (const Caso& c : casos) {
@@ -86,8 +98,7 @@ TEST(Regras, PrimeirasDuasLinhas)
     }
 }
 
-TEST(Regras, LocalDownload)
-{
+TEST(Regras, LocalDownload) {
     struct Caso {
         std::wstring linha1, local;
     };
@@ -105,8 +116,7 @@ TEST(Regras, LocalDownload)
     }
 }
 
-TEST(Regras, TextoVersao)
-{
+TEST(Regras, TextoVersao) {
     struct Caso {
         std::wstring linha2, versao;
     };
@@ -124,8 +134,7 @@ TEST(Regras, TextoVersao)
     }
 }
 
-TEST(Regras, NomeInstalador)
-{
+TEST(Regras, NomeInstalador) {
     struct Caso {
         std::wstring radical, versao, nome;
     };
@@ -144,8 +153,7 @@ TEST(Regras, NomeInstalador)
     }
 }
 
-TEST(Regras, UrlInstalador)
-{
+TEST(Regras, UrlInstalador) {
     struct Caso {
         std::wstring local, url;
     };
@@ -168,8 +176,7 @@ TEST(Regras, UrlInstalador)
     }
 }
 
-TEST(Regras, DoArquivoDeVersaoAteAUrl)
-{
+TEST(Regras, DoArquivoDeVersaoAteAUrl) {
     struct Caso {
         std::string arquivoVersao;
         std::wstring url;
@@ -190,10 +197,9 @@ TEST(Regras, DoArquivoDeVersaoAteAUrl)
     }
 }
 
-TEST(Regras, NomeArquivoSimplesRecusaCaracteres)
-{
-    const std::wstring recusados = L"\\/:*?\"<>|"s + L'\0' + L'\x01' + L'\t' + L'\n' + L'\r' +
-                                   L'\x1f' + L'\x7f';
+TEST(Regras, NomeArquivoSimplesRecusaCaracteres) {
+    const std::wstring recusados =
+        L"\\/:*?\"<>|"s + L'\0' + L'\x01' + L'\t' + L'\n' + L'\r' + L'\x1f' + L'\x7f';
     for (const wchar_t c : recusados) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_FALSE(uRegras::NomeArquivoSimples(std::wstring(1, c)));
@@ -202,8 +208,7 @@ TEST(Regras, NomeArquivoSimplesRecusaCaracteres)
     }
 }
 
-TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada)
-{
+TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada) {
     const std::wstring pasta = L"C:\\ZVR\\Atualizacoes\\";
     struct Caso {
         const char* nome;
@@ -219,7 +224,8 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada)
         {"dez mil caracteres", std::wstring(10000, L'1'), pasta, uRegras::VersaoRecusada::LongaDemais},
         {"caminho al\u00e9m do MAX_PATH", L"2.5.1", L"C:\\" + std::wstring(250, L'p') + L"\\",
          uRegras::VersaoRecusada::LongaDemais},
-        {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta, uRegras::VersaoRecusada::Caracteres},
+        {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta,
+         uRegras::VersaoRecusada::Caracteres},
         {"barra", L"2/5", pasta, uRegras::VersaoRecusada::Caracteres},
     };
     for (const Caso& c : casos) {
@@ -229,8 +235,7 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada)
     }
 }
 
-TEST(Regras, NomeArquivoSimples)
-{
+TEST(Regras, NomeArquivoSimples) {
     struct Caso {
         std::wstring nome;
         bool simples;
@@ -254,8 +259,7 @@ TEST(Regras, NomeArquivoSimples)
     }
 }
 
-TEST(Textos, TextoPergunta)
-{
+TEST(Textos, TextoPergunta) {
     const std::wstring inicio =
         L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: ";
     ASSERT_EQ(inicio.size(), 69u);
@@ -275,8 +279,7 @@ TEST(Textos, TextoPergunta)
 
 }  // namespace
 
-TEST(RegrasPublicacao, VersaoPublicada)
-{
+TEST(RegrasPublicacao, VersaoPublicada) {
     using V = uRegras::VersaoPublicavel;
     const std::wstring pasta = L"C:\\ZVR\\Atualizacoes\\";
     struct Caso {
@@ -306,8 +309,7 @@ TEST(RegrasPublicacao, VersaoPublicada)
     }
 }
 
-TEST(RegrasPublicacao, UrlPublicada)
-{
+TEST(RegrasPublicacao, UrlPublicada) {
     using U = uRegras::UrlPublicavel;
     struct Caso {
         std::wstring url;
@@ -336,8 +338,7 @@ TEST(RegrasPublicacao, UrlPublicada)
     }
 }
 
-TEST(RegrasPublicacao, OClienteLeOQueFoiPublicado)
-{
+TEST(RegrasPublicacao, OClienteLeOQueFoiPublicado) {
     struct Caso {
         std::wstring url, versao, nome;
     };
@@ -361,8 +362,7 @@ TEST(RegrasPublicacao, OClienteLeOQueFoiPublicado)
     }
 }
 
-TEST(RegrasPublicacao, RotulosECaracteresRecusados)
-{
+TEST(RegrasPublicacao, RotulosECaracteresRecusados) {
     EXPECT_TRUE(uRegras::TemRotulo(L"url=http://s", uRegras::kRotuloUrl));
     EXPECT_FALSE(uRegras::TemRotulo(L"UR=http://s", uRegras::kRotuloUrl));
     EXPECT_FALSE(uRegras::TemRotulo(L"http://s", uRegras::kRotuloUrl));
@@ -372,8 +372,7 @@ TEST(RegrasPublicacao, RotulosECaracteresRecusados)
     EXPECT_EQ(uRegras::CaracteresRecusados(L"2:5?"), L":?");
 }
 
-TEST(RegrasPublicacao, RespostaHtml)
-{
+TEST(RegrasPublicacao, RespostaHtml) {
     struct Caso {
         const char* nome;
         std::wstring tipo;

@@ -11,8 +11,7 @@ namespace {
 using plataforma::Interrupcao;
 using plataforma::Transferencia;
 
-TEST(RespostaHttp, LerCabecalhos)
-{
+TEST(RespostaHttp, LerCabecalhos) {
     struct Caso {
         std::wstring cabecalhos;
         long long contentLength;
@@ -20,7 +19,8 @@ TEST(RespostaHttp, LerCabecalhos)
         std::wstring tipo;
     };
     const std::vector<Caso> casos = {
-        {L"HTTP/1.1 200 OK\r\nContent-Length: 1234\r\nContent-Type: text/plain\r\n\r\n", 1234, false, L"text/plain"},
+        {L"HTTP/1.1 200 OK\r\nContent-Length: 1234\r\nContent-Type: text/plain\r\n\r\n", 1234, false,
+         L"text/plain"},
         {L"content-length:77\r\ncontent-encoding: gzip", 77, true, L""},
         {L"Content-Encoding: Identity\r\n", -1, false, L""},
         {L"CONTENT-LENGTH:  5  \r\n", 5, false, L""},
@@ -39,8 +39,7 @@ TEST(RespostaHttp, LerCabecalhos)
     }
 }
 
-Transferencia Completa(std::uint64_t bytes)
-{
+Transferencia Completa(std::uint64_t bytes) {
     Transferencia t;
     t.statusHttp = 200;
     t.recebidos = t.anunciados = bytes;
@@ -50,8 +49,7 @@ Transferencia Completa(std::uint64_t bytes)
     return t;
 }
 
-TEST(RespostaHttp, VereditoDaTransferencia)
-{
+TEST(RespostaHttp, VereditoDaTransferencia) {
     struct Caso {
         const char* nome;
         Transferencia t;
@@ -64,30 +62,51 @@ TEST(RespostaHttp, VereditoDaTransferencia)
     };
     const std::vector<Caso> casos = {
         {"completa", Completa(1000), L""},
-        {"sem Content-Length", com([](Transferencia& t) { t.cabecalhos.contentLength = -1; t.anunciados = 0; }), L""},
+        {"sem Content-Length", com([](Transferencia& t) {
+             t.cabecalhos.contentLength = -1;
+             t.anunciados = 0;
+         }),
+         L""},
         {"vazia", Completa(0), L""},
-        {"codificada, de outro tamanho no disco",
-         com([](Transferencia& t) { t.cabecalhos.codificado = true; t.tamanhoArquivo = 3000; }), L""},
-        {"404", com([](Transferencia& t) { t.statusHttp = 404; }), L"o servidor respondeu com o c\u00f3digo HTTP 404"},
+        {"codificada, de outro tamanho no disco", com([](Transferencia& t) {
+             t.cabecalhos.codificado = true;
+             t.tamanhoArquivo = 3000;
+         }),
+         L""},
+        {"404", com([](Transferencia& t) { t.statusHttp = 404; }),
+         L"o servidor respondeu com o c\u00f3digo HTTP 404"},
         {"cortada", com([](Transferencia& t) { t.recebidos = 300; }),
          L"a transfer\u00eancia terminou antes do fim do arquivo (300 de 1000 bytes)"},
         {"arquivo menor que o anunciado", com([](Transferencia& t) { t.tamanhoArquivo = 10; }),
          L"o arquivo recebido n\u00e3o tem o tamanho anunciado pelo servidor (10 de 1000 bytes)"},
-        {"conex\u00e3o recusada", com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x800C0008u); t.statusHttp = 0;
-                                           t.sTextoDoSistema = L"Falha no download"; }),
+        {"conex\u00e3o recusada", com([](Transferencia& t) {
+             t.hr = static_cast<std::int32_t>(0x800C0008u);
+             t.statusHttp = 0;
+             t.sTextoDoSistema = L"Falha no download";
+         }),
          L"Falha no download (c\u00f3digo 0x800C0008)"},
-        {"erro sem texto do sistema", com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x80004005u); }),
+        {"erro sem texto do sistema",
+         com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x80004005u); }),
          L"falha na transfer\u00eancia (c\u00f3digo 0x80004005)"},
         {"sucesso que n\u00e3o \u00e9 S_OK", com([](Transferencia& t) { t.hr = 1; }),
          L"resultado inesperado do download (c\u00f3digo 0x00000001)"},
         // A stop wins over whatever urlmon answered afterwards.
-        {"cancelada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Cancelada; t.hr = static_cast<std::int32_t>(0x80004004u); }),
+        {"cancelada", com([](Transferencia& t) {
+             t.interrupcao = Interrupcao::Cancelada;
+             t.hr = static_cast<std::int32_t>(0x80004004u);
+         }),
          L"o download foi cancelado"},
         {"sem resposta", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemResposta; }),
          L"o servidor n\u00e3o respondeu em 30 s"},
-        {"parada", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemDados; t.limiteSegundos = 3; }),
+        {"parada", com([](Transferencia& t) {
+             t.interrupcao = Interrupcao::SemDados;
+             t.limiteSegundos = 3;
+         }),
          L"nenhum dado chegou em 3 s"},
-        {"grande demais", com([](Transferencia& t) { t.interrupcao = Interrupcao::GrandeDemais; t.limiteBytes = 65536; }),
+        {"grande demais", com([](Transferencia& t) {
+             t.interrupcao = Interrupcao::GrandeDemais;
+             t.limiteBytes = 65536;
+         }),
          L"o arquivo passa do limite de 65536 bytes"},
         {"maior que o limite sem ser interrompida", com([](Transferencia& t) { t.limiteBytes = 999; }),
          L"o arquivo passa do limite de 999 bytes"},
@@ -98,12 +117,12 @@ TEST(RespostaHttp, VereditoDaTransferencia)
     }
 }
 
-TEST(RespostaHttp, DescricaoParaOLog)
-{
+TEST(RespostaHttp, DescricaoParaOLog) {
     Transferencia t = Completa(1000);
     t.cabecalhos.sTipo = L"text/plain";
     t.duracaoMs = 1234;
-    EXPECT_EQ(plataforma::DescreverTransferencia(t), L"HTTP 200, 1000 de 1000 bytes, text/plain, 1,2 s: completo");
+    EXPECT_EQ(plataforma::DescreverTransferencia(t),
+              L"HTTP 200, 1000 de 1000 bytes, text/plain, 1,2 s: completo");
     t = Transferencia{};
     t.interrupcao = Interrupcao::SemResposta;
     t.limiteSegundos = 30;

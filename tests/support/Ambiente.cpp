@@ -12,11 +12,10 @@ namespace teste {
 
 std::string Utf8(const std::wstring& s) {
     if (s.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr,
-                                        0, nullptr, nullptr);
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
     std::string r(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr,
-                          nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
     return r;
 }
 
@@ -24,8 +23,10 @@ std::wstring Variavel(const wchar_t* sNome) {
     wchar_t valor[4096];
     const DWORD n = ::GetEnvironmentVariableW(sNome, valor, 4096);
     if (n == 0 || n >= 4096) {
-        std::fwprintf(stderr, L"A vari\u00e1vel de ambiente %ls n\u00e3o est\u00e1 definida: rode os testes por scripts/test\n",
-                      sNome);
+        std::fwprintf(
+            stderr,
+            L"A vari\u00e1vel de ambiente %ls n\u00e3o est\u00e1 definida: rode os testes por scripts/test\n",
+            sNome);
         std::exit(2);
     }
     return std::wstring(valor, n);
@@ -65,9 +66,9 @@ void EscreverArquivo(const std::wstring& sCaminho, const std::string& bytes) {
 }
 
 std::string LerArquivo(const std::wstring& sCaminho) {
-    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        ::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("abrir " + Utf8(sCaminho));
     std::string bytes;
     char bloco[65536];
@@ -139,9 +140,9 @@ std::vector<std::string> LogDeAcesso() {
 void LimparLogDeAcesso() {
     const std::wstring sLog = CaminhoWindows(Variavel(L"ZVR_LOG_ACESSO"));
     // nginx appends, so truncating in place keeps its file handle valid.
-    const HANDLE h = ::CreateFileW(sLog.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        ::CreateFileW(sLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 

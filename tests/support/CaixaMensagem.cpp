@@ -43,9 +43,8 @@ std::vector<COLORREF> Pixels(int w, int h, F desenhar) {
 std::vector<COLORREF> PixelsDaTela(const RECT& r) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
-    return Pixels(w, h, [&](HDC memoria, HDC tela) {
-        ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY);
-    });
+    return Pixels(
+        w, h, [&](HDC memoria, HDC tela) { ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY); });
 }
 
 // A system icon drawn here on the dialog colour, at the given size.

@@ -14,9 +14,9 @@ struct CaixaMensagem {
     HWND hwnd = nullptr;
     std::wstring sTitulo;
     std::wstring sTexto;
-    std::vector<int> botoes;   // IDOK, IDYES, IDNO... in window order
-    int padrao = 0;            // the button drawn as the default
-    std::wstring sIcone;       // "pergunta", "informacao", "erro", "aviso" or "" (none)
+    std::vector<int> botoes;  // IDOK, IDYES, IDNO... in window order
+    int padrao = 0;           // the button drawn as the default
+    std::wstring sIcone;      // "pergunta", "informacao", "erro", "aviso" or "" (none)
     HWND dono = nullptr;
 };
 

@@ -125,7 +125,8 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         if (anunciado_ > 0) cabecalho += "Content-Length: " + std::to_string(anunciado_) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         aberta = Enviar(cliente, cabecalho.data(), cabecalho.size());
-        const unsigned long long total = modo_ == Modo::Completo && anunciado_ > 0 ? anunciado_ : corpoEnviado_;
+        const unsigned long long total =
+            modo_ == Modo::Completo && anunciado_ > 0 ? anunciado_ : corpoEnviado_;
         std::string corpo(64 * 1024, 'A');
         unsigned long long enviados = 0;
         while (aberta && enviados < total && !parar_ && ::GetTickCount64() - inicio < kMaiorConexaoMs) {

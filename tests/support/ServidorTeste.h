@@ -13,12 +13,12 @@ namespace teste {
 class ServidorTeste {
 public:
     enum class Modo {
-        SemResposta,   // reads the request and answers nothing
-        Para,          // sends the headers and corpoEnviado bytes of the body, then nothing
-        Reinicia,      // sends the headers and corpoEnviado bytes, then resets the connection
-        Completo,      // sends the headers and the whole body, byte 'A' after 'A', then closes
-        Fixo,          // sends the bytes it was given, headers and all, then closes
-        Curto,         // sends the headers and corpoEnviado bytes, then closes in order
+        SemResposta,  // reads the request and answers nothing
+        Para,         // sends the headers and corpoEnviado bytes of the body, then nothing
+        Reinicia,     // sends the headers and corpoEnviado bytes, then resets the connection
+        Completo,     // sends the headers and the whole body, byte 'A' after 'A', then closes
+        Fixo,         // sends the bytes it was given, headers and all, then closes
+        Curto,        // sends the headers and corpoEnviado bytes, then closes in order
     };
 
     // anunciado: the Content-Length sent (0: none, the body ends when the connection does).

@@ -98,12 +98,14 @@ TEST_F(Download, BaixarArquivoTrocaOArquivoVelhoPeloQueOServidorTemAgora) {
 
 TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
     const std::string sPagina500 = "<html><body>erro interno</body></html>";
-    const teste::ServidorTeste servidor500("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
-                                   "Content-Length: " + std::to_string(sPagina500.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + sPagina500);
-    const teste::ServidorTeste servidorCurto("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                                     "Content-Length: 100000\r\nConnection: close\r\n\r\n" +
-                                     BytesDe(30000, 4));
+    const teste::ServidorTeste servidor500(
+        "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+        "Content-Length: " +
+        std::to_string(sPagina500.size()) + "\r\nConnection: close\r\n\r\n" + sPagina500);
+    const teste::ServidorTeste servidorCurto(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Length: 100000\r\nConnection: close\r\n\r\n" +
+        BytesDe(30000, 4));
     const struct {
         const char* sNome;
         std::wstring sURL;
@@ -113,7 +115,8 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
         {"403 (folder without index)", Url(L"/dl/sem-indice/"), "GET /dl/sem-indice/ 403 "},
         {"500 with a page", UrlDe(servidor500, L"/dados.bin"), ""},
         {"body cut short", UrlDe(servidorCurto, L"/dados.bin"), ""},
-        {"nothing listening", L"http://127.0.0.1:" + std::to_wstring(teste::PortaFechada()) + L"/dados.bin", ""},
+        {"nothing listening", L"http://127.0.0.1:" + std::to_wstring(teste::PortaFechada()) + L"/dados.bin",
+         ""},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sNome);
@@ -159,9 +162,9 @@ TEST_F(Download, ExecuteTargetInformaOProgressoComOTotal) {
     EXPECT_FALSE(outroSender);
     EXPECT_FALSE(outraThread);
     const ULONG tamanho = static_cast<ULONG>(sDados.size());
-    EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(),
-                            [&](const Notificacao& n) { return n.maximo == tamanho; }))
-        << "no notification announced the file's size";
+    EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [&](const Notificacao& n) {
+        return n.maximo == tamanho;
+    })) << "no notification announced the file's size";
     EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [&](const Notificacao& n) {
         return n.status == BINDSTATUS_ENDDOWNLOADDATA && n.progresso == tamanho && n.maximo == tamanho;
     })) << "no notification reported the whole file";
@@ -193,8 +196,8 @@ TEST_F(Download, CancelNoMeioDaTransferenciaLancaENaoDeixaArquivo) {
 TEST_F(Download, ExcecaoDoTratadorDeProgressoChegaAoChamadorSemDeixarArquivo) {
     // Thrown at the start of the data and at its end, where urlmon no longer stops the
     // transfer: the error must still reach the caller and the file must not stay.
-    for (const ULONG statusDoErro : {static_cast<ULONG>(BINDSTATUS_BEGINDOWNLOADDATA),
-                                     static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA)}) {
+    for (const ULONG statusDoErro :
+         {static_cast<ULONG>(BINDSTATUS_BEGINDOWNLOADDATA), static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA)}) {
         SCOPED_TRACE("status " + std::to_string(statusDoErro));
         const auto lancar = [statusDoErro](ULONG status) {
             if (status == statusDoErro) throw std::runtime_error("tratador");

@@ -24,7 +24,8 @@ class PainelVigiado : public plataforma::TPanel {
 public:
     using TPanel::TPanel;
     ~PainelVigiado() override {
-        vigia.mortos.emplace_back(Handle(), reinterpret_cast<LONG_PTR>(static_cast<plataforma::TControl*>(this)));
+        vigia.mortos.emplace_back(Handle(),
+                                  reinterpret_cast<LONG_PTR>(static_cast<plataforma::TControl*>(this)));
     }
 };
 

@@ -23,8 +23,8 @@ namespace {
 // Runs mostrar (which blocks in a message box) while another thread reads the box and
 // presses idBotao. A box without that button gets its first button pressed instead, so
 // that a wrong box fails the test rather than hanging it.
-std::optional<teste::CaixaMensagem> LerEResponder(const std::function<void()>& mostrar,
-                                                  int idBotao, DWORD esperaMs = 10000) {
+std::optional<teste::CaixaMensagem> LerEResponder(const std::function<void()>& mostrar, int idBotao,
+                                                  DWORD esperaMs = 10000) {
     std::optional<teste::CaixaMensagem> lida;
     std::thread leitor([&lida, idBotao, esperaMs] {
         lida = teste::EsperarCaixa(::GetCurrentProcessId(), esperaMs);
@@ -69,14 +69,14 @@ TEST(Caixas, TituloTextoBotoesIconeEResposta) {
     const std::vector<int> simNao{IDYES, IDNO};
     const std::vector<int> ok{IDOK};
     const CasoCaixa casos[] = {
-        {"S, Sim", Rotina::Pergunta, L"S", L"Deseja atualizar agora?", IDYES,
-         sPergunta, simNao, IDYES, L"pergunta", true},
-        {"s minusculo, Nao", Rotina::Pergunta, L"s", L"Vers\u00e3o 2.0 dispon\u00edvel.\r\nDeseja atualizar agora?", IDNO,
-         sPergunta, simNao, IDYES, L"pergunta", false},
-        {"N, Sim", Rotina::Pergunta, L"N", L"Continuar?", IDYES,
-         sPergunta, simNao, IDNO, L"pergunta", true},
-        {"n minusculo, Nao", Rotina::Pergunta, L"n", L"Linha 1\rLinha 2", IDNO,
-         sPergunta, simNao, IDNO, L"pergunta", false},
+        {"S, Sim", Rotina::Pergunta, L"S", L"Deseja atualizar agora?", IDYES, sPergunta, simNao, IDYES,
+         L"pergunta", true},
+        {"s minusculo, Nao", Rotina::Pergunta, L"s",
+         L"Vers\u00e3o 2.0 dispon\u00edvel.\r\nDeseja atualizar agora?", IDNO, sPergunta, simNao, IDYES,
+         L"pergunta", false},
+        {"N, Sim", Rotina::Pergunta, L"N", L"Continuar?", IDYES, sPergunta, simNao, IDNO, L"pergunta", true},
+        {"n minusculo, Nao", Rotina::Pergunta, L"n", L"Linha 1\rLinha 2", IDNO, sPergunta, simNao, IDNO,
+         L"pergunta", false},
         {"Informacao", Rotina::Informacao, nullptr, L"Sistema atualizado!\r\n\r\nVers\u00e3o 1.2", IDOK,
          L"Informa\u00e7\u00e3o...", ok, IDOK, L"informacao", std::nullopt},
         {"Erro", Rotina::Erro, nullptr, L"Arquivo de configura\u00e7\u00e3o n\u00e3o encontrado", IDOK,
@@ -88,9 +88,15 @@ TEST(Caixas, TituloTextoBotoesIconeEResposta) {
         const auto caixa = LerEResponder(
             [&] {
                 switch (caso.rotina) {
-                    case Rotina::Pergunta: resultado = Funcoes::Pergunta(caso.sTexto, caso.sPadrao); break;
-                    case Rotina::Informacao: Funcoes::Informacao(caso.sTexto); break;
-                    case Rotina::Erro: Funcoes::Erro(caso.sTexto); break;
+                    case Rotina::Pergunta:
+                        resultado = Funcoes::Pergunta(caso.sTexto, caso.sPadrao);
+                        break;
+                    case Rotina::Informacao:
+                        Funcoes::Informacao(caso.sTexto);
+                        break;
+                    case Rotina::Erro:
+                        Funcoes::Erro(caso.sTexto);
+                        break;
                 }
             },
             caso.resposta);
@@ -111,10 +117,10 @@ TEST(Caixas, RelatorioDeErroPadraoPoeOPontoFinalSoAcimaDoPonto) {
     } casos[] = {
         {L"abc", L"abc."},
         {L"abc.", L"abc."},
-        {L"abc!", L"abc!"},     // '!' is below '.'
+        {L"abc!", L"abc!"},  // '!' is below '.'
         {L"abc)", L"abc)"},
-        {L"abc-", L"abc-"},     // just below '.'
-        {L"abc/", L"abc/."},    // just above '.'
+        {L"abc-", L"abc-"},   // just below '.'
+        {L"abc/", L"abc/."},  // just above '.'
         {L"x9", L"x9."},
         {L"Falha na transfer\u00eancia", L"Falha na transfer\u00eancia."},
         {L"N\u00e3o foi poss\u00edvel baixar (c\u00f3digo 0x800C0008)",
@@ -148,7 +154,8 @@ TEST_F(LerIni, ValoresDoArquivoReal) {
                            "HOST=http://192.168.0.10/atualizacoes/\r\n"
                            "FILE=Quarvo.exe\r\n"
                            "ESPACOS=Meu Programa  Novo\r\n"
-                           "LONGO=" + sLongo + "\r\n");
+                           "LONGO=" +
+                               sLongo + "\r\n");
     const std::wstring sLongoW(sLongo.begin(), sLongo.end());
 
     const struct {
