@@ -50,11 +50,15 @@ class PE:
         (self.subsistema,) = struct.unpack_from("<H", d, opc + 68)
         self.diretorios = [struct.unpack_from("<II", d, dirs + 8 * i) for i in range(min(ndirs, 16))]
         self.secoes = []
+        self.secoes_de_codigo = []  # (file offset, size) of the sections that hold code
         for i in range(nsecoes):
             s = opc + tam_opcional + 40 * i
             nome = d[s:s + 8].rstrip(b"\0").decode("latin-1")
             vtam, va, rtam, rptr = struct.unpack_from("<IIII", d, s + 8)
             self.secoes.append((nome, va, max(vtam, rtam), rptr, rtam))
+            (caracteristicas,) = struct.unpack_from("<I", d, s + 36)
+            if caracteristicas & 0x20 and rtam > 0:  # IMAGE_SCN_CNT_CODE
+                self.secoes_de_codigo.append((rptr, rtam))
 
     def deslocamento(self, rva):
         for _, va, tam, rptr, rtam in self.secoes:
@@ -204,6 +208,21 @@ def grupo_icones(dados):
     if tipo != 1:
         raise ErroPE("icon group of type %d" % tipo)
     return [struct.unpack_from("<H", dados, 6 + 14 * i + 12)[0] for i in range(n)]
+
+
+def inverter_byte_de_codigo(caminho):
+    """Flips one byte in the middle of the first code section, which the Authenticode hash
+    covers: a signed file so changed no longer matches its signature."""
+    secoes = PE(caminho).secoes_de_codigo
+    if not secoes:
+        raise ErroPE("no code section")
+    rptr, rtam = secoes[0]
+    alvo = rptr + rtam // 2
+    with open(caminho, "r+b") as f:
+        f.seek(alvo)
+        (byte,) = f.read(1)
+        f.seek(alvo)
+        f.write(bytes([byte ^ 0xFF]))
 
 
 def descrever(caminho):

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "common/Ascii.h"
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
 #include "platform/Arquivos.h"
@@ -10,14 +11,13 @@
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "platform/Shell.h"
-#include "update/uRegras.h"
 
 using namespace plataforma;
 
 namespace Funcoes {
 
 bool Pergunta(const std::wstring& sMensagem, const std::wstring& sPadrao) {
-    const std::wstring sResposta = uRegras::MaiusculasAscii(sPadrao);
+    const std::wstring sResposta = ascii::Maiusculas(sPadrao);
     UINT flags = 0;
     if (sResposta == L"S") {
         flags = MB_YESNO | MB_ICONQUESTION;
@@ -40,7 +40,7 @@ void Erro(const std::wstring& sMensagem) {
 std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao,
                     const std::wstring& sChave) {
     const TIniFile ini(sArquivo);
-    return ini.ReadString(uRegras::MaiusculasAscii(sSecao), uRegras::MaiusculasAscii(sChave), L"");
+    return ini.ReadString(ascii::Maiusculas(sSecao), ascii::Maiusculas(sChave), L"");
 }
 
 void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {

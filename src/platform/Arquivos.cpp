@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/Erros.h"
 #include "platform/Handle.h"
@@ -71,6 +73,71 @@ long long TamanhoArquivo(const std::wstring& sCaminho) {
     WIN32_FILE_ATTRIBUTE_DATA dados{};
     if (!::GetFileAttributesExW(sCaminho.c_str(), GetFileExInfoStandard, &dados)) return -1;
     return (static_cast<long long>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
+}
+
+void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes) {
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0,
+                                        /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!arquivo) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"criar o arquivo " + sCaminho, erro);
+    }
+    DWORD escritos = 0;
+    if (!::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
+                     /*lpOverlapped*/ nullptr) ||
+        escritos != bytes.size()) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
+    }
+    if (!::FlushFileBuffers(arquivo.get())) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
+    }
+}
+
+void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara) {
+    if (!::CopyFileW(sDe.c_str(), sPara.c_str(), /*bFailIfExists*/ FALSE)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"copiar " + sDe + L" para " + sPara, erro);
+    }
+}
+
+void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara) {
+    if (!::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"renomear " + sDe + L" para " + sPara, erro);
+    }
+}
+
+bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2) {
+    const long long tamanho = TamanhoArquivo(sArquivo1);
+    if (tamanho != TamanhoArquivo(sArquivo2)) return false;
+    HandleArquivo arquivos[2];
+    const std::wstring* caminhos[2] = {&sArquivo1, &sArquivo2};
+    for (int i = 0; i < 2; ++i) {
+        arquivos[i].reset(::CreateFileW(caminhos[i]->c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+        if (!arquivos[i]) {
+            const DWORD erro = ::GetLastError();
+            LancarErroWin32(L"abrir o arquivo " + *caminhos[i], erro);
+        }
+    }
+    constexpr DWORD kBloco = 64 * 1024;
+    std::vector<char> blocos[2] = {std::vector<char>(kBloco), std::vector<char>(kBloco)};
+    for (;;) {
+        DWORD lidos[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            if (!::ReadFile(arquivos[i].get(), blocos[i].data(), kBloco, &lidos[i], /*lpOverlapped*/ nullptr)) {
+                const DWORD erro = ::GetLastError();
+                LancarErroWin32(L"ler o arquivo " + *caminhos[i], erro);
+            }
+        }
+        if (lidos[0] != lidos[1]) return false;
+        if (lidos[0] == 0) return true;
+        if (std::memcmp(blocos[0].data(), blocos[1].data(), lidos[0]) != 0) return false;
+    }
 }
 
 }  // namespace plataforma

@@ -1,5 +1,6 @@
-// The file-system operations the updater needs: existence, deletion, one folder level,
-// the start of a file, appending to one and renaming it.
+// The file-system operations the updater and the publisher's tool need: existence,
+// deletion, one folder level, the start of a file, appending to one, renaming it, and
+// writing, copying and comparing whole files.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ bool ApagarArquivo(const std::wstring& sCaminho);
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
 
-// The file's first bytes, at most maximo of them; throws Erro when it cannot be opened or
+// The file's first bytes, at most maximo of them; throws Falha when it cannot be opened or
 // read. What lies beyond is never read, however large the file.
 std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
 
@@ -27,5 +28,17 @@ bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
 // The file's size in bytes, or -1 when it cannot be read.
 long long TamanhoArquivo(const std::wstring& sCaminho);
+
+// Writes the bytes as the whole file, on disk before it returns; throws Falha.
+void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes);
+
+// Copies a file, replacing the target; throws Falha.
+void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// Renames a file in one step, replacing the target, on disk before it returns; throws Falha.
+void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// Whether two files hold the same bytes; throws Falha when either cannot be read.
+bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2);
 
 }  // namespace plataforma

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "platform/Erros.h"
+
 namespace plataforma {
 
 namespace {
@@ -32,6 +34,32 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
     return s;
+}
+
+std::wstring VereditoAssinatura::Motivo() const {
+    if (confiavel) return {};
+    switch (static_cast<HRESULT>(resultado)) {
+    case TRUST_E_NOSIGNATURE:
+    case TRUST_E_SUBJECT_FORM_UNKNOWN:
+    case TRUST_E_PROVIDER_UNKNOWN:
+        return L"o arquivo n\u00e3o tem assinatura digital";
+    case TRUST_E_BAD_DIGEST:
+        return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de assinado";
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_CHAINING:
+        return L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador";
+    case CERT_E_EXPIRED:
+        return L"o certificado do assinante est\u00e1 vencido";
+    default:
+        break;
+    }
+    if (resultado == ERROR_SUCCESS) {
+        return errosDaCadeia & CERT_TRUST_IS_UNTRUSTED_ROOT
+                   ? L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador"
+                   : L"a cadeia de certificados do assinante tem falhas";
+    }
+    const std::wstring sSistema = TextoDoSistema(static_cast<DWORD>(resultado));
+    return sSistema.empty() ? L"assinatura recusada" : L"assinatura recusada: " + sSistema;
 }
 
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {

@@ -13,6 +13,9 @@ struct VereditoAssinatura {
 
     // One line for the support log.
     std::wstring Descrever() const;
+
+    // Why the file is not trusted, in Portuguese; empty when it is.
+    std::wstring Motivo() const;
 };
 
 // Trusted when the file carries a valid Authenticode signature whose certificate chain

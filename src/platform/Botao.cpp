@@ -5,10 +5,18 @@
 
 namespace plataforma {
 
+namespace {
+
+// Above the IDs dialogs give meaning to (IDOK, IDCANCEL...).
+int proximoId = 1000;
+
+}  // namespace
+
 void TBitBtn::CriarJanela(HWND hwndPai) {
+    if (Id == 0) Id = proximoId++;
     const HWND hwnd = ::CreateWindowExW(
         0, L"BUTTON", sCaption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        0, 0, hwndPai, /*hMenu (control id)*/ nullptr, ::GetModuleHandleW(nullptr),
+        0, 0, hwndPai, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)), ::GetModuleHandleW(nullptr),
         /*lpParam*/ nullptr);
     if (hwnd == nullptr) {
         const DWORD erro = ::GetLastError();

@@ -15,6 +15,9 @@ public:
 
     std::function<void()> OnClick;
 
+    // The control ID of the button's window; 0 gives it one of its own.
+    int Id = 0;
+
     const std::wstring& Caption() const noexcept { return sCaption_; }
 
     void CriarJanela(HWND hwndPai) override;

@@ -232,26 +232,23 @@ void TDownLoadURL::ExecuteTarget() {
 
     Transferencia& t = resultado_;
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
+    t.interrupcao = retorno->Motivo();
+    t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
+    t.limiteBytes = Limites.bytes;
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
         // The thread was let go: only its stop reason may be read.
         t.hr = E_ABORT;
-        t.interrupcao = retorno->Motivo();
-        t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
-        t.limiteBytes = Limites.bytes;
         ApagarArquivo(Filename);
         RemoverDoCache(URL);
-        throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+        throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
     }
     t.hr = trabalho->hr;
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
-    t.interrupcao = retorno->Motivo();
     t.statusHttp = retorno->StatusHttp();
     t.recebidos = std::max(retorno->Recebidos(), retorno->Gravados());
     t.anunciados = retorno->Anunciados();
     t.tamanhoArquivo = TamanhoArquivo(Filename);
     t.cabecalhos = retorno->Cabecalhos();
-    t.limiteSegundos = Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
-    t.limiteBytes = Limites.bytes;
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
         t.sErroDeGravacao = TextoDoSistema(retorno->ErroDeGravacao()) + L" (" + Filename + L")";
     }
@@ -263,7 +260,7 @@ void TDownLoadURL::ExecuteTarget() {
 
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-    if (!sMotivo.empty()) throw Erro(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
+    if (!sMotivo.empty()) throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
 }
 
 }  // namespace plataforma

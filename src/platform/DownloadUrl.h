@@ -42,7 +42,7 @@ public:
     TDownloadProgressEvent OnDownloadProgress;
     LimitesDownload Limites;
 
-    // Downloads and returns when the transfer has ended. Raises Erro unless the whole
+    // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no
     // file is left. Meanwhile this thread handles its messages, so windows repaint and a
     // Cancel button works; OnDownloadProgress runs here too. The end of the application

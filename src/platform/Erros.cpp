@@ -5,7 +5,7 @@
 
 namespace plataforma {
 
-Erro::Erro(std::wstring sMensagem)
+Falha::Falha(std::wstring sMensagem)
     : sMensagem_(std::move(sMensagem)), sMensagemUtf8_(TextoParaUtf8(sMensagem_)) {}
 
 std::wstring TextoDoSistema(DWORD codigo) {
@@ -45,7 +45,7 @@ std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const
 }  // namespace
 
 void LancarErroWin32(std::wstring_view sAcao, DWORD codigo) {
-    throw Erro(Montar(sAcao, TextoDoSistema(codigo), L"%lu", codigo));
+    throw Falha(Montar(sAcao, TextoDoSistema(codigo), L"%lu", codigo));
 }
 
 void LancarUltimoErro(std::wstring_view sAcao) {
@@ -53,14 +53,14 @@ void LancarUltimoErro(std::wstring_view sAcao) {
 }
 
 void LancarErroHr(std::wstring_view sAcao, HRESULT hr) {
-    throw Erro(Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX",
+    throw Falha(Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX",
                       static_cast<unsigned long>(hr)));
 }
 
 std::wstring MensagemDaExcecaoAtual() {
     try {
         throw;
-    } catch (const Erro& e) {
+    } catch (const Falha& e) {
         return e.Mensagem();
     } catch (const std::bad_alloc&) {
         return L"Mem\u00f3ria insuficiente";

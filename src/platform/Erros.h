@@ -1,4 +1,5 @@
-// The one exception type of the program: a Portuguese message that says what failed.
+// The one exception type of the program, Falha: a Portuguese message that says what failed
+// (not to be confused with Funcoes::Erro, the error box).
 #pragma once
 
 #include <windows.h>
@@ -9,9 +10,9 @@
 
 namespace plataforma {
 
-class Erro : public std::exception {
+class Falha : public std::exception {
 public:
-    explicit Erro(std::wstring sMensagem);
+    explicit Falha(std::wstring sMensagem);
     const std::wstring& Mensagem() const noexcept { return sMensagem_; }
     const char* what() const noexcept override { return sMensagemUtf8_.c_str(); }
 

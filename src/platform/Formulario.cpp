@@ -1,5 +1,6 @@
 // Top-level forms: creation, size and centring at the window's DPI, closing.
 #include "platform/Formulario.h"
+#include "platform/Pintura.h"
 
 #include "platform/Aplicacao.h"
 #include "platform/Erros.h"
@@ -9,10 +10,10 @@ namespace plataforma {
 
 namespace {
 
-DWORD Estilo(TBorderIcons icones) {
+DWORD Estilo(BotoesDoTitulo icones) {
     // A single border that cannot be dragged to resize.
     const DWORD base = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-    return icones == TBorderIcons::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+    return icones == BotoesDoTitulo::Todos ? base | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
                                          : base;
 }
 
@@ -20,7 +21,7 @@ constexpr DWORD EstiloEx = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, TBorderIcons icones)
+TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, BotoesDoTitulo icones)
     : TContainer(nullptr, 0, 0, clientWidth96, clientHeight96),
       sCaption_(std::move(sCaption)),
       icones_(icones) {}
@@ -105,6 +106,13 @@ LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         janela_.release();  // Windows has destroyed it
         return TContainer::Mensagem(msg, wParam, lParam);
+    case WM_COMMAND:
+        // IsDialogMessage turns Esc into IDCANCEL without a control behind it.
+        if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+            TeclaEsc();
+            return 0;
+        }
+        return TContainer::Mensagem(msg, wParam, lParam);
     case WM_DPICHANGED:
         Dimensionar(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
@@ -114,8 +122,7 @@ LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
 }
 
 }  // namespace plataforma

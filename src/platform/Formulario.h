@@ -7,14 +7,14 @@
 
 namespace plataforma {
 
-enum class TBorderIcons {
+enum class BotoesDoTitulo {
     Todos,   // system menu, minimise, maximise and close
     Nenhum,  // a caption with no buttons at all
 };
 
 class TForm : public TContainer {
 public:
-    TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, TBorderIcons icones);
+    TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, BotoesDoTitulo icones);
     ~TForm() override;
 
     const std::wstring& Caption() const noexcept { return sCaption_; }
@@ -36,6 +36,9 @@ protected:
     // False keeps the window open when it is asked to close.
     virtual bool CloseQuery() { return true; }
 
+    // The Esc key, anywhere in the form; nothing unless the form gives it a meaning.
+    virtual void TeclaEsc() {}
+
     LRESULT Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc, const RECT& cliente) override;
 
@@ -44,7 +47,7 @@ private:
     void Dimensionar(UINT dpi, const RECT* sugestao);
 
     std::wstring sCaption_;
-    TBorderIcons icones_;
+    BotoesDoTitulo icones_;
     Janela janela_;
 };
 

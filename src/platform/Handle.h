@@ -1,21 +1,24 @@
-// One move-only owner for every Windows handle and COM pointer: the traits say what
-// the invalid value is and how the handle is given back.
+// One move-only owner for every Windows handle and COM pointer: its type says what the
+// invalid value is and how the handle is given back.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace plataforma {
 
-template <typename Traits>
+// T is the handle's type, Fechar the function that gives it back, kInvalido the value
+// that means "none" (CreateFile says failure with -1, everything else with 0).
+template <typename T, auto Fechar, std::intptr_t kInvalido = 0>
 class Recurso {
 public:
-    using Tipo = typename Traits::Tipo;
+    using Tipo = T;
 
     Recurso() noexcept = default;
-    explicit Recurso(Tipo valor) noexcept : valor_(valor) {}
+    explicit Recurso(T valor) noexcept : valor_(valor) {}
     ~Recurso() { reset(); }
 
     Recurso(const Recurso&) = delete;
@@ -26,82 +29,44 @@ public:
         return *this;
     }
 
-    Tipo get() const noexcept { return valor_; }
-    Tipo operator->() const noexcept { return valor_; }  // for COM pointers
-    explicit operator bool() const noexcept { return valor_ != Traits::Invalido(); }
+    T get() const noexcept { return valor_; }
+    T operator->() const noexcept { return valor_; }  // for COM pointers
+    explicit operator bool() const noexcept { return valor_ != Invalido(); }
 
-    void reset(Tipo novo = Traits::Invalido()) noexcept {
-        Tipo antigo = std::exchange(valor_, novo);
-        if (antigo != Traits::Invalido()) Traits::Fechar(antigo);
+    void reset(T novo = Invalido()) noexcept {
+        T antigo = std::exchange(valor_, novo);
+        if (antigo != Invalido()) Fechar(antigo);
     }
-    Tipo release() noexcept { return std::exchange(valor_, Traits::Invalido()); }
+    T release() noexcept { return std::exchange(valor_, Invalido()); }
 
     // For out-parameters of creating calls: gives back the old value first.
-    Tipo* put() noexcept {
+    T* put() noexcept {
         reset();
         return &valor_;
     }
 
+    static T Invalido() noexcept { return reinterpret_cast<T>(kInvalido); }
+
 private:
-    Tipo valor_ = Traits::Invalido();
-};
-
-struct TraitsHandle {
-    using Tipo = HANDLE;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo h) noexcept { ::CloseHandle(h); }
-};
-
-// CreateFile reports failure with INVALID_HANDLE_VALUE, not NULL.
-struct TraitsArquivo {
-    using Tipo = HANDLE;
-    static Tipo Invalido() noexcept { return INVALID_HANDLE_VALUE; }
-    static void Fechar(Tipo h) noexcept { ::CloseHandle(h); }
-};
-
-template <typename T>
-struct TraitsGdi {
-    using Tipo = T;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo h) noexcept { ::DeleteObject(h); }
-};
-
-struct TraitsIcone {
-    using Tipo = HICON;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo h) noexcept { ::DestroyIcon(h); }
-};
-
-struct TraitsDcMemoria {
-    using Tipo = HDC;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo h) noexcept { ::DeleteDC(h); }
-};
-
-struct TraitsJanela {
-    using Tipo = HWND;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo h) noexcept { ::DestroyWindow(h); }
+    T valor_ = Invalido();
 };
 
 template <typename I>
-struct TraitsCom {
-    using Tipo = I*;
-    static constexpr Tipo Invalido() noexcept { return nullptr; }
-    static void Fechar(Tipo p) noexcept { p->Release(); }
-};
+void LiberarCom(I* p) noexcept {
+    p->Release();
+}
 
-using HandleKernel = Recurso<TraitsHandle>;
-using HandleArquivo = Recurso<TraitsArquivo>;
-using Fonte = Recurso<TraitsGdi<HFONT>>;
-using Bitmap = Recurso<TraitsGdi<HBITMAP>>;
-using Pincel = Recurso<TraitsGdi<HBRUSH>>;
-using Regiao = Recurso<TraitsGdi<HRGN>>;
-using Icone = Recurso<TraitsIcone>;
-using DcMemoria = Recurso<TraitsDcMemoria>;
-using Janela = Recurso<TraitsJanela>;
+using HandleKernel = Recurso<HANDLE, &::CloseHandle>;
+using HandleArquivo = Recurso<HANDLE, &::CloseHandle, -1>;
+using Fonte = Recurso<HFONT, &::DeleteObject>;
+using Bitmap = Recurso<HBITMAP, &::DeleteObject>;
+using Pincel = Recurso<HBRUSH, &::DeleteObject>;
+using Regiao = Recurso<HRGN, &::DeleteObject>;
+using Icone = Recurso<HICON, &::DestroyIcon>;
+using DcMemoria = Recurso<HDC, &::DeleteDC>;
+using Janela = Recurso<HWND, &::DestroyWindow>;
 template <typename I>
-using ComPtr = Recurso<TraitsCom<I>>;
+using ComPtr = Recurso<I*, &LiberarCom<I>>;
 
 // A second owner of a COM pointer someone else holds.
 template <typename I>

@@ -1,6 +1,7 @@
 // Images: 32-bit bitmap resources with straight alpha, premultiplied once at load time
 // for AlphaBlend.
 #include "platform/Imagem.h"
+#include "platform/Pintura.h"
 
 #include "platform/Erros.h"
 #include "platform/Escala.h"
@@ -17,7 +18,7 @@ Bitmap CarregarBitmapAlfa(UINT id) {
     DIBSECTION dib{};
     if (::GetObjectW(bitmap.get(), sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32 ||
         dib.dsBm.bmBits == nullptr) {
-        throw Erro(L"Uma imagem do programa n\u00e3o tem o formato de 32 bits esperado");
+        throw Falha(L"Uma imagem do programa n\u00e3o tem o formato de 32 bits esperado");
     }
     auto* pixel = static_cast<BYTE*>(dib.dsBm.bmBits);
     const long long quantidade = static_cast<long long>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight;
@@ -36,7 +37,7 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 
 }  // namespace
 
-void TImage::CarregarPicture(UINT idRecurso, UINT idRecursoDuplo) {
+void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
     picture_ = CarregarBitmapAlfa(idRecurso);
     tamanho_ = TamanhoDe(picture_.get());
     if (idRecursoDuplo != 0) pictureDupla_ = CarregarBitmapAlfa(idRecursoDuplo);
@@ -53,8 +54,7 @@ SIZE TImage::TamanhoEmPixels(UINT dpi) const {
 }
 
 void TImage::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
     if (!picture_) return;
 
     int largura = Escalar(tamanho_.cx, DpiAtual());

@@ -15,7 +15,7 @@ public:
 
     // The picture as bitmap resources: one drawn at 96 dpi and one of double size for
     // high DPI (0 when there is none).
-    void CarregarPicture(UINT idRecurso, UINT idRecursoDuplo);
+    void CarregarImagem(UINT idRecurso, UINT idRecursoDuplo);
 
     void CriarJanela(HWND hwndPai) override;
     SIZE TamanhoEmPixels(UINT dpi) const override;

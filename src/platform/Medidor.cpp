@@ -1,30 +1,23 @@
 // The gauge repaints only when the percentage it shows changes.
 #include "platform/Medidor.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/Escala.h"
+#include "platform/Pintura.h"
 
 namespace plataforma {
 
 void TGauge::SetMaxValue(int valor) {
     const int antes = PercentDone();
-    max_ = valor;
-    if (progress_ > max_) progress_ = max_;
+    modelo_.DefinirMaximo(valor);
     Mudou(antes);
 }
 
 void TGauge::SetProgress(int valor) {
     const int antes = PercentDone();
-    progress_ = std::clamp(valor, min_, std::max(min_, max_));
+    modelo_.DefinirValor(valor);
     Mudou(antes);
-}
-
-int TGauge::PercentDone() const noexcept {
-    const long long faixa = static_cast<long long>(max_) - min_;
-    if (faixa <= 0) return 0;
-    return static_cast<int>((static_cast<long long>(progress_) - min_) * 100 / faixa);
 }
 
 void TGauge::Mudou(int percentualAnterior) {
@@ -44,19 +37,16 @@ std::wstring TGauge::TextoPercentual() const {
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {
     // A one-pixel frame, the white track, and the filled part in the selection colour.
-    Pincel moldura(::CreateSolidBrush(::GetSysColor(COLOR_BTNSHADOW)));
-    ::FillRect(dc, &cliente, moldura.get());
+    Preencher(dc, cliente, ::GetSysColor(COLOR_BTNSHADOW));
     RECT trilho = cliente;
     const int borda = Escalar(1, DpiAtual());
     ::InflateRect(&trilho, -borda, -borda);
-    Pincel branco(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
-    ::FillRect(dc, &trilho, branco.get());
+    Preencher(dc, trilho, ::GetSysColor(COLOR_WINDOW));
 
     const int percentual = PercentDone();
     RECT cheio = trilho;
     cheio.right = trilho.left + (trilho.right - trilho.left) * percentual / 100;
-    Pincel destaque(::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT)));
-    ::FillRect(dc, &cheio, destaque.get());
+    Preencher(dc, cheio, ::GetSysColor(COLOR_HIGHLIGHT));
 
     // The text reads in both parts: light over the filled part, dark over the track.
     const std::wstring sTexto = TextoPercentual();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Controle.h"
+#include "platform/ModeloMedidor.h"
 
 namespace plataforma {
 
@@ -11,17 +12,16 @@ class TGauge : public TJanelaPropria {
 public:
     using TJanelaPropria::TJanelaPropria;
 
-    int MinValue() const noexcept { return min_; }
-    int MaxValue() const noexcept { return max_; }
-    int Progress() const noexcept { return progress_; }
+    int MinValue() const noexcept { return modelo_.Minimo(); }
+    int MaxValue() const noexcept { return modelo_.Maximo(); }
+    int Progress() const noexcept { return modelo_.Valor(); }
 
     // A new maximum lowers the value to it when needed.
     void SetMaxValue(int valor);
     // A new value is clamped to the range.
     void SetProgress(int valor);
 
-    // Value × 100 ÷ range, rounded down; 0 when the range is empty.
-    int PercentDone() const noexcept;
+    int PercentDone() const noexcept { return modelo_.Percentual(); }
 
     void CriarJanela(HWND hwndPai) override;
 
@@ -32,9 +32,7 @@ private:
     void Mudou(int percentualAnterior);
     std::wstring TextoPercentual() const;
 
-    int min_ = 0;
-    int max_ = 100;
-    int progress_ = 0;
+    ModeloMedidor modelo_;
 };
 
 }  // namespace plataforma

@@ -1,5 +1,6 @@
 // Panels: background, outer bevel, inner border, inner bevel, from the edge inwards.
 #include "platform/Painel.h"
+#include "platform/Pintura.h"
 
 #include "platform/Escala.h"
 
@@ -14,16 +15,10 @@ void DesenharChanfro(HDC dc, RECT& r, TBevelCut corte, int espessura) {
     const COLORREF cima = corte == TBevelCut::bvRaised ? claro : escuro;
     const COLORREF baixo = corte == TBevelCut::bvRaised ? escuro : claro;
     for (int i = 0; i < espessura; ++i) {
-        Pincel pincelCima(::CreateSolidBrush(cima));
-        Pincel pincelBaixo(::CreateSolidBrush(baixo));
-        const RECT topo{r.left, r.top, r.right - 1, r.top + 1};
-        const RECT esquerda{r.left, r.top, r.left + 1, r.bottom - 1};
-        const RECT base{r.left, r.bottom - 1, r.right, r.bottom};
-        const RECT direita{r.right - 1, r.top, r.right, r.bottom};
-        ::FillRect(dc, &topo, pincelCima.get());
-        ::FillRect(dc, &esquerda, pincelCima.get());
-        ::FillRect(dc, &base, pincelBaixo.get());
-        ::FillRect(dc, &direita, pincelBaixo.get());
+        Preencher(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, cima);
+        Preencher(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, cima);
+        Preencher(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, baixo);
+        Preencher(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, baixo);
         ::InflateRect(&r, -1, -1);
     }
 }
@@ -42,8 +37,7 @@ int TPanel::Recuo96() const {
 }
 
 void TPanel::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
     const int linha = Escalar(1, DpiAtual());
     RECT r = cliente;
     DesenharChanfro(dc, r, BevelOuter, linha);

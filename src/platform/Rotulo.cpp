@@ -1,5 +1,6 @@
 // Labels.
 #include "platform/Rotulo.h"
+#include "platform/Pintura.h"
 
 #include "platform/Erros.h"
 
@@ -23,8 +24,7 @@ SIZE TLabel::TamanhoEmPixels(UINT dpi) const {
 }
 
 void TLabel::Paint(HDC dc, const RECT& cliente) {
-    Pincel fundo(::CreateSolidBrush(CorDeFundo()));
-    ::FillRect(dc, &cliente, fundo.get());
+    Preencher(dc, cliente, CorDeFundo());
     SelecaoEscopo selecao(dc, FonteAtual());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Font.Color != clNenhuma ? Font.Color : ::GetSysColor(COLOR_BTNTEXT));

@@ -9,7 +9,7 @@ using namespace plataforma;
 TfrmPrincipal* frmPrincipal = nullptr;
 
 TfrmPrincipal::TfrmPrincipal()
-    : TForm(L"ZVR Sistemas", 407, 150, TBorderIcons::Todos),
+    : TForm(L"ZVR Sistemas", 407, 150, BotoesDoTitulo::Todos),
       Image1(this, 24, 19, 105, 105),
       Label1(this, 266, 19, L"ZVRUpdate "),  // the trailing space keeps the italic 'e' whole
       Label4(this, 167, 54, L"Fone: (11) 3456-7890"),
@@ -18,7 +18,7 @@ TfrmPrincipal::TfrmPrincipal()
       BitBtn1(this, 191, 101, 185, 25, L"Verificar Atualiza\u00e7\u00f5es") {
     Image1.Stretch = true;
     Image1.Center = true;
-    Image1.CarregarPicture(IDB_LOGO, IDB_LOGO_DUPLO);
+    Image1.CarregarImagem(IDB_LOGO, IDB_LOGO_DUPLO);
 
     Label1.Font.Height = 19;
     Label1.Font.Bold = true;

@@ -1,6 +1,9 @@
 #include "update/uRegras.h"
 
 #include <cstddef>
+#include <utility>
+
+#include "common/Ascii.h"
 
 namespace uRegras {
 
@@ -10,6 +13,27 @@ namespace {
 constexpr std::wstring_view kInstaladorFixo = L"update_qvo.exe";
 
 constexpr char kCtrlZ = 26;
+
+// Path separators, drive colons, wildcards, quotes, redirection and control characters.
+bool CaractereProibido(wchar_t c)
+{
+    constexpr std::wstring_view kProibidos = L"\\/:*?\"<>|";
+    return c < 32 || c == 127 || kProibidos.find(c) != std::wstring_view::npos;
+}
+
+bool ComecaCom(std::wstring_view sTexto, std::wstring_view sInicio)
+{
+    return sTexto.size() >= sInicio.size() &&
+           ascii::Minusculas(sTexto.substr(0, sInicio.size())) == ascii::Minusculas(sInicio);
+}
+
+bool SoAscii(std::wstring_view sTexto)
+{
+    for (const wchar_t c : sTexto)
+        if (c > 127)
+            return false;
+    return true;
+}
 
 // Drops the first n characters; shorter texts give the empty text.
 std::wstring SemInicio(std::wstring_view sTexto, std::size_t n)
@@ -21,24 +45,6 @@ std::wstring SemInicio(std::wstring_view sTexto, std::size_t n)
 
 }  // namespace
 
-std::wstring MaiusculasAscii(std::wstring_view sTexto)
-{
-    std::wstring s(sTexto);
-    for (wchar_t& c : s)
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - (L'a' - L'A'));
-    return s;
-}
-
-std::wstring MinusculasAscii(std::wstring_view sTexto)
-{
-    std::wstring s(sTexto);
-    for (wchar_t& c : s)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    return s;
-}
-
 std::wstring Radical(std::wstring_view sNome)
 {
     if (sNome.size() <= 3)
@@ -48,7 +54,7 @@ std::wstring Radical(std::wstring_view sNome)
 
 std::wstring NomeArquivoVersao(std::wstring_view sArquivo)
 {
-    return MinusculasAscii(Radical(sArquivo)) + L"ver";
+    return ascii::Minusculas(Radical(sArquivo)) + L"ver";
 }
 
 LinhasVersao PrimeirasDuasLinhas(std::string_view bytes)
@@ -75,7 +81,7 @@ LinhasVersao PrimeirasDuasLinhas(std::string_view bytes)
 
 std::wstring LocalDownload(std::wstring_view sLinha1)
 {
-    return MinusculasAscii(SemInicio(sLinha1, 4));
+    return ascii::Minusculas(SemInicio(sLinha1, 4));
 }
 
 std::wstring TextoVersao(std::wstring_view sLinha2)
@@ -91,7 +97,7 @@ std::wstring NomeInstalador(std::wstring_view sRadical, std::wstring_view sVersa
         if (c == L'.')
             c = L'_';
     s += L".exe";
-    return MinusculasAscii(s);
+    return ascii::Minusculas(s);
 }
 
 std::wstring UrlInstalador(std::wstring_view sLocal, std::wstring_view sNomeInstalador)
@@ -108,11 +114,8 @@ bool NomeArquivoSimples(std::wstring_view sNome)
 {
     if (sNome.empty() || sNome == L"." || sNome == L"..")
         return false;
-    constexpr std::wstring_view kProibidos = L"\\/:*?\"<>|";
     for (const wchar_t c : sNome) {
-        if (c < 32 || c == 127)
-            return false;
-        if (kProibidos.find(c) != std::wstring_view::npos)
+        if (CaractereProibido(c))
             return false;
     }
     return true;
@@ -128,24 +131,105 @@ VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeI
     return VersaoRecusada::Nenhuma;
 }
 
-std::wstring TextoPergunta(std::wstring_view sVersao)
+OfertaVersao LerOferta(std::wstring sLinha1, std::wstring sLinha2, std::wstring_view sRadical)
 {
-    // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
-    std::wstring s = L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
-                     L"Vers\u00e3o: ";
-    s += sVersao;
-    s += L"\r\rDeseja atualizar agora?";
+    OfertaVersao oferta;
+    oferta.sLocal = LocalDownload(sLinha1);
+    oferta.sVersao = TextoVersao(sLinha2);
+    oferta.sNomeInstalador = NomeInstalador(sRadical, oferta.sVersao);
+    oferta.sUrlInstalador = UrlInstalador(oferta.sLocal, oferta.sNomeInstalador);
+    oferta.sLinha1 = std::move(sLinha1);
+    oferta.sLinha2 = std::move(sLinha2);
+    return oferta;
+}
+
+bool TemRotulo(std::wstring_view sLinha, std::wstring_view sRotulo)
+{
+    return ComecaCom(sLinha, sRotulo);
+}
+
+std::wstring CaracteresRecusados(std::wstring_view sNome)
+{
+    std::wstring s;
+    for (const wchar_t c : sNome)
+        if (CaractereProibido(c) && s.find(c) == std::wstring::npos)
+            s += c;
     return s;
 }
 
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo)
+VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_view sRadical,
+                                        std::wstring_view sPastaCliente)
 {
-    constexpr std::uint32_t kMaiorInt = 0x7FFFFFFF;
-    if (maximo <= kMaiorInt) {
-        return {static_cast<int>(maximo), static_cast<int>(progresso < kMaiorInt ? progresso : kMaiorInt)};
+    if (sVersao.empty())
+        return VersaoPublicavel::Vazia;
+    if (sVersao.front() == L' ' || sVersao.back() == L' ')
+        return VersaoPublicavel::Espacos;
+    switch (AvaliarVersao(sVersao, NomeInstalador(sRadical, sVersao), sPastaCliente)) {
+    case VersaoRecusada::Caracteres:
+        return VersaoPublicavel::Caracteres;
+    case VersaoRecusada::LongaDemais:
+        return VersaoPublicavel::LongaDemais;
+    case VersaoRecusada::Nenhuma:
+        break;
     }
-    const std::uint64_t feito = progresso < maximo ? progresso : maximo;
-    return {10000, static_cast<int>(feito * 10000 / maximo)};
+    return SoAscii(sVersao) ? VersaoPublicavel::Aceita : VersaoPublicavel::ForaDoAscii;
+}
+
+bool EnderecoHttp(std::wstring_view sUrl)
+{
+    for (const std::wstring_view sEsquema : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
+        if (ComecaCom(sUrl, sEsquema))
+            return sUrl.size() > sEsquema.size() && sUrl[sEsquema.size()] != L'/';
+    }
+    return false;
+}
+
+UrlPublicavel AvaliarUrlPublicada(std::wstring_view sUrl)
+{
+    if (!EnderecoHttp(sUrl))
+        return UrlPublicavel::Esquema;
+    constexpr std::wstring_view kProibidos = L" \"<>\\^`{|}?#";
+    for (const wchar_t c : sUrl) {
+        if (c < 32 || c >= 127 || kProibidos.find(c) != std::wstring_view::npos)
+            return UrlPublicavel::Caracteres;
+    }
+    if (ascii::Minusculas(sUrl) != sUrl)
+        return UrlPublicavel::Maiusculas;
+    if (sUrl.find(kInstaladorFixo) != std::wstring_view::npos)
+        return UrlPublicavel::InstaladorFixo;
+    return UrlPublicavel::Aceita;
+}
+
+std::string ConteudoArquivoVersao(std::wstring_view sUrl, std::wstring_view sVersao)
+{
+    std::wstring s(kRotuloUrl);
+    s += sUrl;
+    s += L"\r\n";
+    s += kRotuloVersao;
+    s += sVersao;
+    s += L"\r\n";
+    std::string bytes;
+    for (const wchar_t c : s)
+        bytes.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return bytes;
+}
+
+bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio)
+{
+    const std::wstring sTipoMinusculo = ascii::Minusculas(sTipo);
+    if (sTipoMinusculo.rfind(L"text/html", 0) == 0 || sTipoMinusculo.rfind(L"application/xhtml", 0) == 0)
+        return true;
+    // A byte-order mark and blank space may come before the markup.
+    if (inicio.rfind("\xEF\xBB\xBF", 0) == 0)
+        inicio.remove_prefix(3);
+    while (!inicio.empty() && (inicio.front() == ' ' || inicio.front() == '\t' || inicio.front() == '\r' ||
+                               inicio.front() == '\n'))
+        inicio.remove_prefix(1);
+    std::wstring sInicio;
+    for (std::size_t i = 0; i < inicio.size() && i < 15; ++i)
+        sInicio += static_cast<wchar_t>(static_cast<unsigned char>(inicio[i]));
+    return ComecaCom(sInicio, L"<!doctype html") || ComecaCom(sInicio, L"<html") || ComecaCom(sInicio, L"<head") ||
+           ComecaCom(sInicio, L"<body");
 }
 
 }  // namespace uRegras

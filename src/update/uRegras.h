@@ -9,10 +9,6 @@
 
 namespace uRegras {
 
-// Case changes touch the ASCII letters A to Z only.
-std::wstring MaiusculasAscii(std::wstring_view sTexto);
-std::wstring MinusculasAscii(std::wstring_view sTexto);
-
 // A file name without its last three characters ("Quarvo.exe" -> "Quarvo.").
 // Names of three characters or fewer give the empty text.
 std::wstring Radical(std::wstring_view sNome);
@@ -57,16 +53,54 @@ inline constexpr std::size_t kMaiorCaminho = 259;  // MAX_PATH less the terminat
 VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
                              std::wstring_view sPasta);
 
-// The question put to the user before an update, with its two pairs of carriage returns.
-std::wstring TextoPergunta(std::wstring_view sVersao);
-
-// What the percentage bar is given for a transfer's counts. The bar holds signed 32-bit
-// values; a total beyond that is shown in ten-thousandths, which keeps the percentage
-// (value x 100 / maximum, rounded down) exactly that of the transfer.
-struct ValoresMedidor {
-    int maximo;
-    int valor;
+// What the version file offers, read the client's way from its two decoded lines: the
+// download location, the version text, the installer's name (from the stem sRadical) and
+// the installer's URL.
+struct OfertaVersao {
+    std::wstring sLinha1;
+    std::wstring sLinha2;
+    std::wstring sLocal;
+    std::wstring sVersao;
+    std::wstring sNomeInstalador;
+    std::wstring sUrlInstalador;
 };
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo);
+OfertaVersao LerOferta(std::wstring sLinha1, std::wstring sLinha2, std::wstring_view sRadical);
+
+// The labels the publisher writes before the location and the version. The client skips
+// four and seven characters without looking; a label of another length shifts the value.
+inline constexpr std::wstring_view kRotuloUrl = L"URL=";
+inline constexpr std::wstring_view kRotuloVersao = L"VERSAO=";
+
+// Whether the line starts with the label (ASCII case ignored).
+bool TemRotulo(std::wstring_view sLinha, std::wstring_view sRotulo);
+
+// The characters of sNome that a plain file name cannot hold, each once, in order.
+std::wstring CaracteresRecusados(std::wstring_view sNome);
+
+// The publisher's check of a version text: what the client refuses (AvaliarVersao, for
+// the client's updates folder sPastaCliente), and the slips the client takes but mangles:
+// an empty text (no update offered), spaces at either end (they go into the installer's
+// name) and letters beyond ASCII (read in each customer's own code page).
+enum class VersaoPublicavel { Aceita, Vazia, Espacos, Caracteres, LongaDemais, ForaDoAscii };
+VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_view sRadical,
+                                        std::wstring_view sPastaCliente);
+
+// The publisher's check of the public address of the installers' folder: http or https
+// with a host; no spaces, control characters, letters beyond ASCII, query or fragment (the
+// client appends "/" and the name); no upper case (the client lower-cases the address
+// before using it); not the fixed installer's name (that form keeps no older installers).
+enum class UrlPublicavel { Aceita, Esquema, Caracteres, Maiusculas, InstaladorFixo };
+UrlPublicavel AvaliarUrlPublicada(std::wstring_view sUrl);
+
+// Whether the location is an http or https address (any case) with a host.
+bool EnderecoHttp(std::wstring_view sUrl);
+
+// The version file as the publisher writes it: both labels, CR LF line ends. Its texts
+// have passed the checks above, so they are ASCII.
+std::string ConteudoArquivoVersao(std::wstring_view sUrl, std::wstring_view sVersao);
+
+// Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes
+// when the type says nothing useful.
+bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio);
 
 }  // namespace uRegras

@@ -12,16 +12,19 @@
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "platform/Tela.h"
-#include "platform/Texto.h"
+#include "update/uArquivoVersao.h"
+#include "update/uConfiguracoes.h"
 #include "update/uLog.h"
+#include "update/uTextos.h"
 #include "update/uRegras.h"
 #include "update/ufrmAtualizacao.h"
 
 using namespace plataforma;
+using namespace uTextos;
 
 namespace uUpdate {
 
-const std::wstring sDiretorio = L"C:\\ZVR\\";
+const std::wstring sDiretorio = uConfiguracoes::kDiretorioBase;
 std::wstring sEndereco;
 std::wstring sArquivo;
 std::wstring sArquivoVersao;
@@ -34,12 +37,12 @@ namespace {
 // through, and a nested check would delete the files the running one is writing.
 bool bVerificando = false;
 
-class CheckEmAndamento {
+class VerificacaoEmAndamento {
 public:
-    CheckEmAndamento() { bVerificando = true; }
-    ~CheckEmAndamento() { bVerificando = false; }
-    CheckEmAndamento(const CheckEmAndamento&) = delete;
-    CheckEmAndamento& operator=(const CheckEmAndamento&) = delete;
+    VerificacaoEmAndamento() { bVerificando = true; }
+    ~VerificacaoEmAndamento() { bVerificando = false; }
+    VerificacaoEmAndamento(const VerificacaoEmAndamento&) = delete;
+    VerificacaoEmAndamento& operator=(const VerificacaoEmAndamento&) = delete;
 };
 
 // The busy pointer until the end of the scope, also when an error passes.
@@ -51,62 +54,9 @@ public:
     PonteiroOcupado& operator=(const PonteiroOcupado&) = delete;
 };
 
-const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
-
-const std::wstring kVersaoInvalida =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o cont\u00e9m caracteres que "
-    L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
-    L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
-
-const std::wstring kVersaoLonga =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
-    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
-    L"o suporte t\u00e9cnico.";
-
-const std::wstring kSemAssinatura =
-    L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
-    L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
-    L"suporte t\u00e9cnico.";
-
-const std::wstring kInstaladorNaoBaixado =
-    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
-    L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
-    L"t\u00e9cnico.";
-
-std::wstring PastaInutilizavel(const std::wstring& sPasta) {
-    return L"N\u00e3o foi poss\u00edvel usar a pasta " + sPasta +
-           L" para baixar as atualiza\u00e7\u00f5es. Verifique se existe um arquivo com esse nome "
-           L"ou se voc\u00ea pode gravar nessa pasta e tente novamente; caso o problema persista, "
-           L"entre em contato com o suporte t\u00e9cnico.";
-}
-
-// A version file is two short lines: what lies beyond this is not one.
-constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
-
 // The time limits of this check's transfers: the program's own, or the optional key
 // TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
 LimitesDownload limites;
-
-LimitesDownload LimitesDasConfiguracoes(const std::wstring& sIni) {
-    LimitesDownload resultado;
-    const std::wstring sValor = Funcoes::LerIni(sIni, L"UPDATE", L"TEMPO_LIMITE");
-    if (sValor.empty()) return resultado;
-    unsigned long segundos = 0;
-    bool valido = sValor.size() <= 4;
-    for (const wchar_t c : sValor) {
-        valido = valido && c >= L'0' && c <= L'9';
-        if (valido) segundos = segundos * 10 + static_cast<unsigned long>(c - L'0');
-    }
-    if (!valido || segundos == 0 || segundos > 3600) {
-        uLog::Registrar(L"TEMPO_LIMITE=" + sValor + L" ignorado (aceito: 1 a 3600 segundos)");
-        return resultado;
-    }
-    resultado.conexaoMs = resultado.semDadosMs = segundos * 1000;
-    return resultado;
-}
 
 // Ends the program at once with exit code 0, without unwinding the running check.
 [[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {
@@ -177,28 +127,21 @@ bool PastaDeAtualizacoesPronta() {
 
 void VerificarAtualizacao() {
     if (bVerificando) return;
-    const CheckEmAndamento emAndamento;
-    const std::wstring sUpdateIni = sDiretorio + L"update.ini";
-    const std::wstring sConfigIni = sDiretorio + L"config.ini";
+    const VerificacaoEmAndamento emAndamento;
     uLog::DefinirPasta(sDiretorio + L"Atualizacoes\\");
-    std::wstring sIni;
-    if (ArquivoExiste(sUpdateIni)) {
-        sIni = sUpdateIni;
-        sEndereco = Funcoes::LerIni(sUpdateIni, L"UPDATE", L"HOST") + L"/";
-        sArquivo = Funcoes::LerIni(sUpdateIni, L"UPDATE", L"FILE");
-    } else if (ArquivoExiste(sConfigIni)) {
-        sIni = sConfigIni;
-        sEndereco = Funcoes::LerIni(sConfigIni, L"UPDATE", L"HOST") + L"/";
-        sArquivo = L"Quarvo.exe";
-    } else {
+    const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
+    if (sIni.empty()) {
         uLog::Registrar(L"Verifica\u00e7\u00e3o sem arquivo de configura\u00e7\u00e3o em " + sDiretorio);
-        Funcoes::Erro(
-            L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!");
+        Funcoes::Erro(kSemConfiguracao);
         return;
     }
+    const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
+    sEndereco = configuracoes.sEndereco;
+    sArquivo = configuracoes.sArquivo;
     uLog::Registrar(L"Verifica\u00e7\u00e3o iniciada com " + sIni + L": servidor " + sEndereco +
                     L", programa " + sArquivo);
-    limites = LimitesDasConfiguracoes(sIni);
+    if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
+    limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
     sDirAtualizacoes = sDiretorio + L"Atualizacoes\\";
     sInstalador = uRegras::Radical(sArquivo);
@@ -214,7 +157,7 @@ void ProcessarAtualizacao() {
 
         const std::wstring sUrlVersao = sEndereco + sArquivoVersao;
         LimitesDownload limitesVersao = limites;
-        limitesVersao.bytes = kLimiteArquivoVersao;
+        limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
         std::wstring sRelato;
         const bool baixado = Funcoes::BaixarArquivo(sUrlVersao, sVersaoLocal, limitesVersao, &sRelato);
         uLog::Registrar(L"Arquivo de vers\u00e3o " + sUrlVersao + L": " + sRelato);
@@ -226,12 +169,10 @@ void ProcessarAtualizacao() {
         }
 
         // An error opening or reading the copy goes on to the default error report.
-        const uRegras::LinhasVersao linhas =
-            uRegras::PrimeirasDuasLinhas(LerBytes(sVersaoLocal, kLimiteArquivoVersao));
-        sEndereco = uRegras::LocalDownload(DecodificarAnsi(linhas.sLinha1));
-        const std::wstring sVersao = uRegras::TextoVersao(DecodificarAnsi(linhas.sLinha2));
-        sInstalador = uRegras::NomeInstalador(sInstalador, sVersao);
-        sEndereco = uRegras::UrlInstalador(sEndereco, sInstalador);
+        const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sVersaoLocal, sInstalador);
+        const std::wstring sVersao = oferta.sVersao;
+        sInstalador = oferta.sNomeInstalador;
+        sEndereco = oferta.sUrlInstalador;
 
         if (sVersao.empty()) {
             uLog::Registrar(L"Fim da verifica\u00e7\u00e3o: nenhuma vers\u00e3o oferecida");
@@ -253,7 +194,7 @@ void ProcessarAtualizacao() {
         }
 
         uLog::Registrar(L"Vers\u00e3o oferecida: " + sVersao);
-        const bool sim = Funcoes::Pergunta(uRegras::TextoPergunta(sVersao), L"S");
+        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
         EncerrarSeFechado();
         if (!sim) EncerrarPrograma(L"o usu\u00e1rio respondeu N\u00e3o");
     }

@@ -12,7 +12,7 @@ using namespace plataforma;
 TfrmAtualizacao* frmAtualizacao = nullptr;
 
 TfrmAtualizacao::TfrmAtualizacao()
-    : TForm(L"ZVR Sistemas", 472, 208, TBorderIcons::Nenhum),
+    : TForm(L"ZVR Sistemas", 472, 208, BotoesDoTitulo::Nenhum),
       Panel2(this, 0, 0, 472, 64),
       Image1(&Panel2, 16, 17, 32, 32),
       Label6(&Panel2, 64, 22, L"Atualiza\u00e7\u00e3o do Sistema"),
@@ -26,7 +26,7 @@ TfrmAtualizacao::TfrmAtualizacao()
     Panel2.BevelOuter = TBevelCut::bvNone;
 
     Image1.AutoSize = true;
-    Image1.CarregarPicture(IDB_ATUALIZACAO, IDB_ATUALIZACAO_DUPLO);
+    Image1.CarregarImagem(IDB_ATUALIZACAO, IDB_ATUALIZACAO_DUPLO);
 
     Label6.Font.Height = 19;
     Label6.Font.Bold = true;
@@ -50,6 +50,10 @@ void TfrmAtualizacao::FormCreate() {
 bool TfrmAtualizacao::CloseQuery() {
     BitBtn1Click();
     return false;
+}
+
+void TfrmAtualizacao::TeclaEsc() {
+    BitBtn1Click();
 }
 
 bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
@@ -89,7 +93,7 @@ void TfrmAtualizacao::DownloadProgress(TDownLoadURL& /*Sender*/, ULONG Progress,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    const uRegras::ValoresMedidor valores = uRegras::ParaMedidor(Progress, ProgressMax);
+    const ValoresMedidor valores = ParaMedidor(Progress, ProgressMax);
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
     Application.ProcessMessages();

@@ -44,8 +44,9 @@ public:
 
 protected:
     void FormCreate() override;
-    // There is no close button; a close asked for by the keyboard is a Cancel.
+    // There is no close button; a close asked for by the keyboard, or Esc, is a Cancel.
     bool CloseQuery() override;
+    void TeclaEsc() override;
 
 private:
     plataforma::TDownLoadURL* download_ = nullptr;  // while DoDownload runs

@@ -63,6 +63,14 @@ void Cenario::SetUp() {
     for (const auto& sArquivo : NoCache(L"quarvo")) ::DeleteFileW(sArquivo.c_str());
 }
 
+std::string Cenario::ComServidor(std::string sTexto) {
+    const std::string sMarca = "{servidor}";
+    for (size_t i = sTexto.find(sMarca); i != std::string::npos; i = sTexto.find(sMarca, i)) {
+        sTexto.replace(i, sMarca.size(), Url());
+    }
+    return sTexto;
+}
+
 std::vector<std::wstring> Cenario::Instaladores() {
     std::vector<std::wstring> nomes = Conteudo(kAtualizacoes);
     nomes.erase(std::remove_if(nomes.begin(), nomes.end(),

@@ -47,10 +47,21 @@ struct ControleEsperado {
 };
 void ConferirControles(HWND janela, const std::vector<ControleEsperado>& controles);
 
+// A table of end-to-end cases is a TEST_P: each case has its own fixture and result line,
+// named by the case's `id`.
+template <typename Caso>
+std::string IdDoCaso(const ::testing::TestParamInfo<Caso>& info) {
+    return info.param.id;
+}
+
 class Cenario : public ::testing::Test {
 public:
     // The test server's address, as the settings file holds it.
     static std::string Url() { return Utf8(UrlServidor()); }
+
+    // sTexto with every "{servidor}" replaced by Url(): case tables are made before the
+    // test server's address is known.
+    static std::string ComServidor(std::string sTexto);
 
 protected:
     void SetUp() override;

@@ -5,16 +5,11 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "support/Ambiente.h"
 
 namespace teste {
-
-std::wstring TextoDaJanela(HWND janela) {
-    const int n = ::GetWindowTextLengthW(janela);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(::GetWindowTextW(janela, s.data(), n + 1)));
-    return s;
-}
 
 ProgramaEmTeste::ProgramaEmTeste() {
     std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(L"ZVR_EXE")) + L"\"";
@@ -38,41 +33,8 @@ ProgramaEmTeste::~ProgramaEmTeste() {
     ::CloseHandle(processo_);
 }
 
-namespace {
-
-struct Coleta {
-    DWORD pid;
-    std::vector<HWND> janelas;
-};
-
-BOOL CALLBACK ColetarJanela(HWND hwnd, LPARAM dados) {
-    auto* coleta = reinterpret_cast<Coleta*>(dados);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == coleta->pid && ::IsWindowVisible(hwnd)) coleta->janelas.push_back(hwnd);
-    return TRUE;
-}
-
-struct BuscaFilho {
-    const std::wstring* texto;
-    HWND achado;
-};
-
-BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) {
-    auto* busca = reinterpret_cast<BuscaFilho*>(dados);
-    if (TextoDaJanela(hwnd) == *busca->texto) {
-        busca->achado = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
 std::vector<HWND> ProgramaEmTeste::JanelasVisiveis() const {
-    Coleta coleta{pid_, {}};
-    ::EnumWindows(ColetarJanela, reinterpret_cast<LPARAM>(&coleta));
-    return coleta.janelas;
+    return teste::JanelasVisiveis(pid_);
 }
 
 HWND ProgramaEmTeste::EsperarJanela(const std::wstring& sBotao, DWORD esperaMs) const {
@@ -105,10 +67,63 @@ DWORD ProgramaEmTeste::CodigoDeSaida() const {
     return codigo;
 }
 
-HWND Filho(HWND janela, const std::wstring& sTexto) {
-    BuscaFilho busca{&sTexto, nullptr};
-    ::EnumChildWindows(janela, CompararFilho, reinterpret_cast<LPARAM>(&busca));
-    return busca.achado;
+SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args, DWORD esperaMs) {
+    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
+    for (const auto& a : args) sLinha += L" \"" + a + L"\"";
+    SECURITY_ATTRIBUTES herdavel{sizeof herdavel, nullptr, TRUE};
+    HANDLE leitura = nullptr;
+    HANDLE escrita = nullptr;
+    if (!::CreatePipe(&leitura, &escrita, &herdavel, 0)) throw std::runtime_error("CreatePipe");
+    ::SetHandleInformation(leitura, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    inicio.dwFlags = STARTF_USESTDHANDLES;
+    inicio.hStdInput = nullptr;
+    inicio.hStdOutput = escrita;
+    inicio.hStdError = escrita;
+    PROCESS_INFORMATION info{};
+    const BOOL criado = ::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                         nullptr, &inicio, &info);
+    const DWORD erro = ::GetLastError();
+    ::CloseHandle(escrita);  // the child's copy is the only writer left: its end is our EOF
+    if (!criado) {
+        ::CloseHandle(leitura);
+        throw std::runtime_error("iniciar " + Utf8(sLinha) + ": erro " + std::to_string(erro));
+    }
+    ::CloseHandle(info.hThread);
+    SaidaConsole saida;
+    const ULONGLONG limite = ::GetTickCount64() + esperaMs;
+    bool venceu = false;
+    for (;;) {
+        DWORD disponivel = 0;
+        if (!::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr)) break;  // closed: all read
+        if (disponivel > 0) {
+            char bloco[4096];
+            DWORD lidos = 0;
+            if (!::ReadFile(leitura, bloco, sizeof bloco, &lidos, nullptr) || lidos == 0) break;
+            saida.sTexto.append(bloco, lidos);
+            continue;
+        }
+        // Ended with nothing left to read: done, even if a handle it passed on keeps the pipe open.
+        if (::WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
+            if (::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr) && disponivel > 0) continue;
+            break;
+        }
+        if (::GetTickCount64() > limite) {
+            venceu = true;
+            break;
+        }
+        ::Sleep(10);
+    }
+    if (venceu || ::WaitForSingleObject(info.hProcess, 5000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(info.hProcess, 99);
+        ::WaitForSingleObject(info.hProcess, 5000);
+        ADD_FAILURE() << Utf8(sLinha) << " n\u00e3o terminou em " << esperaMs << " ms";
+    }
+    ::GetExitCodeProcess(info.hProcess, &saida.codigo);
+    ::CloseHandle(info.hProcess);
+    ::CloseHandle(leitura);
+    return saida;
 }
 
 void Pressionar(HWND botao) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Janelas.h"
+
 namespace teste {
 
 class ProgramaEmTeste {
@@ -38,15 +40,23 @@ private:
     DWORD pid_ = 0;
 };
 
-// The child window (at any depth) whose text is sTexto, or nullptr.
-HWND Filho(HWND janela, const std::wstring& sTexto);
+// What a console program printed (standard output and error together, as it wrote them)
+// and its exit code.
+struct SaidaConsole {
+    DWORD codigo = 0;
+    std::string sTexto;  // UTF-8
+};
+
+// Runs the exe named by the environment variable sVariavel with these arguments (each
+// quoted), captures its output through a pipe and waits for its end; a program still
+// running after esperaMs is ended and the case fails.
+SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                             DWORD esperaMs = 60000);
 
 // A click posted to a button: its handler may run a modal loop.
 void Pressionar(HWND botao);
 
 // The window's rectangle in its parent's client area.
 RECT RetanguloNoPai(HWND janela);
-
-std::wstring TextoDaJanela(HWND janela);
 
 }  // namespace teste

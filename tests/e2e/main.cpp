@@ -21,10 +21,27 @@ bool ConfiarRaiz(const std::wstring& sArquivo) {
     return false;
 }
 
+// The program under test and the test installers are built beside this exe; the test
+// command may name others (ZVR_EXE, ZVR_INSTALADORES).
+void PadraoAoLado(const wchar_t* sVariavel, const wchar_t* sNome) {
+    if (::GetEnvironmentVariableW(sVariavel, nullptr, 0) != 0) return;
+    wchar_t sProprio[MAX_PATH] = L"";
+    const DWORD n = ::GetModuleFileNameW(nullptr, sProprio, MAX_PATH);
+    std::wstring sPasta(sProprio, n);
+    sPasta.resize(sPasta.find_last_of(L'\\') + 1);
+    ::SetEnvironmentVariableW(sVariavel, (sPasta + sNome).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases needs none of the test environment.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+    PadraoAoLado(L"ZVR_EXE", L"ZVRUpdate.exe");
+    PadraoAoLado(L"ZVR_PUBLICAR", L"ZVRPublicar.exe");
+    PadraoAoLado(L"ZVR_INSTALADORES", L"instaladores");
 
     // Throwaway roots: the one that signs the test installers (made at build time) and the
     // CA of the test HTTPS servers (made when the services start). This prefix trusts them,

@@ -29,30 +29,30 @@ protected:
     }
 };
 
-TEST_F(Atualizacao, VersaoNaoObtidaMostraAInformacaoEAJanelaFica) {
-    struct Caso {
-        const char* nome;
-        std::string ini;
-    };
-    const Caso casos[] = {
-        {"arquivo de vers\u00e3o ausente (404)", Ini({{"HOST", Url() + "/nada"}, {"FILE", "Quarvo.exe"}})},
-        {"HOST vazio", Ini({{"HOST", ""}, {"FILE", "Quarvo.exe"}})},
-        {"servidor fora do ar", Ini({{"HOST", "http://127.0.0.1:1/zvr"}, {"FILE", "Quarvo.exe"}})},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        NaBase(L"update.ini", c.ini);
-        Iniciar();
-        Verificar();
-        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
-        EXPECT_TRUE(SemCaixa(500));
-        EXPECT_FALSE(programa->Terminou(0));
-        // The updates folder is made before the download; no error page is kept as a version file.
-        EXPECT_EQ(Conteudo(kBase), (std::vector<std::wstring>{L"Atualizacoes", L"update.ini"}));
-        FecharPrincipal();
-    }
+struct CasoVersaoNaoObtida {
+    const char* id;
+    const char* host;  // HOST of update.ini
+};
+
+class VersaoNaoObtida : public Atualizacao, public ::testing::WithParamInterface<CasoVersaoNaoObtida> {};
+
+TEST_P(VersaoNaoObtida, MostraAInformacaoEAJanelaFica) {
+    NaBase(L"update.ini", Ini({{"HOST", ComServidor(GetParam().host)}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
+    EXPECT_TRUE(SemCaixa(500));
+    EXPECT_FALSE(programa->Terminou(0));
+    // The updates folder is made before the download; no error page is kept as a version file.
+    EXPECT_EQ(Conteudo(kBase), (std::vector<std::wstring>{L"Atualizacoes", L"update.ini"}));
+    FecharPrincipal();
 }
+
+INSTANTIATE_TEST_SUITE_P(, VersaoNaoObtida,
+                         ::testing::Values(CasoVersaoNaoObtida{"ArquivoDeVersaoAusente404", "{servidor}/nada"},
+                                           CasoVersaoNaoObtida{"HostVazio", ""},
+                                           CasoVersaoNaoObtida{"ServidorForaDoAr", "http://127.0.0.1:1/zvr"}),
+                         IdDoCaso<CasoVersaoNaoObtida>);
 
 TEST_F(Atualizacao, VersaoVaziaTerminaEmSilencioComOPonteiroNormal) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=\r\n");
@@ -107,6 +107,7 @@ TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
     const std::wstring sInstalador = kAtualizacoes + L"quarvo_2_5_1.exe";
     const std::string servido = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe");
     EXPECT_EQ(LerArquivo(sInstalador), servido) << "o instalador fica com o nome da vers\u00e3o";
+    EXPECT_TRUE(NoCache(L"quarvo").empty()) << "nenhuma segunda c\u00f3pia no cache";
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 200"));
 
     // Started once, by its own path, without parameters.
@@ -131,70 +132,76 @@ TEST_F(Atualizacao, InstaladorAusenteAvisaEEncerraSemIniciar) {
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
 
-TEST_F(Atualizacao, ArquivosDeConfiguracaoEEnderecos) {
-    // Which version file is asked for, from the settings present.
-    struct Caso {
-        const char* nome;
-        std::string updateIni;  // empty: no update.ini
-        std::string configIni;  // empty: no config.ini
-        std::string pedido;
-    };
-    const Caso casos[] = {
-        {"update.ini vence config.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}),
-         Ini({{"HOST", Url() + "/outro"}}), "GET /zvr/quarvo.ver "},
-        {"config.ini imp\u00f5e Quarvo.exe", "", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Outro.exe"}}),
-         "GET /zvr/quarvo.ver "},
-        {"HOST terminado em /", Ini({{"HOST", Url() + "/zvr/"}, {"FILE", "Quarvo.exe"}}), "",
-         "GET /zvr//quarvo.ver "},
-        {"FILE de tr\u00eas caracteres", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "abc"}}), "", "GET /zvr/ver "},
-        {"se\u00e7\u00e3o e chave em min\u00fasculas", Ini({{"host", Url() + "/zvr"}, {"file", "QUARVO.EXE"}}, "update"), "",
-         "GET /zvr/quarvo.ver "},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        if (!c.updateIni.empty()) NaBase(L"update.ini", c.updateIni);
-        if (!c.configIni.empty()) NaBase(L"config.ini", c.configIni);
-        NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1"));
-        NoServidor("zvr/ver", ArquivoVersao("2.5.1"));
-        Iniciar();
-        Responder(PerguntaFeita(), IDNO);
-        EsperarFimComSaidaZero();
-        const auto pedidos = Pedidos();
-        ASSERT_EQ(pedidos.size(), 1u);
-        EXPECT_EQ(pedidos[0].rfind(c.pedido, 0), 0u) << pedidos[0];
-    }
+// Which version file is asked for, from the settings present.
+struct CasoConfiguracao {
+    const char* id;
+    const char* updateIni;  // empty: no update.ini
+    const char* configIni;  // empty: no config.ini
+    const char* pedido;
+};
+
+class ArquivosDeConfiguracao : public Atualizacao, public ::testing::WithParamInterface<CasoConfiguracao> {};
+
+TEST_P(ArquivosDeConfiguracao, PedemOArquivoDeVersaoCerto) {
+    const CasoConfiguracao& c = GetParam();
+    if (*c.updateIni != '\0') NaBase(L"update.ini", ComServidor(c.updateIni));
+    if (*c.configIni != '\0') NaBase(L"config.ini", ComServidor(c.configIni));
+    NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1"));
+    NoServidor("zvr/ver", ArquivoVersao("2.5.1"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDNO);
+    EsperarFimComSaidaZero();
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].rfind(c.pedido, 0), 0u) << pedidos[0];
 }
 
-TEST_F(Atualizacao, NomesDoInstaladorEUrl) {
-    struct Caso {
-        const char* nome;
-        std::string versao;
-        std::string local;       // line 1 after its label; empty: the test server's /zvr
-        std::string servidoEm;   // where the test server holds the installer
-        std::wstring salvoComo;  // the name in Atualizacoes
-    };
-    const Caso casos[] = {
-        {"v\u00e1rios pontos e mai\u00fasculas", "10.0.3.12B", "", "zvr/quarvo_10_0_3_12b.exe",
-         L"quarvo_10_0_3_12b.exe"},
-        {"instalador fixo em mai\u00fasculas", "2.5.1", Url() + "/ZVR/FIXO/UPDATE_QVO.EXE",
-         "zvr/fixo/update_qvo.exe", L"quarvo_2_5_1.exe"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        ServidorComVersao(ArquivoVersao(c.versao, c.local));
-        InstaladorNoServidor(c.servidoEm, L"assinado");
-        Iniciar();
-        const CaixaMensagem caixa = PerguntaFeita();
-        EXPECT_EQ(caixa.sTexto, Pergunta(std::wstring(c.versao.begin(), c.versao.end())));
-        Responder(caixa, IDYES);
-        EsperarFimComSaidaZero();
-        EXPECT_TRUE(Pediu(Pedidos(), "GET /" + c.servidoEm + " 200"));
-        EXPECT_EQ(Instaladores(), std::vector<std::wstring>{c.salvoComo});
-        EXPECT_EQ(EsperarInstalador().size(), 1u);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    , ArquivosDeConfiguracao,
+    ::testing::Values(
+        CasoConfiguracao{"UpdateIniVenceConfigIni", "[UPDATE]\r\nHOST={servidor}/zvr\r\nFILE=Quarvo.exe\r\n",
+                         "[UPDATE]\r\nHOST={servidor}/outro\r\n", "GET /zvr/quarvo.ver "},
+        CasoConfiguracao{"ConfigIniImpoeQuarvo", "", "[UPDATE]\r\nHOST={servidor}/zvr\r\nFILE=Outro.exe\r\n",
+                         "GET /zvr/quarvo.ver "},
+        CasoConfiguracao{"HostTerminadoEmBarra", "[UPDATE]\r\nHOST={servidor}/zvr/\r\nFILE=Quarvo.exe\r\n", "",
+                         "GET /zvr//quarvo.ver "},
+        CasoConfiguracao{"FileDeTresCaracteres", "[UPDATE]\r\nHOST={servidor}/zvr\r\nFILE=abc\r\n", "",
+                         "GET /zvr/ver "},
+        CasoConfiguracao{"SecaoEChaveEmMinusculas", "[update]\r\nhost={servidor}/zvr\r\nfile=QUARVO.EXE\r\n", "",
+                         "GET /zvr/quarvo.ver "}),
+    IdDoCaso<CasoConfiguracao>);
+
+struct CasoNome {
+    const char* id;
+    std::string versao;
+    std::string local;       // line 1 after its label; empty: the test server's /zvr
+    std::string servidoEm;   // where the test server holds the installer
+    std::wstring salvoComo;  // the name in Atualizacoes
+};
+
+class NomesDoInstalador : public Atualizacao, public ::testing::WithParamInterface<CasoNome> {};
+
+TEST_P(NomesDoInstalador, BaixaDaUrlCertaESalvaComONomeDaVersao) {
+    const CasoNome& c = GetParam();
+    ServidorComVersao(ArquivoVersao(c.versao, ComServidor(c.local)));
+    InstaladorNoServidor(c.servidoEm, L"assinado");
+    Iniciar();
+    const CaixaMensagem caixa = PerguntaFeita();
+    EXPECT_EQ(caixa.sTexto, Pergunta(std::wstring(c.versao.begin(), c.versao.end())));
+    Responder(caixa, IDYES);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Pediu(Pedidos(), "GET /" + c.servidoEm + " 200"));
+    EXPECT_EQ(Instaladores(), std::vector<std::wstring>{c.salvoComo});
+    EXPECT_EQ(EsperarInstalador().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(, NomesDoInstalador,
+                         ::testing::Values(CasoNome{"VariosPontosEMaiusculas", "10.0.3.12B", "",
+                                                    "zvr/quarvo_10_0_3_12b.exe", L"quarvo_10_0_3_12b.exe"},
+                                           CasoNome{"InstaladorFixoEmMaiusculas", "2.5.1",
+                                                    "{servidor}/ZVR/FIXO/UPDATE_QVO.EXE",
+                                                    "zvr/fixo/update_qvo.exe", L"quarvo_2_5_1.exe"}),
+                         IdDoCaso<CasoNome>);
 
 TEST_F(Atualizacao, DoisChecksSeguidosBuscamUmArquivoDeVersaoNovo) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=\r\n");
@@ -212,36 +219,64 @@ TEST_F(Atualizacao, DoisChecksSeguidosBuscamUmArquivoDeVersaoNovo) {
     EXPECT_EQ(pedidos[1].rfind("GET /zvr/quarvo.ver 404", 0), 0u);
 }
 
-TEST_F(Atualizacao, InstaladorSemAssinaturaConfiavelNaoEIniciado) {
-    for (const wchar_t* variante : {L"sem_assinatura", L"adulterado", L"raiz_desconhecida"}) {
-        SCOPED_TRACE(Utf8(variante));
-        SetUp();
-        ServidorComVersao(ArquivoVersao("2.5.1"));
-        InstaladorNoServidor("zvr/quarvo_2_5_1.exe", variante);
-        Iniciar();
-        Responder(PerguntaFeita(), IDYES);
-        CaixaDeAviso(L"Erro...", kSemAssinatura, L"erro", 20000);
-        EsperarFimComSaidaZero();
-        EXPECT_TRUE(Instaladores().empty());
-        ::Sleep(300);
-        EXPECT_TRUE(InstaladoresIniciados().empty());
-    }
+struct CasoSemAssinatura {
+    const char* id;
+    const wchar_t* variante;  // the test installer served
+};
+
+class InstaladorSemAssinaturaConfiavel : public Atualizacao,
+                                         public ::testing::WithParamInterface<CasoSemAssinatura> {};
+
+TEST_P(InstaladorSemAssinaturaConfiavel, NaoEIniciado) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", GetParam().variante);
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    CaixaDeAviso(L"Erro...", kSemAssinatura, L"erro", 20000);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_TRUE(NoCache(L"quarvo").empty());
+    ::Sleep(300);
+    EXPECT_TRUE(InstaladoresIniciados().empty());
 }
 
-TEST_F(Atualizacao, VersaoComCaracteresDeCaminhoERecusadaAntesDaPergunta) {
-    for (const char* versao : {"2.5\\..\\..\\x", "2/5", "C:2", "2*", "2?", "2\"", "2<", "2>", "2|", "2\x01"}) {
-        SCOPED_TRACE(versao);
-        SetUp();
-        ServidorComVersao(ArquivoVersao(versao));
-        Iniciar();
-        Verificar();
-        CaixaDeAviso(L"Erro...", kVersaoInvalida, L"erro");
-        EXPECT_TRUE(SemCaixa(400));
-        EXPECT_FALSE(programa->Terminou(0));
-        EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
-        FecharPrincipal();
-    }
+INSTANTIATE_TEST_SUITE_P(, InstaladorSemAssinaturaConfiavel,
+                         ::testing::Values(CasoSemAssinatura{"SemAssinatura", L"sem_assinatura"},
+                                           CasoSemAssinatura{"Adulterado", L"adulterado"},
+                                           CasoSemAssinatura{"RaizDesconhecida", L"raiz_desconhecida"}),
+                         IdDoCaso<CasoSemAssinatura>);
+
+struct CasoVersaoInvalida {
+    const char* id;
+    const char* versao;
+};
+
+class VersaoComCaracteresDeCaminho : public Atualizacao,
+                                     public ::testing::WithParamInterface<CasoVersaoInvalida> {};
+
+TEST_P(VersaoComCaracteresDeCaminho, ERecusadaAntesDaPergunta) {
+    ServidorComVersao(ArquivoVersao(GetParam().versao));
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Erro...", kVersaoInvalida, L"erro");
+    EXPECT_TRUE(SemCaixa(400));
+    EXPECT_FALSE(programa->Terminou(0));
+    EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
+    FecharPrincipal();
 }
+
+INSTANTIATE_TEST_SUITE_P(, VersaoComCaracteresDeCaminho,
+                         ::testing::Values(CasoVersaoInvalida{"SubidaDePastas", "2.5\\..\\..\\x"},
+                                           CasoVersaoInvalida{"Barra", "2/5"},
+                                           CasoVersaoInvalida{"Unidade", "C:2"},
+                                           CasoVersaoInvalida{"Asterisco", "2*"},
+                                           CasoVersaoInvalida{"Interrogacao", "2?"},
+                                           CasoVersaoInvalida{"Aspas", "2\""},
+                                           CasoVersaoInvalida{"Menor", "2<"},
+                                           CasoVersaoInvalida{"Maior", "2>"},
+                                           CasoVersaoInvalida{"Barra_vertical", "2|"},
+                                           CasoVersaoInvalida{"Controle", "2\x01"}),
+                         IdDoCaso<CasoVersaoInvalida>);
 
 // The download window, its bar and its Cancel button, against a slow location.
 class Download : public Atualizacao {
@@ -313,16 +348,26 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     EsperarFimComSaidaZero();
 }
 
-TEST_F(Download, CancelarEncerraSemIniciarESemArquivoParcial) {
+class Cancelamento : public Download, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Cancelamento, EncerraSemIniciarESemArquivoParcial) {
     const HWND janela = ComecarDownloadLento();
     ASSERT_NE(janela, nullptr);
     ::Sleep(800);
-    Pressionar(Filho(janela, L"Cancelar"));
+    const HWND cancelar = Filho(janela, L"Cancelar");
+    if (GetParam()) {
+        ::PostMessageW(cancelar, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    } else {
+        Pressionar(cancelar);
+    }
     EsperarFimComSaidaZero(5000);
     EXPECT_TRUE(Instaladores().empty());
     ::Sleep(300);
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Cancelamento, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TeclaEsc" : "BotaoCancelar"; });
 
 TEST_F(Download, SegundoCliqueDuranteODownloadNaoFazNada) {
     const HWND janela = ComecarDownloadLento();

@@ -67,164 +67,178 @@ protected:
 };
 
 struct ServidorRuim {
-    const char* nome;
+    const char* id;
     Modo modo;
     unsigned long long anunciado;
     unsigned long long enviado;
     const char* motivoNoLog;
 };
 
-TEST_F(Falhas, ArquivoDeVersaoDeUmServidorQueFalhaDaOAvisoNoLimiteComAJanelaRespondendo) {
-    const ServidorRuim casos[] = {
-        {"sem resposta", Modo::SemResposta, 0, 0, "o servidor n\xc3\xa3o respondeu em 3 s"},
-        {"parado ap\xc3\xb3s os cabe\xc3\xa7""alhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
-        {"parado no meio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
-        {"conex\xc3\xa3o reiniciada no meio", Modo::Reinicia, 1000, 10, "quarvo.ver: "},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        const ServidorTeste servidor(c.modo, c.anunciado, c.enviado, "URL=");
-        Configurar(servidor.Url() + "/zvr");
-        Iniciar();
-        Verificar();
-        DWORD ms = 0;
-        const CaixaMensagem caixa = CaixaComAJanelaRespondendo(15000, ms);
-        EXPECT_EQ(caixa.sTexto, kSemConexao);
-        EXPECT_LT(ms, 10000u);
-        if (c.modo != Modo::Reinicia) EXPECT_GE(ms, 2500u) << "desistiu antes do limite";
-        Responder(caixa, IDOK);
-        EXPECT_FALSE(programa->Terminou(300));
-        EXPECT_GE(servidor.Conexoes(), 1);
-        EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
-        NadaFicouNoDisco();
-        FecharPrincipal();
+class ArquivoDeVersaoDeUmServidorRuim : public Falhas, public ::testing::WithParamInterface<ServidorRuim> {};
+
+TEST_P(ArquivoDeVersaoDeUmServidorRuim, DaOAvisoNoLimiteComAJanelaRespondendo) {
+    const ServidorRuim& c = GetParam();
+    const ServidorTeste servidor(c.modo, c.anunciado, c.enviado, "URL=");
+    Configurar(servidor.Url() + "/zvr");
+    Iniciar();
+    Verificar();
+    DWORD ms = 0;
+    const CaixaMensagem caixa = CaixaComAJanelaRespondendo(15000, ms);
+    EXPECT_EQ(caixa.sTexto, kSemConexao);
+    EXPECT_LT(ms, 10000u);
+    if (c.modo != Modo::Reinicia) {
+        EXPECT_GE(ms, 2500u) << "desistiu antes do limite";
     }
+    Responder(caixa, IDOK);
+    EXPECT_FALSE(programa->Terminou(300));
+    EXPECT_GE(servidor.Conexoes(), 1);
+    EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
+    NadaFicouNoDisco();
+    FecharPrincipal();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ArquivoDeVersaoDeUmServidorRuim,
+    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0, "o servidor n\xc3\xa3o respondeu em 3 s"},
+                      ServidorRuim{"ParadoAposOsCabecalhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
+                      ServidorRuim{"ParadoNoMeio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
+                      ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000, 10, "quarvo.ver: "}),
+    IdDoCaso<ServidorRuim>);
 
 TEST_F(Falhas, SemTempoLimiteConfiguradoUmServidorParadoEDeixadoEm30Segundos) {
     const ServidorTeste servidor(Modo::Para, 100, 0);
     Configurar(servidor.Url() + "/zvr", "");
     Iniciar();
     Verificar();
+    ::Sleep(500);
+    Verificar();  // a second press while the check waits is ignored
     DWORD ms = 0;
     const CaixaMensagem caixa = CaixaComAJanelaRespondendo(45000, ms);
     EXPECT_EQ(caixa.sTexto, kSemConexao);
     EXPECT_GE(ms, 29000u) << "desistiu antes do limite";
     EXPECT_LT(ms, 40000u);
     Responder(caixa, IDOK);
+    EXPECT_TRUE(SemCaixa(500)) << "a segunda press\u00e3o fez uma segunda checagem";
+    EXPECT_EQ(servidor.Conexoes(), 1);
     EXPECT_TRUE(Contem(Log(), "nenhum dado chegou em 30 s")) << Log();
     FecharPrincipal();
 }
 
-TEST_F(Falhas, InstaladorDeUmServidorQueFalhaAvisaEEncerraSemIniciar) {
-    const ServidorRuim casos[] = {
-        {"parado no meio", Modo::Para, 1000000, 100000, "nenhum dado chegou em 3 s"},
-        {"conex\xc3\xa3o reiniciada no meio", Modo::Reinicia, 1000000, 100000, "Download do instalador: "},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        const ServidorTeste servidor(c.modo, c.anunciado, c.enviado);
-        Configurar(Url() + "/zvr");
-        NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
-        Iniciar();
-        Verificar();
-        Responder(Caixa(), IDYES);
-        EXPECT_NE(JanelaDownload(), nullptr);
-        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao", 15000);
-        EsperarFimComSaidaZero(5000);
-        EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
-        NadaFoiIniciado();
-        EXPECT_TRUE(Instaladores().empty());
-        EXPECT_TRUE(NoCache(L"quarvo_2_5_1").empty());
-    }
+class InstaladorDeUmServidorRuim : public Falhas, public ::testing::WithParamInterface<ServidorRuim> {};
+
+TEST_P(InstaladorDeUmServidorRuim, AvisaEEncerraSemIniciar) {
+    const ServidorRuim& c = GetParam();
+    const ServidorTeste servidor(c.modo, c.anunciado, c.enviado);
+    Configurar(Url() + "/zvr");
+    NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+    Iniciar();
+    Verificar();
+    Responder(Caixa(), IDYES);
+    EXPECT_NE(JanelaDownload(), nullptr);
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao", 15000);
+    EsperarFimComSaidaZero(5000);
+    EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
+    NadaFoiIniciado();
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_TRUE(NoCache(L"quarvo_2_5_1").empty());
 }
 
-TEST_F(Falhas, FecharAJanelaPrincipalCancelaACheckagemEmQualquerMomento) {
-    enum class Momento { ArquivoDeVersao, Pergunta, Download };
-    const struct {
-        const char* nome;
-        Momento momento;
-    } casos[] = {
-        {"durante o arquivo de vers\xc3\xa3o", Momento::ArquivoDeVersao},
-        {"durante a pergunta", Momento::Pergunta},
-        {"durante o download", Momento::Download},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        const ServidorTeste parado(Modo::Para, 100, 0);
-        if (c.momento == Momento::ArquivoDeVersao) {
-            Configurar(parado.Url() + "/zvr", "");
-        } else {
-            Configurar(Url() + "/zvr", "");
-            NoServidor("zvr/quarvo.ver", "URL=" + Url() + "/lento/zvr\r\nVERSAO=2.5.1\r\n");
-            InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
-        }
-        Iniciar();
-        Verificar();
-        if (c.momento == Momento::ArquivoDeVersao) {
-            for (int i = 0; i < 100 && !parado.Atendeu(); ++i) ::Sleep(50);
-            ASSERT_TRUE(parado.Atendeu());
-        } else {
-            const CaixaMensagem pergunta = Caixa();
-            ASSERT_EQ(pergunta.sTitulo, L"Pergunta...");
-            if (c.momento == Momento::Download) {
-                Responder(pergunta, IDYES);
-                ASSERT_NE(JanelaDownload(), nullptr);
-                ::Sleep(500);
-            }
-        }
-        ::PostMessageW(principal, WM_CLOSE, 0, 0);
-        EsperarFimComSaidaZero(3000);
-        EXPECT_TRUE(programa->JanelasVisiveis().empty());
-        NadaFoiIniciado();
-        NadaFicouNoDisco(c.momento != Momento::ArquivoDeVersao);
-        EXPECT_TRUE(Contem(Log(), "a janela principal foi fechada")) << Log();
+INSTANTIATE_TEST_SUITE_P(
+    , InstaladorDeUmServidorRuim,
+    ::testing::Values(ServidorRuim{"ParadoNoMeio", Modo::Para, 1000000, 100000, "nenhum dado chegou em 3 s"},
+                      ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000000, 100000,
+                                   "Download do instalador: "}),
+    IdDoCaso<ServidorRuim>);
+
+enum class Momento { ArquivoDeVersao, Pergunta, Download };
+
+class FecharAJanelaPrincipal : public Falhas, public ::testing::WithParamInterface<Momento> {};
+
+TEST_P(FecharAJanelaPrincipal, CancelaAChecagem) {
+    const Momento momento = GetParam();
+    const ServidorTeste parado(Modo::Para, 100, 0);
+    if (momento == Momento::ArquivoDeVersao) {
+        Configurar(parado.Url() + "/zvr", "");
+    } else {
+        Configurar(Url() + "/zvr", "");
+        NoServidor("zvr/quarvo.ver", "URL=" + Url() + "/lento/zvr\r\nVERSAO=2.5.1\r\n");
+        InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
     }
+    Iniciar();
+    Verificar();
+    if (momento == Momento::ArquivoDeVersao) {
+        for (int i = 0; i < 100 && !parado.Atendeu(); ++i) ::Sleep(50);
+        ASSERT_TRUE(parado.Atendeu());
+    } else {
+        const CaixaMensagem pergunta = Caixa();
+        ASSERT_EQ(pergunta.sTitulo, L"Pergunta...");
+        if (momento == Momento::Download) {
+            Responder(pergunta, IDYES);
+            ASSERT_NE(JanelaDownload(), nullptr);
+            ::Sleep(500);
+        }
+    }
+    ::PostMessageW(principal, WM_CLOSE, 0, 0);
+    EsperarFimComSaidaZero(3000);
+    EXPECT_TRUE(programa->JanelasVisiveis().empty());
+    NadaFoiIniciado();
+    NadaFicouNoDisco(momento != Momento::ArquivoDeVersao);
+    EXPECT_TRUE(Contem(Log(), "a janela principal foi fechada")) << Log();
 }
 
-TEST_F(Falhas, ArquivoDeVersaoEnormeNaoCustaMemoriaEDaOAviso) {
+INSTANTIATE_TEST_SUITE_P(, FecharAJanelaPrincipal,
+                         ::testing::Values(Momento::ArquivoDeVersao, Momento::Pergunta, Momento::Download),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Momento::ArquivoDeVersao: return "DuranteOArquivoDeVersao";
+                             case Momento::Pergunta: return "DuranteAPergunta";
+                             case Momento::Download: return "DuranteODownload";
+                             }
+                             return "";
+                         });
+
+struct CasoEnorme {
+    const char* id;
+    unsigned long long anunciado;  // the Content-Length sent; 0: none
+};
+
+class ArquivoDeVersaoEnorme : public Falhas, public ::testing::WithParamInterface<CasoEnorme> {};
+
+TEST_P(ArquivoDeVersaoEnorme, NaoCustaMemoriaEDaOAviso) {
     const unsigned long long kGiga = 1ull << 30;
-    const struct {
-        const char* nome;
-        unsigned long long anunciado;
-    } casos[] = {
-        {"1 GB anunciado, numa linha s\xc3\xb3", kGiga},
-        {"1 GB sem tamanho anunciado", 0},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        const ServidorTeste servidor(Modo::Completo, c.anunciado, kGiga, "URL=");
-        Configurar(servidor.Url() + "/zvr");
-        Iniciar();
-        const size_t antes = programa->PicoDeMemoria();
-        Verificar();
-        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao", 10000);
-        const size_t depois = programa->PicoDeMemoria();
-        EXPECT_LT(depois - antes, 16u * 1024 * 1024) << "pico de mem\u00f3ria: " << depois << " bytes";
-        EXPECT_TRUE(Contem(Log(), "passa do limite de 65536 bytes")) << Log();
-        NadaFicouNoDisco();
-        FecharPrincipal();
-    }
+    const ServidorTeste servidor(Modo::Completo, GetParam().anunciado, kGiga, "URL=");
+    Configurar(servidor.Url() + "/zvr");
+    Iniciar();
+    const size_t antes = programa->PicoDeMemoria();
+    Verificar();
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao", 10000);
+    const size_t depois = programa->PicoDeMemoria();
+    EXPECT_LT(depois - antes, 16u * 1024 * 1024) << "pico de mem\u00f3ria: " << depois << " bytes";
+    EXPECT_TRUE(Contem(Log(), "passa do limite de 65536 bytes")) << Log();
+    NadaFicouNoDisco();
+    FecharPrincipal();
 }
 
-TEST_F(Falhas, VersaoLongaDemaisERecusadaAntesDaPergunta) {
-    for (const size_t tamanho : {size_t{65}, size_t{10000}}) {
-        SCOPED_TRACE(tamanho);
-        SetUp();
-        ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=" + std::string(tamanho, '7') + "\r\n");
-        Iniciar();
-        Verificar();
-        CaixaDeAviso(L"Erro...", kVersaoLonga, L"erro");
-        EXPECT_TRUE(SemCaixa(400));
-        EXPECT_FALSE(programa->Terminou(0));
-        EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
-        FecharPrincipal();
-    }
+INSTANTIATE_TEST_SUITE_P(, ArquivoDeVersaoEnorme,
+                         ::testing::Values(CasoEnorme{"UmGigaAnunciadoNumaLinha", 1ull << 30},
+                                           CasoEnorme{"UmGigaSemTamanhoAnunciado", 0}),
+                         IdDoCaso<CasoEnorme>);
+
+class VersaoLongaDemais : public Falhas, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(VersaoLongaDemais, ERecusadaAntesDaPergunta) {
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=" + std::string(GetParam(), '7') + "\r\n");
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Erro...", kVersaoLonga, L"erro");
+    EXPECT_TRUE(SemCaixa(400));
+    EXPECT_FALSE(programa->Terminou(0));
+    EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
+    FecharPrincipal();
 }
+
+INSTANTIATE_TEST_SUITE_P(, VersaoLongaDemais, ::testing::Values(size_t{65}, size_t{10000}),
+                         [](const auto& info) { return "Caracteres" + std::to_string(info.param); });
 
 TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
@@ -233,7 +247,7 @@ TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
     Verificar();
     const CaixaMensagem caixa = Caixa();
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    EXPECT_NE(caixa.sTexto.find(L"C:\\ZVR\\Atualizacoes\\"), std::wstring::npos) << Utf8(caixa.sTexto);
+    EXPECT_NE(caixa.sTexto.find(L"pasta C:\\ZVR\\Atualizacoes para"), std::wstring::npos) << Utf8(caixa.sTexto);
     EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
     Responder(caixa, IDOK);
     EXPECT_TRUE(SemCaixa(500));
@@ -243,58 +257,64 @@ TEST_F(Falhas, PastaDeAtualizacoesQueEUmArquivoEDitaAntesDeQualquerDownload) {
     FecharPrincipal();
 }
 
-TEST_F(Falhas, OLogContaComoCadaChecagemTerminou) {
-    enum class Resposta { Nenhuma, Sim, Nao };
-    const struct {
-        const char* nome;
-        std::string versao;           // the version file's content; empty: none on the server
-        const wchar_t* instalador;    // the test installer served; nullptr: none
-        Resposta resposta;
-        std::vector<std::string> linhas;  // what the log must hold
-    } casos[] = {
-        {"arquivo de vers\xc3\xa3o ausente", "", nullptr, Resposta::Nenhuma,
-         {"Verifica\xc3\xa7\xc3\xa3o iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
-          "arquivo de vers\xc3\xa3o n\xc3\xa3o obtido"}},
-        {"nenhuma vers\xc3\xa3o", "URL=x\r\nVERSAO=\r\n", nullptr, Resposta::Nenhuma,
-         {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
-        {"resposta N\xc3\xa3o", "URL=x\r\nVERSAO=2.5.1\r\n", nullptr, Resposta::Nao,
-         {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
-        {"instalador ausente", "", nullptr, Resposta::Sim,
-         {"Download do instalador: HTTP 404", "o instalador n\xc3\xa3o foi baixado"}},
-        {"instalador sem assinatura", "", L"sem_assinatura", Resposta::Sim,
-         {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
-        {"instalador de raiz desconhecida", "", L"raiz_desconhecida", Resposta::Sim,
-         {"Assinatura do instalador: recusada", "assinante: \"Editor Desconhecido (teste)\""}},
-        {"instalador assinado", "", L"assinado", Resposta::Sim,
-         {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
-          "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        std::string versao = c.versao;
-        if (versao.empty() && c.resposta == Resposta::Sim) versao = "URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n";
-        Configurar(Url() + "/zvr", "");
-        if (!versao.empty()) NoServidor("zvr/quarvo.ver", versao);
-        if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
-        Iniciar();
-        Verificar();
-        if (c.resposta == Resposta::Nenhuma) {
-            if (c.versao.empty()) Responder(Caixa(), IDOK);
-            else EXPECT_TRUE(SemCaixa(1000));
-            FecharPrincipal();
+enum class Resposta { Nenhuma, Sim, Nao };
+
+struct CasoDoLog {
+    const char* id;
+    std::string versao;               // the version file's content; empty: none on the server
+    const wchar_t* instalador;        // the test installer served; nullptr: none
+    Resposta resposta;
+    std::vector<std::string> linhas;  // what the log must hold
+};
+
+class OLog : public Falhas, public ::testing::WithParamInterface<CasoDoLog> {};
+
+TEST_P(OLog, ContaComoAChecagemTerminou) {
+    const CasoDoLog& c = GetParam();
+    std::string versao = c.versao;
+    if (versao.empty() && c.resposta == Resposta::Sim) versao = "URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n";
+    Configurar(Url() + "/zvr", "");
+    if (!versao.empty()) NoServidor("zvr/quarvo.ver", versao);
+    if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
+    Iniciar();
+    Verificar();
+    if (c.resposta == Resposta::Nenhuma) {
+        if (c.versao.empty()) {
+            Responder(Caixa(), IDOK);
         } else {
-            Responder(Caixa(), c.resposta == Resposta::Sim ? IDYES : IDNO);
-            const bool assinado = c.instalador != nullptr && std::wstring(c.instalador) == L"assinado";
-            if (c.resposta == Resposta::Sim && !assinado) {
-                Responder(Caixa(20000), IDOK);
-            }
-            EsperarFimComSaidaZero();
+            EXPECT_TRUE(SemCaixa(1000));
         }
-        const std::string log = Log();
-        for (const auto& linha : c.linhas) EXPECT_TRUE(Contem(log, linha)) << linha << "\n" << log;
+        FecharPrincipal();
+    } else {
+        Responder(Caixa(), c.resposta == Resposta::Sim ? IDYES : IDNO);
+        const bool assinado = c.instalador != nullptr && std::wstring(c.instalador) == L"assinado";
+        if (c.resposta == Resposta::Sim && !assinado) Responder(Caixa(20000), IDOK);
+        EsperarFimComSaidaZero();
     }
+    const std::string log = Log();
+    for (const auto& linha : c.linhas) EXPECT_TRUE(Contem(log, linha)) << linha << "\n" << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , OLog,
+    ::testing::Values(
+        CasoDoLog{"ArquivoDeVersaoAusente", "", nullptr, Resposta::Nenhuma,
+                  {"Verifica\xc3\xa7\xc3\xa3o iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
+                   "arquivo de vers\xc3\xa3o n\xc3\xa3o obtido"}},
+        CasoDoLog{"NenhumaVersao", "URL=x\r\nVERSAO=\r\n", nullptr, Resposta::Nenhuma,
+                  {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
+        CasoDoLog{"RespostaNao", "URL=x\r\nVERSAO=2.5.1\r\n", nullptr, Resposta::Nao,
+                  {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
+        CasoDoLog{"InstaladorAusente", "", nullptr, Resposta::Sim,
+                  {"Download do instalador: HTTP 404", "o instalador n\xc3\xa3o foi baixado"}},
+        CasoDoLog{"InstaladorSemAssinatura", "", L"sem_assinatura", Resposta::Sim,
+                  {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
+        CasoDoLog{"InstaladorDeRaizDesconhecida", "", L"raiz_desconhecida", Resposta::Sim,
+                  {"Assinatura do instalador: recusada", "assinante: \"Editor Desconhecido (teste)\""}},
+        CasoDoLog{"InstaladorAssinado", "", L"assinado", Resposta::Sim,
+                  {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
+                   "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}}),
+    IdDoCaso<CasoDoLog>);
 
 TEST_F(Falhas, OLogQuePassaDe1MiBViraOAntigoEUmNovoComeca) {
     const std::string antigo(1024 * 1024 + 10, 'x');

@@ -73,34 +73,34 @@ TEST_F(Https, AtualizacaoInteiraPorHttps) {
     EXPECT_EQ(EsperarInstalador().size(), 1u);
 }
 
-TEST_F(Https, CertificadoRecusadoMostraAInformacaoENadaEBaixado) {
-    struct Caso {
-        const char* nome;
-        const wchar_t* variavel;
-    };
-    const Caso casos[] = {
-        {"certificado para outro nome", L"ZVR_URL_HTTPS_OUTRO_NOME"},
-        {"certificado de uma raiz desconhecida", L"ZVR_URL_HTTPS_RAIZ_DESCONHECIDA"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        SetUp();
-        const std::string sServidor = Servidor(c.variavel);
-        ASSERT_TRUE(Escuta(sServidor)) << sServidor;
-        ServidorComVersao(ArquivoVersao("2.5.1", sServidor + "/zvr"), sServidor);
-        InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
-        Iniciar();
-        Verificar();
-        CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
-        EXPECT_TRUE(SemCaixa(500));
-        EXPECT_FALSE(programa->Terminou(0));
-        EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
-        EXPECT_TRUE(Instaladores().empty());
-        // The connection is refused before any request goes out.
-        EXPECT_TRUE(Pedidos().empty()) << ::testing::PrintToString(Pedidos());
-        FecharPrincipal();
-    }
+struct CasoCertificado {
+    const char* id;
+    const wchar_t* variavel;  // names the server's address
+};
+
+class CertificadoRecusado : public Https, public ::testing::WithParamInterface<CasoCertificado> {};
+
+TEST_P(CertificadoRecusado, MostraAInformacaoENadaEBaixado) {
+    const std::string sServidor = Servidor(GetParam().variavel);
+    ASSERT_TRUE(Escuta(sServidor)) << sServidor;
+    ServidorComVersao(ArquivoVersao("2.5.1", sServidor + "/zvr"), sServidor);
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
+    EXPECT_TRUE(SemCaixa(500));
+    EXPECT_FALSE(programa->Terminou(0));
+    EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
+    EXPECT_TRUE(Instaladores().empty());
+    // The connection is refused before any request goes out.
+    EXPECT_TRUE(Pedidos().empty()) << ::testing::PrintToString(Pedidos());
+    FecharPrincipal();
 }
+
+INSTANTIATE_TEST_SUITE_P(, CertificadoRecusado,
+                         ::testing::Values(CasoCertificado{"ParaOutroNome", L"ZVR_URL_HTTPS_OUTRO_NOME"},
+                                           CasoCertificado{"DeUmaRaizDesconhecida", L"ZVR_URL_HTTPS_RAIZ_DESCONHECIDA"}),
+                         IdDoCaso<CasoCertificado>);
 
 }  // namespace
 }  // namespace teste

@@ -1,5 +1,7 @@
 // Unit tests of the updater's naming and version-file rules.
 #include "update/uRegras.h"
+#include "common/Ascii.h"
+#include "update/uTextos.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@ TEST(Regras, CaixaMudaSoLetrasAscii)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);
-        EXPECT_EQ(uRegras::MaiusculasAscii(c.entrada), c.maiusculas);
-        EXPECT_EQ(uRegras::MinusculasAscii(c.entrada), c.minusculas);
+        EXPECT_EQ(ascii::Maiusculas(c.entrada), c.maiusculas);
+        EXPECT_EQ(ascii::Minusculas(c.entrada), c.minusculas);
     }
 }
 
@@ -252,19 +254,19 @@ TEST(Regras, NomeArquivoSimples)
     }
 }
 
-TEST(Regras, TextoPergunta)
+TEST(Textos, TextoPergunta)
 {
     const std::wstring inicio =
         L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: ";
     ASSERT_EQ(inicio.size(), 69u);
 
-    EXPECT_EQ(uRegras::TextoPergunta(L"2.5.1B"),
+    EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
               L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
               L"Vers\u00e3o: 2.5.1B\r\rDeseja atualizar agora?");
 
     for (const std::wstring versao : {L"", L" 2.5 Beta ", L"10.0.3.12"}) {
         SCOPED_TRACE(versao);
-        const std::wstring texto = uRegras::TextoPergunta(versao);
+        const std::wstring texto = uTextos::TextoPergunta(versao);
         EXPECT_EQ(texto.substr(0, 69), inicio);
         EXPECT_EQ(texto.substr(69), versao + L"\r\rDeseja atualizar agora?");
         EXPECT_EQ(texto.find(L'\n'), std::wstring::npos);
@@ -273,32 +275,122 @@ TEST(Regras, TextoPergunta)
 
 }  // namespace
 
-TEST(Regras, ParaMedidorMantemOPercentualAlemDe32BitsComSinal)
+TEST(RegrasPublicacao, VersaoPublicada)
+{
+    using V = uRegras::VersaoPublicavel;
+    const std::wstring pasta = L"C:\\ZVR\\Atualizacoes\\";
+    struct Caso {
+        const char* nome;
+        std::wstring versao;
+        V esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"comum", L"2.5.1", V::Aceita},
+        {"mai\u00fasculas e v\u00e1rios pontos", L"10.0.3.12B", V::Aceita},
+        {"espa\u00e7o no meio", L"2.5.1 beta", V::Aceita},
+        {"no limite", std::wstring(uRegras::kMaiorVersao, L'9'), V::Aceita},
+        {"vazia", L"", V::Vazia},
+        {"espa\u00e7o depois", L"2.5.1 ", V::Espacos},
+        {"espa\u00e7o antes", L" 2.5.1", V::Espacos},
+        {"s\u00f3 espa\u00e7o", L" ", V::Espacos},
+        {"barra", L"2/5", V::Caracteres},
+        {"contrabarra", L"..\\2", V::Caracteres},
+        {"dois pontos", L"2:5", V::Caracteres},
+        {"tabula\u00e7\u00e3o", L"2.5\t1", V::Caracteres},
+        {"longa demais", std::wstring(uRegras::kMaiorVersao + 1, L'9'), V::LongaDemais},
+        {"acento", L"2.5.1-vers\u00e3o", V::ForaDoAscii},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(uRegras::AvaliarVersaoPublicada(c.versao, L"Quarvo.", pasta), c.esperado);
+    }
+}
+
+TEST(RegrasPublicacao, UrlPublicada)
+{
+    using U = uRegras::UrlPublicavel;
+    struct Caso {
+        std::wstring url;
+        U esperado;
+    };
+    const std::vector<Caso> casos = {
+        {L"http://127.0.0.1:8080/zvr", U::Aceita},
+        {L"https://atualiza.exemplo.com.br/quarvo/instaladores", U::Aceita},
+        {L"ftp://s/zvr", U::Esquema},
+        {L"s/zvr", U::Esquema},
+        {L"http://", U::Esquema},
+        {L"http:///zvr", U::Esquema},
+        {L"", U::Esquema},
+        {L"http://s/minha pasta", U::Caracteres},
+        {L"http://s/zvr?x=1", U::Caracteres},
+        {L"http://s/zvr#a", U::Caracteres},
+        {L"http://s/vers\u00e3o", U::Caracteres},
+        {L"http://s/zvr\r\nVERSAO=9", U::Caracteres},
+        {L"http://s/Zvr", U::Maiusculas},
+        {L"HTTP://s/zvr", U::Maiusculas},
+        {L"http://s/zvr/update_qvo.exe", U::InstaladorFixo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
+        EXPECT_EQ(uRegras::AvaliarUrlPublicada(c.url), c.esperado);
+    }
+}
+
+TEST(RegrasPublicacao, OClienteLeOQueFoiPublicado)
 {
     struct Caso {
-        std::uint32_t progresso, maximo;
-        int percentual;
+        std::wstring url, versao, nome;
     };
-    const Caso casos[] = {
-        {0, 0, 0},
-        {50, 100, 50},
-        {999, 1000, 99},
-        {1000, 1000, 100},
-        {0x7FFFFFFFu, 0x7FFFFFFFu, 100},
-        {0x80000000u, 0xFFFFFFFFu, 50},    // 2^31 of 2^32-1 is just over one half
-        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},    // and one byte less is just under
-        {3000000000u, 4000000000u, 75},
-        {3999999999u, 4000000000u, 99},
-        {4000000000u, 4000000000u, 100},
-        {4000000000u, 100, 100},           // more than announced still fits the bar
+    const std::vector<Caso> casos = {
+        {L"http://s/zvr", L"2.5.1", L"quarvo_2_5_1.exe"},
+        {L"https://s:8443/a/b", L"10.0.3.12B", L"quarvo_10_0_3_12b.exe"},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));
-        const auto v = uRegras::ParaMedidor(c.progresso, c.maximo);
-        ASSERT_GE(v.maximo, 0);
-        ASSERT_GE(v.valor, 0);
-        const int valor = v.valor < v.maximo ? v.valor : v.maximo;  // the bar clamps
-        const int percentual = v.maximo == 0 ? 0 : static_cast<int>(static_cast<long long>(valor) * 100 / v.maximo);
-        EXPECT_EQ(percentual, c.percentual);
+    for (const Caso& c : casos) {
+        const std::string bytes = uRegras::ConteudoArquivoVersao(c.url, c.versao);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
+        const uRegras::OfertaVersao oferta =
+            uRegras::LerOferta(std::wstring(linhas.sLinha1.begin(), linhas.sLinha1.end()),
+                               std::wstring(linhas.sLinha2.begin(), linhas.sLinha2.end()), L"Quarvo.");
+        EXPECT_TRUE(uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl));
+        EXPECT_TRUE(uRegras::TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao));
+        EXPECT_EQ(oferta.sLocal, c.url);
+        EXPECT_EQ(oferta.sVersao, c.versao);
+        EXPECT_EQ(oferta.sNomeInstalador, c.nome);
+        EXPECT_EQ(oferta.sUrlInstalador, c.url + L"/" + c.nome);
+    }
+}
+
+TEST(RegrasPublicacao, RotulosECaracteresRecusados)
+{
+    EXPECT_TRUE(uRegras::TemRotulo(L"url=http://s", uRegras::kRotuloUrl));
+    EXPECT_FALSE(uRegras::TemRotulo(L"UR=http://s", uRegras::kRotuloUrl));
+    EXPECT_FALSE(uRegras::TemRotulo(L"http://s", uRegras::kRotuloUrl));
+    EXPECT_FALSE(uRegras::TemRotulo(L"VERSAO", uRegras::kRotuloVersao));
+    EXPECT_EQ(uRegras::CaracteresRecusados(L"2.5.1"), L"");
+    EXPECT_EQ(uRegras::CaracteresRecusados(L"..\\2/5\\x"), L"\\/");
+    EXPECT_EQ(uRegras::CaracteresRecusados(L"2:5?"), L":?");
+}
+
+TEST(RegrasPublicacao, RespostaHtml)
+{
+    struct Caso {
+        const char* nome;
+        std::wstring tipo;
+        std::string inicio;
+        bool html;
+    };
+    const std::vector<Caso> casos = {
+        {"texto", L"text/plain", "URL=http://s\r\n", false},
+        {"bin\u00e1rio", L"application/octet-stream", "URL=http://s\r\n", false},
+        {"tipo html", L"text/html; charset=utf-8", "URL=http://s\r\n", true},
+        {"tipo em mai\u00fasculas", L"TEXT/HTML", "", true},
+        {"p\u00e1gina sem tipo", L"", "\xEF\xBB\xBF\r\n  <!DOCTYPE html><html>", true},
+        {"p\u00e1gina como bin\u00e1rio", L"application/octet-stream", "<html><body>404</body></html>", true},
+        {"s\u00f3 um sinal de menor", L"", "<nada", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(uRegras::RespostaHtml(c.tipo, c.inicio), c.html);
     }
 }

@@ -3,35 +3,18 @@
 // icons drawn here (an icon handle of another process cannot be compared).
 #include "support/CaixaMensagem.h"
 
+#include "support/Janelas.h"
+
 #include <cstring>
 
 namespace teste {
 
 namespace {
 
-struct Busca {
-    DWORD pid;
-    std::vector<HWND> achadas;
-};
-
-BOOL CALLBACK ColetarCaixa(HWND hwnd, LPARAM dados) {
-    auto* busca = reinterpret_cast<Busca*>(dados);
+bool EhCaixaDeMensagem(HWND hwnd) {
     wchar_t classe[16] = {};
     ::GetClassNameW(hwnd, classe, 16);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (std::wstring(classe) == L"#32770" && ::IsWindowVisible(hwnd) &&
-        (busca->pid == 0 || pid == busca->pid) && ::GetDlgItem(hwnd, 0xFFFF) != nullptr) {
-        busca->achadas.push_back(hwnd);
-    }
-    return TRUE;
-}
-
-std::wstring Texto(HWND hwnd) {
-    const int n = ::GetWindowTextLengthW(hwnd);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(::GetWindowTextW(hwnd, s.data(), n + 1)));
-    return s;
+    return std::wstring(classe) == L"#32770" && ::GetDlgItem(hwnd, 0xFFFF) != nullptr;
 }
 
 // The pixels (0x00RRGGBB) of a w x h bitmap after desenhar has drawn on it.
@@ -115,9 +98,9 @@ std::wstring IdentificarIcone(HWND caixa) {
 }  // namespace
 
 std::vector<HWND> CaixasAbertas(DWORD pid) {
-    Busca busca{pid, {}};
-    ::EnumWindows(ColetarCaixa, reinterpret_cast<LPARAM>(&busca));
-    return busca.achadas;
+    std::vector<HWND> caixas = JanelasVisiveis(pid);
+    std::erase_if(caixas, [](HWND hwnd) { return !EhCaixaDeMensagem(hwnd); });
+    return caixas;
 }
 
 std::optional<CaixaMensagem> EsperarCaixa(DWORD pid, DWORD esperaMs) {
@@ -127,8 +110,8 @@ std::optional<CaixaMensagem> EsperarCaixa(DWORD pid, DWORD esperaMs) {
         if (!caixas.empty()) {
             CaixaMensagem caixa;
             caixa.hwnd = caixas.front();
-            caixa.sTitulo = Texto(caixa.hwnd);
-            caixa.sTexto = Texto(::GetDlgItem(caixa.hwnd, 0xFFFF));
+            caixa.sTitulo = TextoDaJanela(caixa.hwnd);
+            caixa.sTexto = TextoDaJanela(::GetDlgItem(caixa.hwnd, 0xFFFF));
             caixa.dono = ::GetWindow(caixa.hwnd, GW_OWNER);
             for (HWND filho = ::GetWindow(caixa.hwnd, GW_CHILD); filho != nullptr;
                  filho = ::GetWindow(filho, GW_HWNDNEXT)) {

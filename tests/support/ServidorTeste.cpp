@@ -38,8 +38,21 @@ bool ClienteSaiu(SOCKET s, long ms) {
 }  // namespace
 
 ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado,
-                             std::string inicioDoCorpo)
-    : modo_(modo), anunciado_(anunciado), corpoEnviado_(corpoEnviado), inicioDoCorpo_(std::move(inicioDoCorpo)) {
+                             std::string inicioDoCorpo, std::string sTipo)
+    : modo_(modo),
+      anunciado_(anunciado),
+      corpoEnviado_(corpoEnviado),
+      inicioDoCorpo_(std::move(inicioDoCorpo)),
+      sTipo_(std::move(sTipo)) {
+    Abrir();
+}
+
+ServidorTeste::ServidorTeste(std::string resposta)
+    : modo_(Modo::Fixo), anunciado_(0), corpoEnviado_(0), inicioDoCorpo_(std::move(resposta)) {
+    Abrir();
+}
+
+void ServidorTeste::Abrir() {
     WSADATA wsa{};
     if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) throw std::runtime_error("servidor de teste: WSAStartup");
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -52,6 +65,8 @@ ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned l
         ::WSACleanup();
         throw std::runtime_error("servidor de teste: socket");
     }
+    // Not handed down to the programs a test starts: they would hold the port open.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     porta_ = ntohs(endereco.sin_port);
     escuta_ = s;
     thread_ = std::thread([this] { Servir(); });
@@ -102,8 +117,11 @@ void ServidorTeste::Atender(unsigned long long conexao) {
     }
 
     bool aberta = true;
-    if (modo_ != Modo::SemResposta) {
-        std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (modo_ == Modo::Fixo) {
+        aberta = Enviar(cliente, inicioDoCorpo_.data(), inicioDoCorpo_.size());
+        enviados_ += inicioDoCorpo_.size();
+    } else if (modo_ != Modo::SemResposta) {
+        std::string cabecalho = "HTTP/1.1 200 OK\r\nContent-Type: " + sTipo_ + "\r\n";
         if (anunciado_ > 0) cabecalho += "Content-Length: " + std::to_string(anunciado_) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         aberta = Enviar(cliente, cabecalho.data(), cabecalho.size());
@@ -128,7 +146,7 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         // A reset, not an orderly close: no lingering on close.
         const linger agora{1, 0};
         ::setsockopt(cliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&agora), sizeof agora);
-    } else if (aberta && modo_ != Modo::Completo) {
+    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Curto && modo_ != Modo::Fixo) {
         // Nothing more is sent until the client gives up or the server is destroyed.
         while (!parar_ && !ClienteSaiu(cliente, 100) && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
         }
@@ -136,6 +154,21 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         ::shutdown(cliente, SD_SEND);
     }
     ::closesocket(cliente);
+}
+
+unsigned short PortaFechada() {
+    WSADATA wsa{};
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    int tamanho = sizeof endereco;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    ::closesocket(s);
+    ::WSACleanup();
+    return ntohs(endereco.sin_port);
 }
 
 }  // namespace teste

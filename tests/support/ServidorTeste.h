@@ -17,13 +17,18 @@ public:
         Para,          // sends the headers and corpoEnviado bytes of the body, then nothing
         Reinicia,      // sends the headers and corpoEnviado bytes, then resets the connection
         Completo,      // sends the headers and the whole body, byte 'A' after 'A', then closes
+        Fixo,          // sends the bytes it was given, headers and all, then closes
+        Curto,         // sends the headers and corpoEnviado bytes, then closes in order
     };
 
     // anunciado: the Content-Length sent (0: none, the body ends when the connection does).
     // corpoEnviado: the body bytes sent (with Completo and a length announced, all of them).
     // inicioDoCorpo: the body's first bytes, before the 'A's.
+    // sTipo: the Content-Type sent.
     ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado = 0,
-                  std::string inicioDoCorpo = "");
+                  std::string inicioDoCorpo = "", std::string sTipo = "application/octet-stream");
+    // Answers every request with these bytes (Modo::Fixo).
+    explicit ServidorTeste(std::string resposta);
     ~ServidorTeste();
     ServidorTeste(const ServidorTeste&) = delete;
     ServidorTeste& operator=(const ServidorTeste&) = delete;
@@ -37,13 +42,15 @@ public:
     unsigned long long BytesEnviados() const noexcept { return enviados_; }
 
 private:
+    void Abrir();
     void Servir();
     void Atender(unsigned long long conexao);
 
     Modo modo_;
     unsigned long long anunciado_;
     unsigned long long corpoEnviado_;
-    std::string inicioDoCorpo_;
+    std::string inicioDoCorpo_;  // with Fixo, the whole answer
+    std::string sTipo_;
     unsigned long long escuta_;
     unsigned short porta_ = 0;
     std::atomic<bool> parar_{false};
@@ -52,5 +59,8 @@ private:
     std::atomic<unsigned long long> enviados_{0};
     std::thread thread_;
 };
+
+// A port of 127.0.0.1 where nothing listens: bound once, then let go.
+unsigned short PortaFechada();
 
 }  // namespace teste

@@ -1,24 +1,22 @@
 // Downloads against real servers: the test nginx for files, errors and the slow location,
-// and a small HTTP server of this test on 127.0.0.1 for answers nginx will not give (a
-// 500 with a body, a body cut short).
-#include <winsock2.h>
-#include <ws2tcpip.h>
+// and the tests' own loopback server for answers nginx will not give (a 500 with a body,
+// a body cut short).
 #include <windows.h>
 #include <urlmon.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Funcoes.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "support/Ambiente.h"
+#include "support/PastaTemporaria.h"
+#include "support/ServidorTeste.h"
 
 namespace {
 
@@ -44,116 +42,25 @@ bool LogTemLinha(const std::string& sLinha, bool soInicio = false) {
     return false;
 }
 
-struct Winsock {
-    Winsock() {
-        WSADATA dados;
-        if (::WSAStartup(MAKEWORD(2, 2), &dados) != 0) throw std::runtime_error("WSAStartup");
-    }
-    ~Winsock() { ::WSACleanup(); }
-};
-
-// A port of 127.0.0.1 where nothing listens: bound once by us, then let go.
-unsigned short PortaFechada() {
-    const Winsock winsock;
-    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    int tamanho = sizeof endereco;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    ::closesocket(s);
-    return ntohs(endereco.sin_port);
+// An address of one of our servers, with a path.
+std::wstring UrlDe(const teste::ServidorTeste& servidor, const std::wstring& sCaminho) {
+    const std::string sBase = servidor.Url();
+    return std::wstring(sBase.begin(), sBase.end()) + sCaminho;
 }
 
-// Answers every connection with the same bytes, after reading the request head, and then
-// closes it.
-class ServidorFixo {
-public:
-    explicit ServidorFixo(std::string resposta) : resposta_(std::move(resposta)) {
-        escuta_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int tamanho = sizeof endereco;
-        if (escuta_ == INVALID_SOCKET ||
-            ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
-            ::listen(escuta_, 8) != 0 ||
-            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
-            throw std::runtime_error("test server: " + std::to_string(::WSAGetLastError()));
-        }
-        porta_ = ntohs(endereco.sin_port);
-        thread_ = std::thread([this] { Atender(); });
-    }
-    ~ServidorFixo() {
-        parar_ = true;
-        thread_.join();
-        ::closesocket(escuta_);
-    }
-    std::wstring Url(const std::wstring& sCaminho) const {
-        return L"http://127.0.0.1:" + std::to_wstring(porta_) + sCaminho;
-    }
-    int Atendidas() const { return atendidas_; }
-
-private:
-    void Atender() {
-        while (!parar_) {
-            fd_set conjunto;
-            FD_ZERO(&conjunto);
-            FD_SET(escuta_, &conjunto);
-            timeval espera{0, 100000};
-            if (::select(0, &conjunto, nullptr, nullptr, &espera) <= 0) continue;
-            const SOCKET conexao = ::accept(escuta_, nullptr, nullptr);
-            if (conexao == INVALID_SOCKET) continue;
-            const DWORD limite = 5000;
-            ::setsockopt(conexao, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limite),
-                         sizeof limite);
-            std::string pedido;
-            char bloco[4096];
-            while (pedido.find("\r\n\r\n") == std::string::npos) {
-                const int n = ::recv(conexao, bloco, sizeof bloco, 0);
-                if (n <= 0) break;
-                pedido.append(bloco, static_cast<size_t>(n));
-            }
-            size_t enviados = 0;
-            while (enviados < resposta_.size()) {
-                const int n = ::send(conexao, resposta_.data() + enviados,
-                                     static_cast<int>(resposta_.size() - enviados), 0);
-                if (n <= 0) break;
-                enviados += static_cast<size_t>(n);
-            }
-            ::shutdown(conexao, SD_SEND);
-            ::closesocket(conexao);
-            ++atendidas_;
-        }
-    }
-
-    const Winsock winsock_;
-    std::string resposta_;
-    SOCKET escuta_ = INVALID_SOCKET;
-    unsigned short porta_ = 0;
-    std::atomic<bool> parar_{false};
-    std::atomic<int> atendidas_{0};
-    std::thread thread_;
-};
-
 // Fixture files in the nginx document root, and a destination folder in the user's temp.
-class Download : public testing::Test {
+class Download : public teste::PastaTemporaria {
 protected:
     static void SetUpTestSuite() {
+        PastaTemporaria::SetUpTestSuite();
         sDados = BytesDe(200 * 1024, 1);
         sLento = BytesDe(400 * 1024, 2);
         teste::EscreverArquivo(teste::PastaWww() + L"dl\\dados.bin", sDados);
         teste::EscreverArquivo(teste::PastaWww() + L"dl\\sem-indice\\a.txt", "a");
         teste::EscreverArquivo(teste::PastaWww() + L"lento\\dl\\grande.bin", sLento);
-        wchar_t temp[MAX_PATH + 1];
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        sPasta = std::wstring(temp) + L"zvr-testes-download-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(sPasta.c_str(), nullptr);
     }
     static void TearDownTestSuite() {
-        teste::EsvaziarPasta(sPasta);
-        ::RemoveDirectoryW(sPasta.c_str());
+        PastaTemporaria::TearDownTestSuite();
         teste::EsvaziarPasta(teste::PastaWww() + L"dl");
         teste::EsvaziarPasta(teste::PastaWww() + L"lento\\dl");
     }
@@ -166,11 +73,9 @@ protected:
     static std::wstring Url(const std::wstring& sCaminho) { return teste::UrlServidor() + sCaminho; }
 
     static std::string sDados, sLento;
-    static std::wstring sPasta;
     std::wstring sDestino;
 };
 std::string Download::sDados, Download::sLento;
-std::wstring Download::sPasta;
 
 TEST_F(Download, BaixarArquivoTrocaOArquivoVelhoPeloQueOServidorTemAgora) {
     teste::EscreverArquivo(sDestino, "VELHO");
@@ -193,10 +98,10 @@ TEST_F(Download, BaixarArquivoTrocaOArquivoVelhoPeloQueOServidorTemAgora) {
 
 TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
     const std::string sPagina500 = "<html><body>erro interno</body></html>";
-    const ServidorFixo servidor500("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+    const teste::ServidorTeste servidor500("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/html\r\n"
                                    "Content-Length: " + std::to_string(sPagina500.size()) +
                                    "\r\nConnection: close\r\n\r\n" + sPagina500);
-    const ServidorFixo servidorCurto("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+    const teste::ServidorTeste servidorCurto("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                                      "Content-Length: 100000\r\nConnection: close\r\n\r\n" +
                                      BytesDe(30000, 4));
     const struct {
@@ -206,9 +111,9 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
     } casos[] = {
         {"404", Url(L"/dl/nao-existe.bin"), "GET /dl/nao-existe.bin 404 "},
         {"403 (folder without index)", Url(L"/dl/sem-indice/"), "GET /dl/sem-indice/ 403 "},
-        {"500 with a page", servidor500.Url(L"/dados.bin"), ""},
-        {"body cut short", servidorCurto.Url(L"/dados.bin"), ""},
-        {"nothing listening", L"http://127.0.0.1:" + std::to_wstring(PortaFechada()) + L"/dados.bin", ""},
+        {"500 with a page", UrlDe(servidor500, L"/dados.bin"), ""},
+        {"body cut short", UrlDe(servidorCurto, L"/dados.bin"), ""},
+        {"nothing listening", L"http://127.0.0.1:" + std::to_wstring(teste::PortaFechada()) + L"/dados.bin", ""},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sNome);
@@ -223,12 +128,12 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
         plataforma::TDownLoadURL acao;
         acao.URL = caso.sURL;
         acao.Filename = sDestino;
-        EXPECT_THROW(acao.ExecuteTarget(), plataforma::Erro);
+        EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
         EXPECT_FALSE(teste::Existe(sDestino));
     }
     // Each of our servers was asked once per download, so the failures came from their answers.
-    EXPECT_EQ(servidor500.Atendidas(), 2);
-    EXPECT_EQ(servidorCurto.Atendidas(), 2);
+    EXPECT_EQ(servidor500.Conexoes(), 2);
+    EXPECT_EQ(servidorCurto.Conexoes(), 2);
 }
 
 struct Notificacao {
@@ -277,7 +182,7 @@ TEST_F(Download, CancelNoMeioDaTransferenciaLancaENaoDeixaArquivo) {
         }
     };
     const ULONGLONG inicio = ::GetTickCount64();
-    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Erro);
+    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
     const ULONGLONG duracao = ::GetTickCount64() - inicio;
     ASSERT_GT(progressoNoCancel, 0u) << "no DOWNLOADINGDATA notification came";
     EXPECT_LT(progressoNoCancel, sLento.size());

@@ -31,7 +31,7 @@ public:
 class FormDeTeste : public plataforma::TForm {
 public:
     FormDeTeste()
-        : TForm(L"Teste", 300, 200, plataforma::TBorderIcons::Todos),
+        : TForm(L"Teste", 300, 200, plataforma::BotoesDoTitulo::Todos),
           Painel1(this, 0, 0, 300, 100),
           Painel2(&Painel1, 10, 10, 100, 50),
           Label1(&Painel2, 5, 5, L"r\u00f3tulo"),

@@ -15,6 +15,7 @@
 #include "common/Funcoes.h"
 #include "platform/Aplicacao.h"
 #include "support/Ambiente.h"
+#include "support/PastaTemporaria.h"
 #include "support/CaixaMensagem.h"
 
 namespace {
@@ -132,24 +133,7 @@ TEST(Caixas, RelatorioDeErroPadraoPoeOPontoFinalSoAcimaDoPonto) {
     }
 }
 
-// A folder of this test run under the user's temporary folder.
-class PastaTemporaria : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        wchar_t temp[MAX_PATH + 1];
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        sPasta = std::wstring(temp) + L"zvr-testes-funcoes-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(sPasta.c_str(), nullptr);
-    }
-    static void TearDownTestSuite() {
-        teste::EsvaziarPasta(sPasta);
-        ::RemoveDirectoryW(sPasta.c_str());
-    }
-    static std::wstring sPasta;
-};
-std::wstring PastaTemporaria::sPasta;
-
-using LerIni = PastaTemporaria;
+using LerIni = teste::PastaTemporaria;
 
 TEST_F(LerIni, ValoresDoArquivoReal) {
     // Not a repeating pattern, so a cut anywhere but at 2047 shows.
@@ -189,7 +173,7 @@ TEST_F(LerIni, ValoresDoArquivoReal) {
     }
 }
 
-using Executar = PastaTemporaria;
+using Executar = teste::PastaTemporaria;
 
 TEST_F(Executar, AbreOArquivoComOsParametros) {
     // A batch file's default action runs it; it leaves its first parameter in a marker.

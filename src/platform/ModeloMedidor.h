@@ -1,0 +1,38 @@
+// The numbers of the percentage gauge, without Windows: its range, its value and the
+// percentage it shows, and how a transfer's counts become them.
+#pragma once
+
+#include <cstdint>
+
+namespace plataforma {
+
+class ModeloMedidor {
+public:
+    int Minimo() const noexcept { return min_; }
+    int Maximo() const noexcept { return max_; }
+    int Valor() const noexcept { return valor_; }
+
+    // A new maximum lowers the value to it when needed.
+    void DefinirMaximo(int maximo) noexcept;
+    // A new value is clamped to the range.
+    void DefinirValor(int valor) noexcept;
+
+    // Value × 100 ÷ range, rounded down; 0 when the range is empty.
+    int Percentual() const noexcept;
+
+private:
+    int min_ = 0;
+    int max_ = 100;
+    int valor_ = 0;
+};
+
+// What the gauge is given for a transfer's counts. It holds signed 32-bit values; a total
+// beyond that is shown in ten-thousandths, which keeps the percentage exactly that of the
+// transfer.
+struct ValoresMedidor {
+    int maximo;
+    int valor;
+};
+ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo) noexcept;
+
+}  // namespace plataforma

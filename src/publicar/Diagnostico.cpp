@@ -1,0 +1,374 @@
+// The doctor's steps, in the client's order: settings, version file, its two lines, the
+// installer, its signature. The transfers are the client's own (the platform's download,
+// the same limits, HTTPS and the system proxy through urlmon), into a temporary folder
+// that is removed at the end.
+#include "publicar/Diagnostico.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/Arquivos.h"
+#include "platform/Assinatura.h"
+#include "platform/CacheInternet.h"
+#include "platform/DownloadUrl.h"
+#include "platform/Erros.h"
+#include "publicar/Console.h"
+#include "update/uArquivoVersao.h"
+#include "update/uConfiguracoes.h"
+#include "update/uRegras.h"
+
+using namespace plataforma;
+
+namespace publicar {
+
+namespace {
+
+std::wstring Aspas(std::wstring_view s) {
+    return L"\"" + std::wstring(s) + L"\"";
+}
+
+struct Passo {
+    std::string sId;
+    bool ok;
+    std::wstring sTitulo;
+    std::wstring sTexto;
+    std::vector<std::pair<std::string, std::string>> campos;  // name, JSON value
+};
+
+// The steps so far; in text mode each is printed as it comes.
+class Relatorio {
+public:
+    explicit Relatorio(bool json) : json_(json) {}
+
+    Passo& Registrar(std::string sId, bool ok, std::wstring sTitulo, std::wstring sTexto) {
+        passos_.push_back(Passo{std::move(sId), ok, std::move(sTitulo), std::move(sTexto), {}});
+        if (!json_) EscreverPasso(ok, passos_.back().sTitulo, passos_.back().sTexto);
+        return passos_.back();
+    }
+
+    // The verdict, the last line; returns the exit code.
+    int Concluir(const std::wstring& sVersao) {
+        const Passo* falha = nullptr;
+        for (const Passo& p : passos_) {
+            if (!p.ok) {
+                falha = &p;
+                break;
+            }
+        }
+        const std::wstring sVeredito =
+            falha == nullptr ? L"um cliente com estas configura\u00e7\u00f5es receberia a vers\u00e3o " + sVersao
+                             : L"um cliente com estas configura\u00e7\u00f5es n\u00e3o receberia a atualiza\u00e7\u00e3o: "
+                               L"falha no passo " + Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
+        if (!json_) {
+            EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
+        } else {
+            std::string s = "{\"ok\":";
+            s += falha == nullptr ? "true" : "false";
+            s += ",\"versao\":" + (falha == nullptr ? TextoJson(sVersao) : std::string("null"));
+            s += ",\"veredito\":" + TextoJson(sVeredito);
+            s += ",\"falha\":" + (falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"");
+            s += ",\"passos\":[";
+            for (size_t i = 0; i < passos_.size(); ++i) {
+                const Passo& p = passos_[i];
+                if (i > 0) s += ",";
+                s += "{\"passo\":\"" + p.sId + "\",\"ok\":" + (p.ok ? "true" : "false") +
+                     ",\"titulo\":" + TextoJson(p.sTitulo) + ",\"texto\":" + TextoJson(p.sTexto);
+                for (const auto& [sNome, sValor] : p.campos) s += ",\"" + sNome + "\":" + sValor;
+                s += "}";
+            }
+            s += "]}";
+            Escrever(Utf8ParaTexto(s));
+        }
+        return falha == nullptr ? 0 : 1;
+    }
+
+private:
+    bool json_;
+    std::vector<Passo> passos_;
+};
+
+// A folder of our own under the user's temporary folder, removed with what it holds.
+class PastaTemporaria {
+public:
+    PastaTemporaria() {
+        wchar_t sTemp[MAX_PATH + 1] = L"";
+        const DWORD n = ::GetTempPathW(MAX_PATH + 1, sTemp);
+        if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta tempor\u00e1ria");
+        sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(::GetTickCount64()) + L"\\";
+        if (!CriarDiretorio(sPasta_)) {
+            const DWORD erro = ::GetLastError();
+            LancarErroWin32(L"criar a pasta tempor\u00e1ria " + sPasta_, erro);
+        }
+    }
+    ~PastaTemporaria() {
+        WIN32_FIND_DATAW dados{};
+        const HANDLE busca = ::FindFirstFileW((sPasta_ + L"*").c_str(), &dados);
+        if (busca != INVALID_HANDLE_VALUE) {
+            do {
+                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ApagarArquivo(sPasta_ + dados.cFileName);
+            } while (::FindNextFileW(busca, &dados));
+            ::FindClose(busca);
+        }
+        ::RemoveDirectoryW(sPasta_.c_str());
+    }
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+    const std::wstring& Caminho() const noexcept { return sPasta_; }
+
+private:
+    std::wstring sPasta_;
+};
+
+std::string Numero(long long n) {
+    return std::to_string(n);
+}
+
+std::wstring Segundos(std::uint32_t ms) {
+    wchar_t s[32];
+    std::swprintf(s, 32, L"%u,%02u s", ms / 1000, (ms % 1000) / 10);
+    return s;
+}
+
+// What the usual failures of urlmon mean, for a publisher; the system often has no words
+// for them.
+std::wstring Explicacao(std::int32_t hr) {
+    switch (static_cast<std::uint32_t>(hr)) {
+    case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
+        return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
+               L"autoridade em que este computador n\u00e3o confia";
+    case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
+        return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
+    case 0x800C0004:  // INET_E_CANNOT_CONNECT
+    case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
+        return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
+    case 0x800C0002:  // INET_E_INVALID_URL
+        return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
+    default:
+        return {};
+    }
+}
+
+// A transfer as the client makes it. The step is ✓ when the whole resource arrived.
+bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
+            const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t) {
+    RemoverDoCache(sUrl);
+    TDownLoadURL download;
+    download.URL = sUrl;
+    download.Filename = sDestino;
+    download.Limites = limites;
+    std::wstring sErro;
+    try {
+        download.ExecuteTarget();
+    } catch (...) {
+        sErro = MensagemDaExcecaoAtual();
+        ApagarArquivo(sDestino);
+    }
+    t = download.Resultado();
+    std::wstring sMotivo = MotivoDaFalha(t);
+    if (sMotivo.empty() && !sErro.empty()) sMotivo = sErro;
+    if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
+        sMotivo += L": " + sExplicacao;
+    }
+    std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
+    sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
+    sTexto += L", " + (t.anunciados > 0 ? std::to_wstring(t.anunciados) + L" bytes anunciados"
+                                        : std::wstring(L"tamanho n\u00e3o anunciado"));
+    sTexto += L", " + std::to_wstring(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
+    if (!sMotivo.empty()) sTexto += L": " + sMotivo;
+    Passo& p = relatorio.Registrar(sId, sMotivo.empty(), sTitulo, sTexto);
+    p.campos = {{"url", TextoJson(sUrl)},
+                {"status", Numero(t.statusHttp)},
+                {"tipo", TextoJson(t.cabecalhos.sTipo)},
+                {"anunciados", Numero(static_cast<long long>(t.anunciados))},
+                {"recebidos", Numero(static_cast<long long>(t.recebidos))},
+                {"ms", Numero(t.duracaoMs)}};
+    if (!sMotivo.empty()) p.campos.emplace_back("motivo", TextoJson(sMotivo));
+    return sMotivo.empty();
+}
+
+// The settings step: where HOST and FILE come from, and whether a client could go on.
+bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes::Configuracoes& c) {
+    const std::wstring sTitulo = L"Configura\u00e7\u00f5es";
+    if (!o.sHost.empty()) {
+        c.sHost = o.sHost;
+        c.sEndereco = o.sHost + L"/";
+        c.sArquivo = o.sPrograma;
+    } else {
+        std::wstring sIni = o.sIni;
+        if (sIni.empty()) {
+            sIni = uConfiguracoes::ArquivoEmVigor(uConfiguracoes::kDiretorioBase);
+            if (sIni.empty()) {
+                relatorio.Registrar("configuracoes", false, sTitulo,
+                                    L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
+                                        L": o cliente diria que n\u00e3o encontrou o arquivo de configura\u00e7\u00e3o");
+                return false;
+            }
+        } else if (!ArquivoExiste(sIni)) {
+            relatorio.Registrar("configuracoes", false, sTitulo, L"o arquivo " + Aspas(sIni) + L" n\u00e3o existe");
+            return false;
+        }
+        c = uConfiguracoes::Ler(sIni);
+    }
+    std::wstring sTexto = (c.sIni.empty() ? std::wstring(L"--host") : c.sIni) + L": HOST=" + c.sHost + L", programa " +
+                          c.sArquivo + L", limite de tempo " + std::to_wstring(c.limites.conexaoMs / 1000) + L" s";
+    if (!c.sAviso.empty()) sTexto += L" (" + c.sAviso + L")";
+    bool ok = true;
+    if (c.sHost.empty()) {
+        ok = false;
+        sTexto += L": HOST est\u00e1 vazio";
+    } else if (uRegras::Radical(c.sArquivo).empty()) {
+        ok = false;
+        sTexto += L": o nome do programa \u00e9 curto demais para dar nome ao arquivo de vers\u00e3o";
+    }
+    Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
+    p.campos = {{"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
+    return ok;
+}
+
+// Line 1: its label and the installers' location.
+bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
+    const std::wstring sTitulo = L"Linha 1";
+    const std::wstring sRotulo = oferta.sLinha1.substr(0, uRegras::kRotuloUrl.size());
+    std::wstring sTexto;
+    bool ok = false;
+    if (!uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
+        sTexto = L"deveria come\u00e7ar com o r\u00f3tulo \"URL=\", mas come\u00e7a com " + Aspas(sRotulo) +
+                 L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
+    } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
+        sTexto = L"r\u00f3tulo \"URL=\", mas o endere\u00e7o dos instaladores " + Aspas(oferta.sLocal) +
+                 L" n\u00e3o \u00e9 http:// nem https://";
+    } else {
+        ok = true;
+        sTexto = L"r\u00f3tulo \"URL=\", endere\u00e7o dos instaladores " + oferta.sLocal;
+        if (oferta.sLinha1.substr(uRegras::kRotuloUrl.size()) != oferta.sLocal) {
+            sTexto += L" (o cliente o usa em min\u00fasculas)";
+        }
+    }
+    Passo& p = relatorio.Registrar("linha1", ok, sTitulo, sTexto);
+    p.campos = {{"linha", TextoJson(oferta.sLinha1)}, {"local", TextoJson(oferta.sLocal)}};
+    return ok;
+}
+
+// Line 2: its label and a version text the client takes as it is.
+bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sPastaCliente) {
+    const std::wstring sTitulo = L"Linha 2";
+    const std::wstring& sVersao = oferta.sVersao;
+    std::wstring sTexto;
+    bool ok = false;
+    if (!uRegras::TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao)) {
+        sTexto = L"deveria come\u00e7ar com o r\u00f3tulo \"VERSAO=\", mas come\u00e7a com " +
+                 Aspas(oferta.sLinha2.substr(0, uRegras::kRotuloVersao.size())) +
+                 L"; o cliente descartaria esses sete caracteres e leria a vers\u00e3o " + Aspas(sVersao);
+    } else if (sVersao.empty()) {
+        sTexto = L"r\u00f3tulo \"VERSAO=\", mas nenhuma vers\u00e3o: o cliente terminaria sem oferecer nada";
+    } else {
+        switch (uRegras::AvaliarVersao(sVersao, oferta.sNomeInstalador, sPastaCliente)) {
+        case uRegras::VersaoRecusada::Caracteres:
+            sTexto = L"a vers\u00e3o " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
+                     Aspas(uRegras::CaracteresRecusados(sVersao));
+            break;
+        case uRegras::VersaoRecusada::LongaDemais:
+            sTexto = L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) +
+                     L" caracteres e o cliente a recusa por longa demais (aceita at\u00e9 " +
+                     std::to_wstring(uRegras::kMaiorVersao) + L")";
+            break;
+        case uRegras::VersaoRecusada::Nenhuma:
+            if (sVersao.front() == L' ' || sVersao.back() == L' ') {
+                sTexto = L"a vers\u00e3o " + Aspas(sVersao) +
+                         L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
+            } else {
+                ok = true;
+                sTexto = L"r\u00f3tulo \"VERSAO=\", vers\u00e3o " + Aspas(sVersao);
+            }
+            break;
+        }
+    }
+    Passo& p = relatorio.Registrar("linha2", ok, sTitulo, sTexto);
+    p.campos = {{"linha", TextoJson(oferta.sLinha2)}, {"versao", TextoJson(sVersao)}};
+    return ok;
+}
+
+int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
+    const std::wstring sPastaCliente =
+        std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
+    uConfiguracoes::Configuracoes c;
+    if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
+
+    const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(c.sArquivo);
+    const std::wstring sUrlVersao = c.sEndereco + sArquivoVersao;
+    relatorio.Registrar("url_versao", true, L"Arquivo de vers\u00e3o", sUrlVersao).campos = {
+        {"url", TextoJson(sUrlVersao)}};
+
+    const PastaTemporaria temporaria;
+    const std::wstring sCopia = temporaria.Caminho() + sArquivoVersao;
+    LimitesDownload limitesVersao = c.limites;
+    limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
+    Transferencia t;
+    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de vers\u00e3o", sUrlVersao, sCopia, limitesVersao,
+                t)) {
+        return relatorio.Concluir(L"");
+    }
+
+    // The client reads whatever came; an error page with a good status is the usual slip.
+    const std::string inicio = LerBytes(sCopia, 512);
+    const std::wstring sTipo = t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo;
+    if (uRegras::RespostaHtml(t.cabecalhos.sTipo, inicio)) {
+        relatorio.Registrar("tipo_versao", false, L"Conte\u00fado",
+                            L"o servidor enviou uma p\u00e1gina HTML (tipo " + sTipo +
+                                L") onde deveria estar o arquivo de vers\u00e3o, um texto de duas linhas")
+            .campos = {{"tipo", TextoJson(t.cabecalhos.sTipo)}};
+        return relatorio.Concluir(L"");
+    }
+    relatorio.Registrar("tipo_versao", true, L"Conte\u00fado", L"texto (tipo " + sTipo + L")").campos = {
+        {"tipo", TextoJson(t.cabecalhos.sTipo)}};
+
+    const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sCopia, uRegras::Radical(c.sArquivo));
+    if (!ConferirLinha1(relatorio, oferta) || !ConferirLinha2(relatorio, oferta, sPastaCliente)) {
+        return relatorio.Concluir(L"");
+    }
+
+    const std::wstring sLocal = sPastaCliente + oferta.sNomeInstalador;
+    std::wstring sTexto = oferta.sUrlInstalador + L", gravado como " + sLocal;
+    if (oferta.sUrlInstalador == oferta.sLocal) sTexto += L" (instalador fixo: update_qvo.exe)";
+    relatorio.Registrar("instalador", true, L"Instalador", sTexto).campos = {
+        {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
+
+    const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
+    if (!Baixar(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador, sInstalador,
+                c.limites, t)) {
+        return relatorio.Concluir(L"");
+    }
+
+    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
+    wchar_t sCodigos[64];
+    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX", static_cast<unsigned long>(assinatura.resultado),
+                  assinatura.errosDaCadeia);
+    const std::wstring sAssinante =
+        assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
+    Passo& p = relatorio.Registrar(
+        "assinatura", assinatura.confiavel, L"Assinatura",
+        assinatura.confiavel ? L"v\u00e1lida, assinante " + sAssinante
+                             : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
+                                   L"); o cliente apagaria o instalador sem execut\u00e1-lo");
+    p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
+                {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
+                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
+    return relatorio.Concluir(oferta.sVersao);
+}
+
+}  // namespace
+
+int Diagnosticar(const OpcoesDiagnostico& o) {
+    Relatorio relatorio(o.json);
+    try {
+        return Executar(o, relatorio);
+    } catch (...) {
+        relatorio.Registrar("erro", false, L"Erro", MensagemDaExcecaoAtual());
+        return relatorio.Concluir(L"");
+    }
+}
+
+}  // namespace publicar

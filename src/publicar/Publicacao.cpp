@@ -1,0 +1,195 @@
+// Publishing: every check before anything is written, then two atomic writes (a temporary
+// file renamed over the target) in the order that keeps a client safe: the installer
+// first, the version file that names it last.
+#include "publicar/Publicacao.h"
+
+#include <windows.h>
+
+#include "platform/Arquivos.h"
+#include "platform/Assinatura.h"
+#include "platform/Erros.h"
+#include "publicar/Console.h"
+#include "update/uConfiguracoes.h"
+#include "update/uRegras.h"
+
+using namespace plataforma;
+
+namespace publicar {
+
+namespace {
+
+// The temporary copies carry this ending; a leftover of an interrupted run is replaced by
+// the next one.
+constexpr wchar_t kTemporario[] = L".publicando";
+
+std::wstring Aspas(std::wstring_view s) {
+    return L"\"" + std::wstring(s) + L"\"";
+}
+
+std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVersao) {
+    switch (v) {
+    case uRegras::VersaoPublicavel::Vazia:
+        return L"a vers\u00e3o est\u00e1 vazia: o cliente n\u00e3o ofereceria nada";
+    case uRegras::VersaoPublicavel::Espacos:
+        return L"a vers\u00e3o " + Aspas(sVersao) +
+               L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
+    case uRegras::VersaoPublicavel::Caracteres:
+        return L"a vers\u00e3o " + Aspas(sVersao) + L" tem caracteres que o cliente recusa num nome de arquivo: " +
+               Aspas(uRegras::CaracteresRecusados(sVersao));
+    case uRegras::VersaoPublicavel::LongaDemais:
+        return L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) + L" caracteres; o cliente aceita at\u00e9 " +
+               std::to_wstring(uRegras::kMaiorVersao);
+    case uRegras::VersaoPublicavel::ForaDoAscii:
+        return L"a vers\u00e3o " + Aspas(sVersao) +
+               L" tem letras fora do ASCII, que cada Windows leria na sua pr\u00f3pria p\u00e1gina de c\u00f3digo";
+    case uRegras::VersaoPublicavel::Aceita:
+        break;
+    }
+    return {};
+}
+
+std::wstring MotivoUrl(uRegras::UrlPublicavel u, const std::wstring& sUrl) {
+    switch (u) {
+    case uRegras::UrlPublicavel::Esquema:
+        return L"o endere\u00e7o " + Aspas(sUrl) + L" n\u00e3o \u00e9 http:// nem https:// seguido do servidor";
+    case uRegras::UrlPublicavel::Caracteres:
+        return L"o endere\u00e7o " + Aspas(sUrl) +
+               L" tem espa\u00e7os, acentos, \"?\", \"#\" ou outros caracteres que n\u00e3o cabem no arquivo de "
+               L"vers\u00e3o";
+    case uRegras::UrlPublicavel::Maiusculas:
+        return L"o endere\u00e7o " + Aspas(sUrl) +
+               L" tem letras mai\u00fasculas; o cliente o usa em min\u00fasculas, ent\u00e3o publique a pasta num "
+               L"endere\u00e7o todo em min\u00fasculas";
+    case uRegras::UrlPublicavel::InstaladorFixo:
+        return L"o endere\u00e7o " + Aspas(sUrl) +
+               L" cont\u00e9m \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
+               L"publica na pasta, com o nome da vers\u00e3o";
+    case uRegras::UrlPublicavel::Aceita:
+        break;
+    }
+    return {};
+}
+
+// Creates the folder and the missing ones above it.
+void CriarPastas(const std::wstring& sPasta) {
+    if (sPasta.empty() || DiretorioExiste(sPasta)) return;
+    const size_t barra = sPasta.find_last_of(L"\\/");
+    if (barra != std::wstring::npos && barra > 0) CriarPastas(sPasta.substr(0, barra));
+    if (!CriarDiretorio(sPasta) && !DiretorioExiste(sPasta)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"criar a pasta " + sPasta, erro);
+    }
+}
+
+// Refused: the step's line, and exit code 1.
+int Recusar(std::wstring_view sTitulo, const std::wstring& sMotivo) {
+    EscreverPasso(false, sTitulo, sMotivo);
+    EscreverErro(L"Nada foi publicado.");
+    return 1;
+}
+
+}  // namespace
+
+int Publicar(const OpcoesPublicacao& o) {
+    // The client's updates folder bounds the installer's name (MAX_PATH).
+    const std::wstring sPastaCliente =
+        std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
+    if (!uRegras::NomeArquivoSimples(o.sPrograma) || o.sPrograma.size() <= 4) {
+        return Recusar(L"Programa", L"--programa deve ser o nome do programa, como Quarvo.exe: " + Aspas(o.sPrograma));
+    }
+    const std::wstring sRadical = uRegras::Radical(o.sPrograma);
+
+    const auto versao = uRegras::AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
+    if (versao != uRegras::VersaoPublicavel::Aceita) return Recusar(L"Vers\u00e3o", MotivoVersao(versao, o.sVersao));
+
+    // A trailing "/" would be doubled: the client adds its own before the name.
+    std::wstring sUrl = o.sUrl;
+    while (!sUrl.empty() && sUrl.back() == L'/') sUrl.pop_back();
+    const auto url = uRegras::AvaliarUrlPublicada(sUrl);
+    if (url != uRegras::UrlPublicavel::Aceita) return Recusar(L"Endere\u00e7o", MotivoUrl(url, o.sUrl));
+
+    if (!ArquivoExiste(o.sInstalador)) {
+        return Recusar(L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" n\u00e3o existe");
+    }
+    // The check the client makes after its download, on the same bytes.
+    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador);
+    if (!assinatura.confiavel) {
+        return Recusar(L"Assinatura", assinatura.Motivo() + L" (" + assinatura.Descrever() + L"); " +
+                                          L"os clientes n\u00e3o executariam este instalador");
+    }
+    const long long tamanho = TamanhoArquivo(o.sInstalador);
+    EscreverPasso(true, L"Instalador", o.sInstalador + L", " + std::to_wstring(tamanho) + L" bytes, assinado por " +
+                                           Aspas(assinatura.sAssinante));
+
+    // What the client will read, read back by the client's own rules before it is written.
+    const std::string conteudo = uRegras::ConteudoArquivoVersao(sUrl, o.sVersao);
+    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(conteudo);
+    const uRegras::OfertaVersao oferta =
+        uRegras::LerOferta(Utf8ParaTexto(linhas.sLinha1), Utf8ParaTexto(linhas.sLinha2), sRadical);
+    const std::wstring sNome = uRegras::NomeInstalador(sRadical, o.sVersao);
+    if (oferta.sVersao != o.sVersao || oferta.sUrlInstalador != sUrl + L"/" + sNome) {
+        return Recusar(L"Arquivo de vers\u00e3o", L"o cliente leria outra coisa: vers\u00e3o " + Aspas(oferta.sVersao) +
+                                                      L", instalador " + oferta.sUrlInstalador);
+    }
+    EscreverPasso(true, L"Vers\u00e3o", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
+
+    std::wstring sPasta = o.sPasta;
+    while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
+    if (sPasta.empty()) return Recusar(L"Pasta", L"--pasta est\u00e1 vazia");
+    if (ArquivoExiste(sPasta)) return Recusar(L"Pasta", Aspas(sPasta) + L" \u00e9 um arquivo, n\u00e3o uma pasta");
+    const std::wstring sSeparador = sPasta.back() == L'\\' ? L"" : L"\\";
+    const std::wstring sDestino = sPasta + sSeparador + sNome;
+    const std::wstring sArquivoVersao = sPasta + sSeparador + uRegras::NomeArquivoVersao(o.sPrograma);
+
+    bool copiar = true;
+    if (ArquivoExiste(sDestino)) {
+        if (MesmoConteudo(o.sInstalador, sDestino)) {
+            copiar = false;
+        } else if (!o.substituir) {
+            return Recusar(L"Pasta", L"j\u00e1 existe " + Aspas(sDestino) +
+                                         L" com outro conte\u00fado; clientes podem estar baixando-o. Publique "
+                                         L"outra vers\u00e3o ou use --substituir");
+        }
+    }
+
+    const std::wstring sPrefixo = o.simular ? L"Gravaria " : L"Gravado ";
+    if (o.simular) {
+        EscreverPasso(true, L"Simula\u00e7\u00e3o", L"nada foi gravado");
+    } else {
+        CriarPastas(sPasta);
+        if (copiar) {
+            const std::wstring sTemporario = sDestino + kTemporario;
+            try {
+                CopiarArquivo(o.sInstalador, sTemporario);
+                SubstituirArquivo(sTemporario, sDestino);
+            } catch (...) {
+                ApagarArquivo(sTemporario);
+                throw;
+            }
+        }
+    }
+    EscreverPasso(true, L"Instalador na pasta",
+                  copiar ? sPrefixo + sDestino : sDestino + L" j\u00e1 estava l\u00e1, igual; mantido");
+    if (!o.simular) {
+        const std::wstring sTemporario = sArquivoVersao + kTemporario;
+        try {
+            GravarArquivo(sTemporario, conteudo);
+            SubstituirArquivo(sTemporario, sArquivoVersao);
+        } catch (...) {
+            ApagarArquivo(sTemporario);
+            throw;
+        }
+    }
+    EscreverPasso(true, L"Arquivo de vers\u00e3o",
+                  sPrefixo + sArquivoVersao + L": " + Utf8ParaTexto(linhas.sLinha1) + L" | " +
+                      Utf8ParaTexto(linhas.sLinha2));
+    if (!o.simular) {
+        Escrever(L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o ver\u00e1:");
+    } else {
+        Escrever(L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o ver\u00e1:");
+    }
+    Escrever(L"  ZVRPublicar verificar --host " + sUrl + L" --programa " + o.sPrograma);
+    return 0;
+}
+
+}  // namespace publicar

@@ -1,0 +1,27 @@
+// Every text the update check shows the user, in one place. Portable: no Windows here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace uTextos {
+
+// No settings file in the base folder.
+extern const std::wstring kSemConfiguracao;
+// The version file could not be fetched.
+extern const std::wstring kSemConexao;
+// The server's version cannot name a local installer: path characters, or too long.
+extern const std::wstring kVersaoInvalida;
+extern const std::wstring kVersaoLonga;
+// The downloaded installer is not signed by a trusted publisher.
+extern const std::wstring kSemAssinatura;
+// The installer could not be downloaded.
+extern const std::wstring kInstaladorNaoBaixado;
+
+// The question put to the user before an update, with its two pairs of carriage returns.
+std::wstring TextoPergunta(std::wstring_view sVersao);
+
+// The updates folder sPasta cannot be made or used.
+std::wstring PastaInutilizavel(std::wstring sPasta);
+
+}  // namespace uTextos

@@ -1,0 +1,125 @@
+// ZVRPublicar verificar against servers that are right and wrong: each wrong one is named
+// by the step a client would fail at, with a non-zero exit; the right one gets the verdict.
+#include <shlobj.h>
+
+#include "e2e/Cenario.h"
+#include "support/ServidorTeste.h"
+
+namespace teste {
+namespace {
+
+std::wstring W(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
+
+// The doctor's temporary folders left under the temporary folder.
+std::vector<std::wstring> PastasTemporarias() {
+    wchar_t sTemp[MAX_PATH + 1] = L"";
+    ::GetTempPathW(MAX_PATH + 1, sTemp);
+    std::vector<std::wstring> achadas;
+    for (const auto& sNome : Conteudo(sTemp)) {
+        if (sNome.rfind(L"ZVRPublicar-", 0) == 0) achadas.push_back(sNome);
+    }
+    return achadas;
+}
+
+struct CasoDoutor {
+    const char* id;
+    const char* host;           // HOST for --host; see Trocar for its marks
+    const char* arquivoVersao;  // put at zvr/quarvo.ver; empty: none
+    const wchar_t* instalador;  // the test installer at zvr/quarvo_2_5_1.exe; nullptr: none
+    const char* linha;          // the line that must be there
+    const char* falha;          // the failed step's id in the JSON; nullptr: none
+};
+
+class Doutor : public Cenario, public ::testing::WithParamInterface<CasoDoutor> {
+protected:
+    // The servers of the cases: an HTML page where a text file should be, an installer cut
+    // short, and the HTTPS server whose certificate names another host.
+    const std::string sHtml = "<!DOCTYPE html><html><body>P\xc3\xa1gina n\xc3\xa3o encontrada</body></html>";
+    const ServidorTeste html{ServidorTeste::Modo::Completo, sHtml.size(), sHtml.size(), sHtml,
+                             "text/html; charset=utf-8"};
+    const ServidorTeste curto{ServidorTeste::Modo::Curto, 100000, 1000};
+
+    // The case's text with its marks ({servidor}, {html}, {curto}, {https_outro_nome})
+    // replaced by those servers' addresses.
+    std::string Trocar(std::string s) const {
+        const std::pair<std::string, std::string> marcas[] = {
+            {"{servidor}", Url()},
+            {"{html}", html.Url()},
+            {"{curto}", curto.Url()},
+            {"{https_outro_nome}", Utf8(Variavel(L"ZVR_URL_HTTPS_OUTRO_NOME"))},
+        };
+        for (const auto& [sMarca, sValor] : marcas) {
+            for (size_t i = s.find(sMarca); i != std::string::npos; i = s.find(sMarca, i)) s.replace(i, sMarca.size(), sValor);
+        }
+        return s;
+    }
+};
+
+TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
+    const CasoDoutor& c = GetParam();
+    if (*c.arquivoVersao != '\0') NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
+    if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
+    const std::wstring sHost = W(Trocar(c.host));
+
+    const SaidaConsole texto = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost});
+    EXPECT_EQ(texto.codigo == 0, c.falha == nullptr) << texto.sTexto;
+    EXPECT_NE(texto.sTexto.find(c.linha), std::string::npos) << texto.sTexto;
+    // One ✗ at most, and no step after it but the verdict.
+    const size_t x = texto.sTexto.find("\xe2\x9c\x97");
+    if (c.falha != nullptr) {
+        ASSERT_NE(x, std::string::npos) << texto.sTexto;
+        EXPECT_NE(texto.sTexto.find("\xe2\x9c\x97 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es "
+                                    "n\xc3\xa3o receberia a atualiza\xc3\xa7\xc3\xa3o: falha no passo"),
+                  std::string::npos)
+            << texto.sTexto;
+        EXPECT_EQ(texto.sTexto.find("\xe2\x9c\x93", x), std::string::npos) << texto.sTexto;
+    } else {
+        EXPECT_EQ(x, std::string::npos) << texto.sTexto;
+    }
+
+    const SaidaConsole json = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost, L"--json"});
+    EXPECT_EQ(json.codigo, texto.codigo) << json.sTexto;
+    EXPECT_EQ(json.sTexto.front(), '{') << json.sTexto;
+    const std::string sFalha = c.falha == nullptr ? "\"falha\":null" : "\"falha\":\"" + std::string(c.falha) + "\"";
+    EXPECT_NE(json.sTexto.find(sFalha), std::string::npos) << json.sTexto;
+    EXPECT_NE(json.sTexto.find(c.falha == nullptr ? "\"ok\":true" : "\"ok\":false"), std::string::npos)
+        << json.sTexto;
+
+    EXPECT_TRUE(PastasTemporarias().empty()) << Utf8(PastasTemporarias().front());
+    EXPECT_TRUE(NoCache(L"quarvo").empty()) << Utf8(NoCache(L"quarvo").front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Doutor,
+    ::testing::Values(
+        CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
+                   "\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5""es receberia a vers\xc3\xa3o 2.5.1",
+                   nullptr},
+        CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
+                   "\xe2\x9c\x97 Download do arquivo de vers\xc3\xa3o: HTTP 404", "download_versao"},
+        CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
+                   "\xe2\x9c\x97 Conte\xc3\xba""do: o servidor enviou uma p\xc3\xa1gina HTML (tipo text/html", "tipo_versao"},
+        CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
+                   "\xe2\x9c\x97 Linha 1: deveria come\xc3\xa7""ar com o r\xc3\xb3tulo \"URL=\", mas come\xc3\xa7""a com \"http\"",
+                   "linha1"},
+        CasoDoutor{"RotuloDeTresCaracteresNaLinha2", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n",
+                   L"assinado", "\xe2\x9c\x97 Linha 2: deveria come\xc3\xa7""ar com o r\xc3\xb3tulo \"VERSAO=\"", "linha2"},
+        CasoDoutor{"VersaoQueOClienteRecusa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5/1\r\n", L"assinado",
+                   "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5/1\" tem caracteres que o cliente recusa: \"/\"", "linha2"},
+        CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n", L"assinado",
+                   "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o", "linha2"},
+        CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
+                   "\xe2\x9c\x97 Download do instalador: HTTP 404", "download_instalador"},
+        CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr", "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
+                   "1000 de 100000 bytes", "download_instalador"},
+        CasoDoutor{"InstaladorSemAssinatura", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"sem_assinatura", "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem assinatura digital", "assinatura"},
+        CasoDoutor{"CertificadoDeOutroNomePorHttps", "{https_outro_nome}/zvr",
+                   "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
+                   "o certificado HTTPS do servidor foi recusado", "download_versao"}),
+    IdDoCaso<CasoDoutor>);
+
+}  // namespace
+}  // namespace teste

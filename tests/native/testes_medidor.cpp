@@ -1,0 +1,72 @@
+// Unit tests of the gauge's numbers: its range rules, and a transfer's counts shown on it.
+#include "platform/ModeloMedidor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Medidor, FaixaValorEPercentual)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<char, int>> passos;  // 'M' a new maximum, 'V' a new value
+        int valor;
+        int percentual;
+    };
+    const std::vector<Caso> casos = {
+        {"ao criar", {}, 0, 0},
+        {"metade", {{'V', 50}}, 50, 50},
+        {"arredonda para baixo", {{'M', 3}, {'V', 2}}, 2, 66},
+        {"valor acima do m\u00e1ximo fica no m\u00e1ximo", {{'V', 150}}, 100, 100},
+        {"valor negativo fica no m\u00ednimo", {{'V', -5}}, 0, 0},
+        {"m\u00e1ximo menor baixa o valor", {{'V', 80}, {'M', 40}}, 40, 100},
+        {"m\u00e1ximo maior mant\u00e9m o valor", {{'V', 80}, {'M', 400}}, 80, 20},
+        {"m\u00e1ximo zero mostra 0%", {{'M', 0}, {'V', 10}}, 0, 0},
+        {"m\u00e1ximo do int", {{'M', 0x7FFFFFFF}, {'V', 0x7FFFFFFF}}, 0x7FFFFFFF, 100},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        plataforma::ModeloMedidor medidor;
+        for (const auto& [passo, numero] : c.passos) {
+            if (passo == 'M') medidor.DefinirMaximo(numero);
+            else medidor.DefinirValor(numero);
+        }
+        EXPECT_EQ(medidor.Valor(), c.valor);
+        EXPECT_EQ(medidor.Percentual(), c.percentual);
+    }
+}
+
+TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal)
+{
+    struct Caso {
+        std::uint32_t progresso, maximo;
+        int percentual;
+    };
+    const Caso casos[] = {
+        {0, 0, 0},
+        {50, 100, 50},
+        {999, 1000, 99},
+        {1000, 1000, 100},
+        {0x7FFFFFFFu, 0x7FFFFFFFu, 100},
+        {0x80000000u, 0xFFFFFFFFu, 50},    // 2^31 of 2^32-1 is just over one half
+        {0x7FFFFFFFu, 0xFFFFFFFFu, 49},    // and one byte less is just under
+        {3000000000u, 4000000000u, 75},
+        {3999999999u, 4000000000u, 99},
+        {4000000000u, 4000000000u, 100},
+        {4000000000u, 100, 100},           // more than announced still fits the bar
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));
+        const plataforma::ValoresMedidor v = plataforma::ParaMedidor(c.progresso, c.maximo);
+        // Given to the gauge the way the download window gives them.
+        plataforma::ModeloMedidor medidor;
+        medidor.DefinirMaximo(v.maximo);
+        medidor.DefinirValor(v.valor);
+        EXPECT_EQ(medidor.Percentual(), c.percentual);
+    }
+}
+
+}  // namespace
