@@ -8,6 +8,10 @@
 
 ZVR_WINE=/usr/lib/wine/wine64
 ZVR_WINESERVER=/usr/lib/wine/wineserver
+# 32-bit wine and its qemu, fetched once by scripts/preparar-wine32 (see zvr_usar_wine32).
+ZVR_WINE32_CACHE=$(realpath -m -- "$(dirname -- "${BASH_SOURCE[0]}")/../build/wine32")
+# DLLs copied into system32 of a new prefix before its first wineboot.
+ZVR_PREFIXO_DLLS=()
 # The test HTTPS servers' certificates, made once for every run of this checkout.
 ZVR_CERTIFICADOS_HTTPS=$(realpath -m -- "$(dirname -- "${BASH_SOURCE[0]}")/../build/certificados-https")
 
@@ -36,6 +40,7 @@ ZVR_PID_WINESERVER=
 ZVR_PREFIXO_WINESERVER=
 ZVR_NGINX_PIDS=()
 ZVR_APT_ATUALIZADO=
+ZVR_BINFMT=
 
 zvr_msg() { printf '[zvr] %s\n' "$*" >&2; }
 
@@ -123,7 +128,7 @@ zvr_processos_wine_da_sessao() {
         pid=${pid%/exe}
         [[ $pid != "$$" ]] || continue
         grep -qzxF "ZVR_SESSAO=$ZVR_SESSAO" "/proc/$pid/environ" 2>/dev/null && zvr_vivo "$pid" && echo "$pid"
-    done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -lname '/usr/lib/wine/*' 2>/dev/null)
+    done < <(find /proc -mindepth 2 -maxdepth 2 -name exe \( -lname '/usr/lib/wine/*' -o -lname '*/qemu-i386' \) 2>/dev/null)
 }
 
 # --- Wine prefix ----------------------------------------------------------------------------
@@ -169,6 +174,9 @@ zvr_fazer_prefixo() (
     # No display: the prefix is made the same way headless or not. Empty overrides for
     # mscoree and mshtml keep wineboot from offering to install Mono and Gecko.
     unset DISPLAY WAYLAND_DISPLAY
+    # DLLs the prefix's wine needs before it boots (32-bit wine: zlib1.dll).
+    echo "step: system DLLs" && mkdir -p "$prefixo/drive_c/windows/system32" &&
+    { ((${#ZVR_PREFIXO_DLLS[@]} == 0)) || cp -- "${ZVR_PREFIXO_DLLS[@]}" "$prefixo/drive_c/windows/system32/"; } &&
     echo "step: wineboot -i" && timeout 300 "$ZVR_WINE" wineboot -i &&
     # Debian's wine does not find its own fonts; without them captions fall back to
     # DejaVu and the caption buttons draw as letters.
@@ -253,6 +261,78 @@ zvr_parar_processos_wine() {
         zvr_esperar_fim "$pid" 20
         wait "$pid" 2>/dev/null || true
     done
+}
+
+# --- 32-bit wine under qemu-user ---------------------------------------------------------------
+
+# This kernel runs no 32-bit x86 code: i386 ELF files go to the backports' qemu-i386 through a
+# binfmt_misc entry of this run, removed again by zvr_limpar.
+ZVR_MAGICA_I386='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+ZVR_MASCARA_I386='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+
+# zvr_registrar_binfmt QEMU: registers QEMU for i386 ELF files (executables and shared objects
+# with e_machine EM_386, nothing else). Needs root and binfmt_misc.
+zvr_registrar_binfmt() {
+    local qemu=$1 dir=/proc/sys/fs/binfmt_misc entrada pid
+    if ((EUID != 0)); then
+        zvr_msg "running 32-bit programs needs a binfmt_misc entry, and registering one needs root"
+        return 1
+    fi
+    if [[ ! -e $dir/register ]] && ! mount -t binfmt_misc binfmt_misc "$dir" 2>/dev/null; then
+        zvr_msg "this kernel or container has no binfmt_misc ($dir cannot be mounted): 32-bit programs cannot run here"
+        return 1
+    fi
+    # Entries left by runs that were killed before their teardown.
+    for entrada in "$dir"/zvr-i386-*; do
+        [[ -e $entrada ]] || continue
+        pid=${entrada##*-}
+        kill -0 "$pid" 2>/dev/null || echo -1 >"$entrada" 2>/dev/null || true
+    done
+    ZVR_BINFMT=zvr-i386-$$
+    [[ -e $dir/$ZVR_BINFMT ]] && echo -1 >"$dir/$ZVR_BINFMT"
+    # F: the kernel opens qemu now, so it works from any mount namespace and path.
+    if ! printf ':%s:M::%s:%s:%s:F\n' "$ZVR_BINFMT" "$ZVR_MAGICA_I386" "$ZVR_MASCARA_I386" "$qemu" \
+        >"$dir/register" 2>/dev/null; then
+        zvr_msg "binfmt_misc refused the entry for $qemu"
+        ZVR_BINFMT=
+        return 1
+    fi
+}
+
+zvr_remover_binfmt() {
+    [[ -n $ZVR_BINFMT ]] || return 0
+    [[ -e /proc/sys/fs/binfmt_misc/$ZVR_BINFMT ]] && echo -1 >"/proc/sys/fs/binfmt_misc/$ZVR_BINFMT"
+    ZVR_BINFMT=
+    return 0
+}
+
+# zvr_usar_wine32: from here on this shell's wine is 32-bit: the packages fetched into
+# build/wine32 (first time about a minute), run by qemu-i386, with wine64's native
+# wineserver. Prefixes made after this are 32-bit ones and get the i686 zlib1.dll, without
+# which user32 does not load.
+zvr_usar_wine32() {
+    local raiz=$ZVR_WINE32_CACHE/raiz versao servidor numero
+    bash "$(dirname -- "${BASH_SOURCE[0]}")/preparar-wine32" "$ZVR_WINE32_CACHE" || {
+        zvr_msg "32-bit wine could not be fetched from the machine's apt archives"
+        return 1
+    }
+    zvr_registrar_binfmt "$ZVR_WINE32_CACHE/qemu-i386" || return 1
+    export QEMU_LD_PREFIX=$raiz WINEARCH=win32 WINESERVER=/usr/lib/wine/wineserver64
+    ZVR_WINE=$raiz/usr/lib/wine/wine
+    ZVR_WINESERVER=$WINESERVER
+    ZVR_PREFIXO_DLLS=("$raiz/usr/i686-w64-mingw32/lib/zlib1.dll")
+    if ! versao=$(timeout 60 "$ZVR_WINE" --version 2>&1); then
+        zvr_msg "32-bit wine does not start under qemu-i386: $versao"
+        return 1
+    fi
+    # The emulated wine talks to the native wineserver: their versions must match.
+    servidor=$("$ZVR_WINESERVER" --version 2>&1)
+    numero=${versao%% *}
+    if [[ $servidor != "Wine ${numero#wine-}" ]]; then
+        zvr_msg "32-bit $versao does not match the native wineserver ($servidor)"
+        return 1
+    fi
+    echo "32-bit $versao under $("$ZVR_WINE32_CACHE/qemu-i386" --version | head -n 1)"
 }
 
 # --- Xvfb -----------------------------------------------------------------------------------
@@ -493,6 +573,7 @@ zvr_limpar() {
     ZVR_NGINX_PIDS=()
     zvr_parar_wineserver
     zvr_parar_processos_wine
+    zvr_remover_binfmt
     zvr_parar_xvfb
     return 0
 }

@@ -177,7 +177,8 @@ void Cenario::CaixaDeAviso(const std::wstring& sTitulo, const std::wstring& sTex
                            const std::wstring& sIcone, DWORD esperaMs) {
     const CaixaMensagem caixa = Caixa(esperaMs);
     EXPECT_EQ(caixa.sTitulo, sTitulo);
-    EXPECT_EQ(caixa.sTexto, sTexto);
+    // The support log tells why a check ended otherwise than expected.
+    EXPECT_EQ(caixa.sTexto, sTexto) << "log de suporte:\n" << Log();
     EXPECT_EQ(caixa.botoes, std::vector<int>{IDOK});
     EXPECT_EQ(caixa.sIcone, sIcone);
     Responder(caixa, IDOK);
