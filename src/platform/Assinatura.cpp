@@ -44,8 +44,7 @@ std::wstring VereditoAssinatura::Motivo() const {
         case TRUST_E_PROVIDER_UNKNOWN:
             return L"o arquivo n\u00e3o tem assinatura digital";
         case TRUST_E_BAD_DIGEST:
-            return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de "
-                   L"assinado";
+            return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de assinado";
         case CERT_E_UNTRUSTEDROOT:
         case CERT_E_CHAINING:
             return L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador";

@@ -32,8 +32,7 @@ std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVers
             return L"a vers\u00e3o est\u00e1 vazia: o cliente n\u00e3o ofereceria nada";
         case uRegras::VersaoPublicavel::Espacos:
             return L"a vers\u00e3o " + Aspas(sVersao) +
-                   L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do "
-                   L"instalador";
+                   L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
         case uRegras::VersaoPublicavel::Caracteres:
             return L"a vers\u00e3o " + Aspas(sVersao) +
                    L" tem caracteres que o cliente recusa num nome de arquivo: " +
@@ -43,8 +42,7 @@ std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVers
                    L" caracteres; o cliente aceita at\u00e9 " + std::to_wstring(uRegras::kMaiorVersao);
         case uRegras::VersaoPublicavel::ForaDoAscii:
             return L"a vers\u00e3o " + Aspas(sVersao) +
-                   L" tem letras fora do ASCII, que cada Windows leria na sua pr\u00f3pria p\u00e1gina de "
-                   L"c\u00f3digo";
+                   L" tem letras fora do ASCII, que cada Windows leria na sua pr\u00f3pria p\u00e1gina de c\u00f3digo";
         case uRegras::VersaoPublicavel::Aceita:
             break;
     }
@@ -58,18 +56,15 @@ std::wstring MotivoUrl(uRegras::UrlPublicavel u, const std::wstring& sUrl) {
                    L" n\u00e3o \u00e9 http:// nem https:// seguido do servidor";
         case uRegras::UrlPublicavel::Caracteres:
             return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" tem espa\u00e7os, acentos, \"?\", \"#\" ou outros caracteres que n\u00e3o cabem no "
-                   L"arquivo de "
+                   L" tem espa\u00e7os, acentos, \"?\", \"#\" ou outros caracteres que n\u00e3o cabem no arquivo de "
                    L"vers\u00e3o";
         case uRegras::UrlPublicavel::Maiusculas:
             return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" tem letras mai\u00fasculas; o cliente o usa em min\u00fasculas, ent\u00e3o publique a "
-                   L"pasta num "
+                   L" tem letras mai\u00fasculas; o cliente o usa em min\u00fasculas, ent\u00e3o publique a pasta num "
                    L"endere\u00e7o todo em min\u00fasculas";
         case uRegras::UrlPublicavel::InstaladorFixo:
             return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" cont\u00e9m \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta "
-                   L"ferramenta "
+                   L" cont\u00e9m \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
                    L"publica na pasta, com o nome da vers\u00e3o";
         case uRegras::UrlPublicavel::Aceita:
             break;
