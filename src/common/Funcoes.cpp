@@ -7,7 +7,6 @@
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
 #include "platform/Arquivos.h"
-#include "platform/CacheInternet.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "platform/Shell.h"
@@ -49,7 +48,6 @@ void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
                    std::wstring* sRelato) {
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
-    RemoverDoCache(sURL);
     TDownLoadURL download;
     download.URL = sURL;
     download.Filename = sDestino;
@@ -63,11 +61,7 @@ bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const
         sErro = MensagemDaExcecaoAtual();
         ApagarArquivo(sDestino);
     }
-    if (sRelato != nullptr) {
-        *sRelato = DescreverTransferencia(download.Resultado());
-        // A failure before or around the transfer itself says more than its counts.
-        if (!baixado && MotivoDaFalha(download.Resultado()).empty()) *sRelato += L"; " + sErro;
-    }
+    if (sRelato != nullptr) *sRelato = DescreverTransferencia(download.Resultado(), sErro);
     return baixado;
 }
 

@@ -179,6 +179,8 @@ void TDownLoadURL::Abort() {
 void TDownLoadURL::ExecuteTarget() {
     resultado_ = Transferencia{};
     erroDoManipulador_ = nullptr;
+    // Always the server's answer, never a copy from an earlier transfer.
+    RemoverDoCache(URL);
 
     const Janela notificacoes =
         CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);

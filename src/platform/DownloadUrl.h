@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "platform/RespostaHttp.h"
@@ -46,8 +45,8 @@ public:
     // resource arrived with a good status, within the limits and without a Cancel; then no
     // file is left. Meanwhile this thread handles its messages, so windows repaint and a
     // Cancel button works; OnDownloadProgress runs here too. The end of the application
-    // (Terminate, the main window closed) cancels the transfer. In every outcome the copy
-    // in the internet cache is removed.
+    // (Terminate, the main window closed) cancels the transfer. The internet cache's copy
+    // of URL is removed before the transfer and after it, in every outcome.
     void ExecuteTarget();
 
     // Cancels the running transfer; from a handler on this thread.

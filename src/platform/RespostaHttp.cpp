@@ -106,7 +106,7 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
     return {};
 }
 
-std::wstring DescreverTransferencia(const Transferencia& t) {
+std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro) {
     std::wstring s = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
     s += L", " + std::to_wstring(t.recebidos);
     if (t.anunciados > 0) s += L" de " + std::to_wstring(t.anunciados);
@@ -117,6 +117,10 @@ std::wstring DescreverTransferencia(const Transferencia& t) {
     s += sTempo;
     const std::wstring sMotivo = MotivoDaFalha(t);
     s += sMotivo.empty() ? std::wstring(L": completo") : L": " + sMotivo;
+    if (sMotivo.empty() && !sErro.empty()) {
+        s += L"; ";
+        s += sErro;
+    }
     return s;
 }
 

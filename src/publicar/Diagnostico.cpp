@@ -11,7 +11,6 @@
 
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
-#include "platform/CacheInternet.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "publicar/Console.h"
@@ -140,15 +139,13 @@ std::wstring Segundos(std::uint32_t ms) {
 std::wstring Explicacao(std::int32_t hr) {
     switch (static_cast<std::uint32_t>(hr)) {
         case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
-            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de "
-                   L"uma "
+            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
                    L"autoridade em que este computador n\u00e3o confia";
         case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
             return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
         case 0x800C0004:  // INET_E_CANNOT_CONNECT
         case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
-            return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou "
-                   L"bloqueado?)";
+            return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
         case 0x800C0002:  // INET_E_INVALID_URL
             return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
         default:
@@ -159,7 +156,6 @@ std::wstring Explicacao(std::int32_t hr) {
 // A transfer as the client makes it. The step is ✓ when the whole resource arrived.
 bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
             const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t) {
-    RemoverDoCache(sUrl);
     TDownLoadURL download;
     download.URL = sUrl;
     download.Filename = sDestino;
@@ -288,9 +284,9 @@ bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
                 break;
             case uRegras::VersaoRecusada::Nenhuma:
                 if (sVersao.front() == L' ' || sVersao.back() == L' ') {
-                    sTexto = L"a vers\u00e3o " + Aspas(sVersao) +
-                             L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome "
-                             L"do instalador";
+                    sTexto =
+                        L"a vers\u00e3o " + Aspas(sVersao) +
+                        L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
                 } else {
                     ok = true;
                     sTexto = L"r\u00f3tulo \"VERSAO=\", vers\u00e3o " + Aspas(sVersao);

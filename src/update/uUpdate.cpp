@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "common/Funcoes.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"

@@ -2,7 +2,6 @@
 #include "update/ufrmAtualizacao.h"
 
 #include "platform/Aplicacao.h"
-#include "platform/CacheInternet.h"
 #include "platform/Erros.h"
 #include "recursos.h"
 #include "update/uRegras.h"
@@ -69,15 +68,13 @@ bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& s
     bool concluido = false;
     std::wstring sErro;
     try {
-        RemoverDoCache(sURL);
         download.ExecuteTarget();
         concluido = true;
     } catch (...) {
         sErro = MensagemDaExcecaoAtual();  // failure, server error or cancel
     }
     download_ = nullptr;
-    sRelato = DescreverTransferencia(download.Resultado());
-    if (!concluido && MotivoDaFalha(download.Resultado()).empty()) sRelato += L"; " + sErro;
+    sRelato = DescreverTransferencia(download.Resultado(), sErro);
     return concluido;
 }
 

@@ -129,6 +129,12 @@ TEST(RespostaHttp, DescricaoParaOLog) {
     t.duracaoMs = 30050;
     EXPECT_EQ(plataforma::DescreverTransferencia(t),
               L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor n\u00e3o respondeu em 30 s");
+    // An error raised around the transfer is told only where its figures say nothing.
+    EXPECT_EQ(plataforma::DescreverTransferencia(t, L"outro erro"),
+              L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor n\u00e3o respondeu em 30 s");
+    EXPECT_EQ(
+        plataforma::DescreverTransferencia(Transferencia{}, L"N\u00e3o foi poss\u00edvel criar uma janela"),
+        L"sem resposta HTTP, 0 bytes, 0,0 s: completo; N\u00e3o foi poss\u00edvel criar uma janela");
 }
 
 }  // namespace
