@@ -4,24 +4,6 @@
 
 namespace plataforma {
 
-namespace {
-
-// Marks the transfer's thread as inside a callback, where the binding must not be aborted
-// from under urlmon.
-class EmCallback {
-public:
-    explicit EmCallback(bool& marca) : marca_(marca), anterior_(marca) { marca_ = true; }
-    ~EmCallback() { marca_ = anterior_; }
-    EmCallback(const EmCallback&) = delete;
-    EmCallback& operator=(const EmCallback&) = delete;
-
-private:
-    bool& marca_;
-    bool anterior_;
-};
-
-}  // namespace
-
 RetornoDownload::RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes)
     : progresso_(std::move(progresso)),
       sArquivo_(std::move(sArquivo)),
@@ -108,15 +90,13 @@ void RetornoDownload::Interromper(Interrupcao motivo) noexcept {
 }
 
 void RetornoDownload::AbortarBinding() noexcept {
-    // Inside a callback the callback's own E_ABORT stops the transfer.
-    if (emCallback_ || !binding_) return;
+    if (!binding_) return;  // not started yet: OnStartBinding refuses it
     // Our own reference: the abort ends the binding, which releases it through us.
     ComPtr<IBinding> binding = CopiarCom(binding_.get());
     binding->Abort();
 }
 
 STDMETHODIMP RetornoDownload::OnStartBinding(DWORD /*dwReserved*/, IBinding* binding) {
-    const EmCallback marca(emCallback_);
     Atividade();
     binding_ = CopiarCom(binding);
     return Motivo() != Interrupcao::Nenhuma ? E_ABORT : S_OK;
@@ -131,7 +111,6 @@ STDMETHODIMP RetornoDownload::OnLowResource(DWORD /*reserved*/) {
 }
 
 STDMETHODIMP RetornoDownload::OnProgress(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto) {
-    const EmCallback marca(emCallback_);
     try {
         return Avaliar(progresso, maximo, status, sTexto);
     } catch (...) {
@@ -186,7 +165,6 @@ STDMETHODIMP RetornoDownload::GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) 
 
 STDMETHODIMP RetornoDownload::OnDataAvailable(DWORD /*grfBSCF*/, DWORD /*dwSize*/, FORMATETC* /*pformatetc*/,
                                               STGMEDIUM* pstgmed) {
-    const EmCallback marca(emCallback_);
     Atividade();
     if (Motivo() != Interrupcao::Nenhuma) return S_OK;
     if (pstgmed == nullptr || pstgmed->tymed != TYMED_ISTREAM || pstgmed->pstm == nullptr) return S_OK;
@@ -211,7 +189,6 @@ STDMETHODIMP RetornoDownload::BeginningTransaction(LPCWSTR /*szURL*/, LPCWSTR /*
 
 STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosResposta,
                                          LPCWSTR /*szRequestHeaders*/, LPWSTR* pszAdditionalRequestHeaders) {
-    const EmCallback marca(emCallback_);
     if (pszAdditionalRequestHeaders != nullptr) *pszAdditionalRequestHeaders = nullptr;
     try {
         Atividade();

@@ -96,7 +96,6 @@ private:
 
     // The transfer's thread only.
     ComPtr<IBinding> binding_;
-    bool emCallback_ = false;
     bool parou_ = false;
     HRESULT hrFinal_ = E_FAIL;
     std::mutex mutexArquivo_;
