@@ -31,14 +31,6 @@ constexpr DWORD kPassoMs = 100;
 // before it returns, however large.)
 constexpr DWORD kEsperaDoAbortoMs = 3000;
 
-struct Notificacao {
-    ULONG progresso;
-    ULONG maximo;
-    ULONG status;
-    const std::wstring* sTexto;
-    bool continuar;
-};
-
 // What the two threads share for one transfer. Shared ownership: a transfer thread stuck
 // in urlmon is let go, and must still find all of it.
 struct Trabalho {
@@ -144,20 +136,31 @@ std::uint32_t Segundos(DWORD ms) {
 
 }  // namespace
 
+struct TDownLoadURL::Notificacao {
+    ULONG progresso;
+    ULONG maximo;
+    ULONG status;
+    const std::wstring* sTexto;
+    std::uint64_t bytes;
+    std::uint64_t total;
+    bool continuar;
+};
+
 LRESULT CALLBACK TDownLoadURL::ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_PROGRESSO) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     auto* acao = reinterpret_cast<TDownLoadURL*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     auto* n = reinterpret_cast<Notificacao*>(lParam);
-    n->continuar = acao != nullptr && acao->Notificar(n->progresso, n->maximo, n->status, *n->sTexto);
+    n->continuar = acao != nullptr && acao->Notificar(*n);
     return 0;
 }
 
-bool TDownLoadURL::Notificar(ULONG progresso, ULONG maximo, ULONG status,
-                             const std::wstring& sTexto) noexcept {
+bool TDownLoadURL::Notificar(const Notificacao& n) noexcept {
     if (retorno_ == nullptr || retorno_->Motivo() != Interrupcao::Nenhuma) return false;
+    bytesRecebidos_ = n.bytes;
+    bytesEsperados_ = n.total;
     bool cancel = false;
     try {
-        if (OnDownloadProgress) OnDownloadProgress(*this, progresso, maximo, status, sTexto, cancel);
+        if (OnDownloadProgress) OnDownloadProgress(*this, n.progresso, n.maximo, n.status, *n.sTexto, cancel);
     } catch (...) {
         // No exception crosses the message; ExecuteTarget raises it afterwards.
         erroDoManipulador_ = std::current_exception();
@@ -179,6 +182,8 @@ void TDownLoadURL::Abort() {
 void TDownLoadURL::ExecuteTarget() {
     resultado_ = Transferencia{};
     erroDoManipulador_ = nullptr;
+    bytesRecebidos_ = 0;
+    bytesEsperados_ = 0;
     // Always the server's answer, never a copy from an earlier transfer.
     RemoverDoCache(URL);
 
@@ -191,8 +196,9 @@ void TDownLoadURL::ExecuteTarget() {
 
     const HWND hwndNotificacoes = notificacoes.get();
     trabalho->retorno.reset(new RetornoDownload(
-        [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto) {
-            Notificacao n{atual, maximo, status, &sTexto, false};
+        [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto,
+                           std::uint64_t bytes, std::uint64_t total) {
+            Notificacao n{atual, maximo, status, &sTexto, bytes, total, false};
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
@@ -267,6 +273,22 @@ void TDownLoadURL::ExecuteTarget() {
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
     if (!sMotivo.empty()) throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
+
+    // The last data may have come after urlmon's last progress: the handler hears of the
+    // whole file once it is known to be whole.
+    const std::uint64_t tamanho = static_cast<std::uint64_t>(t.tamanhoArquivo);
+    const std::wstring sVazio;
+    retorno_ = retorno;
+    const Notificacao fim{static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX)),
+                          static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX)),
+                          BINDSTATUS_ENDDOWNLOADDATA,
+                          &sVazio,
+                          tamanho,
+                          tamanho,
+                          false};
+    Notificar(fim);
+    retorno_ = nullptr;
+    if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
 }
 
 }  // namespace plataforma

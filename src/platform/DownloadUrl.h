@@ -55,14 +55,23 @@ public:
     // What the last ExecuteTarget saw, for the support log.
     const Transferencia& Resultado() const noexcept { return resultado_; }
 
+    // In OnDownloadProgress: the bytes written so far, and those expected in all (the
+    // length the server announced; 0 when unknown). Unlike Progress and ProgressMax they
+    // hold the counts of files of 4 GiB and more.
+    std::uint64_t BytesRecebidos() const noexcept { return bytesRecebidos_; }
+    std::uint64_t BytesEsperados() const noexcept { return bytesEsperados_; }
+
 private:
     static LRESULT CALLBACK ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    bool Notificar(ULONG progresso, ULONG maximo, ULONG status, const std::wstring& sTexto) noexcept;
+    struct Notificacao;  // one progress notification, sent by the transfer's thread
+    bool Notificar(const Notificacao& n) noexcept;
     void Interromper(Interrupcao motivo) noexcept;
 
     RetornoDownload* retorno_ = nullptr;  // while ExecuteTarget runs
     std::exception_ptr erroDoManipulador_;
     Transferencia resultado_;
+    std::uint64_t bytesRecebidos_ = 0;
+    std::uint64_t bytesEsperados_ = 0;
 };
 
 }  // namespace plataforma

@@ -22,6 +22,7 @@ void TGauge::SetProgress(int valor) {
 
 void TGauge::Mudou(int percentualAnterior) {
     if (PercentDone() == percentualAnterior || Handle() == nullptr) return;
+    ++atualizacoes_;
     // The window text carries the percentage too, for screen readers and test tools.
     ::SetWindowTextW(Handle(), TextoPercentual().c_str());
     Invalidar();

@@ -23,6 +23,9 @@ public:
 
     int PercentDone() const noexcept { return modelo_.Percentual(); }
 
+    // How many times the shown percentage changed, for the support log.
+    int Atualizacoes() const noexcept { return atualizacoes_; }
+
     void CriarJanela(HWND hwndPai) override;
 
 protected:
@@ -33,6 +36,7 @@ private:
     std::wstring TextoPercentual() const;
 
     ModeloMedidor modelo_;
+    int atualizacoes_ = 0;
 };
 
 }  // namespace plataforma

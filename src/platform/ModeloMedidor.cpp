@@ -20,13 +20,15 @@ int ModeloMedidor::Percentual() const noexcept {
     return static_cast<int>((static_cast<long long>(valor_) - min_) * 100 / faixa);
 }
 
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo) noexcept {
-    constexpr std::uint32_t kMaiorInt = 0x7FFFFFFF;
-    if (maximo <= kMaiorInt) {
-        return {static_cast<int>(maximo), static_cast<int>(progresso < kMaiorInt ? progresso : kMaiorInt)};
-    }
-    const std::uint64_t feito = progresso < maximo ? progresso : maximo;
-    return {10000, static_cast<int>(feito * 10000 / maximo)};
+ValoresMedidor ParaMedidor(std::uint64_t feito, std::uint64_t total) noexcept {
+    constexpr std::uint64_t kMaiorInt = 0x7FFFFFFF;
+    feito = std::min(feito, total);
+    if (total <= kMaiorInt) return {static_cast<int>(total), static_cast<int>(feito)};
+    if (feito == total) return {10000, 10000};
+    // feito × 10000 would overflow past 1.8 × 10^15 bytes: such totals divide first.
+    constexpr std::uint64_t kSemEstouro = UINT64_MAX / 10000;
+    const std::uint64_t partes = total <= kSemEstouro ? feito * 10000 / total : feito / (total / 10000 + 1);
+    return {10000, static_cast<int>(partes)};
 }
 
 }  // namespace plataforma

@@ -26,13 +26,13 @@ private:
     int valor_ = 0;
 };
 
-// What the gauge is given for a transfer's counts. It holds signed 32-bit values; a total
-// beyond that is shown in ten-thousandths, which keeps the percentage exactly that of the
-// transfer.
+// What the gauge is given for a transfer's bytes of its total. It holds signed 32-bit
+// values; a total beyond that (an installer of 2 GiB or more) is shown in ten-thousandths,
+// which keeps the percentage exactly that of the transfer: below 100 until every byte is in.
 struct ValoresMedidor {
     int maximo;
     int valor;
 };
-ValoresMedidor ParaMedidor(std::uint32_t progresso, std::uint32_t maximo) noexcept;
+ValoresMedidor ParaMedidor(std::uint64_t feito, std::uint64_t total) noexcept;
 
 }  // namespace plataforma

@@ -84,6 +84,14 @@ void RetornoDownload::Atividade() noexcept {
     ultimaAtividade_ = ::GetTickCount64();
 }
 
+std::uint64_t RetornoDownload::TotalEsperado(ULONG maximo) const noexcept {
+    // An encoded body's length is not that of the data written.
+    if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
+        return static_cast<std::uint64_t>(cabecalhos_.contentLength);
+    }
+    return maximo;
+}
+
 void RetornoDownload::Interromper(Interrupcao motivo) noexcept {
     Interrupcao nenhuma = Interrupcao::Nenhuma;
     motivo_.compare_exchange_strong(nenhuma, motivo);
@@ -133,7 +141,8 @@ HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LP
             break;
     }
     if (Motivo() != Interrupcao::Nenhuma) return E_ABORT;
-    if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"")) {
+    if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"", gravados_,
+                                  TotalEsperado(maximo))) {
         Interromper(Interrupcao::Cancelada);
         return E_ABORT;
     }

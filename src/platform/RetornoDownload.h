@@ -21,8 +21,11 @@ namespace plataforma {
 
 class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
 public:
-    // Progress so far, expected total, stage and its text; false stops the transfer.
-    using Progresso = std::function<bool(ULONG, ULONG, ULONG, const std::wstring&)>;
+    // urlmon's progress and expected total (32-bit, as urlmon reports them), stage and its
+    // text, then the bytes written so far and the total expected in full 64 bits; false
+    // stops the transfer.
+    using Progresso =
+        std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
 
     RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes);
 
@@ -83,6 +86,9 @@ public:
 private:
     ~RetornoDownload() = default;
     void Atividade() noexcept;
+    // The size the response announced, which urlmon's 32-bit total cannot hold past 4 GiB
+    // (and wine caps at 2 GiB); urlmon's total when there is none usable.
+    std::uint64_t TotalEsperado(ULONG maximo) const noexcept;
     HRESULT Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto);
     void Gravar(IStream* origem);
 

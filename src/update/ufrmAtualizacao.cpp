@@ -74,7 +74,8 @@ bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& s
         sErro = MensagemDaExcecaoAtual();  // failure, server error or cancel
     }
     download_ = nullptr;
-    sRelato = DescreverTransferencia(download.Resultado(), sErro);
+    sRelato = DescreverTransferencia(download.Resultado(), sErro) + L"; barra atualizada " +
+              std::to_wstring(Gauge1.Atualizacoes()) + L" vezes";
     return concluido;
 }
 
@@ -85,11 +86,12 @@ void TfrmAtualizacao::BitBtn1Click() {
     Application.Terminate();
 }
 
-void TfrmAtualizacao::DownloadProgress(TDownLoadURL& /*Sender*/, ULONG Progress, ULONG ProgressMax,
+void TfrmAtualizacao::DownloadProgress(TDownLoadURL& Sender, ULONG /*Progress*/, ULONG /*ProgressMax*/,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    const ValoresMedidor valores = ParaMedidor(Progress, ProgressMax);
+    // The bytes written of the length announced: urlmon's own counts stop at 32 bits.
+    const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
     Application.ProcessMessages();

@@ -344,6 +344,22 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     int depois = antes;
     for (int i = 0; i < 100 && depois <= antes; ++i, ::Sleep(50)) depois = Percentual(janela);
     EXPECT_GT(depois, antes);
+
+    // The bar never shows more than the file on disk holds of the whole, nor goes back.
+    const std::string instalador =
+        LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe");
+    const std::wstring sParcial = kAtualizacoes + L"quarvo_2_5_1.exe";
+    int anterior = 0;
+    for (int i = 0; i < 20; ++i, ::Sleep(100)) {
+        const int mostrado = Percentual(janela);
+        WIN32_FILE_ATTRIBUTE_DATA dados{};
+        ASSERT_TRUE(::GetFileAttributesExW(sParcial.c_str(), GetFileExInfoStandard, &dados));
+        const unsigned long long noDisco = dados.nFileSizeLow;
+        EXPECT_LE(mostrado, static_cast<int>(noDisco * 100 / instalador.size())) << noDisco;
+        EXPECT_GE(mostrado, anterior);
+        anterior = mostrado;
+    }
+    EXPECT_LT(anterior, 100);
     Pressionar(Filho(janela, L"Cancelar"));
     EsperarFimComSaidaZero();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,10 @@ TEST(Medidor, FaixaValorEPercentual) {
 
 TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal) {
     struct Caso {
-        std::uint32_t progresso, maximo;
+        std::uint64_t progresso, maximo;
         int percentual;
     };
+    constexpr std::uint64_t GiB = 1ull << 30;
     const Caso casos[] = {
         {0, 0, 0},
         {50, 100, 50},
@@ -57,6 +60,13 @@ TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal) {
         {3999999999u, 4000000000u, 99},
         {4000000000u, 4000000000u, 100},
         {4000000000u, 100, 100},  // more than announced still fits the bar
+        // Installers past 4 GiB, and the last byte of one
+        {2 * GiB, 2 * GiB + GiB / 2, 80},
+        {5 * GiB - 1, 5 * GiB, 99},
+        {5 * GiB, 5 * GiB, 100},
+        {(1ull << 62) - 1, 1ull << 62, 99},
+        {1ull << 62, 1ull << 62, 100},
+        {UINT64_MAX / 2, UINT64_MAX, 49},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.progresso) + " de " + std::to_string(c.maximo));
@@ -66,6 +76,36 @@ TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal) {
         medidor.DefinirMaximo(v.maximo);
         medidor.DefinirValor(v.valor);
         EXPECT_EQ(medidor.Percentual(), c.percentual);
+    }
+}
+
+TEST(Medidor, BarraNuncaVoltaEChegaA100SoComOArquivoInteiro) {
+    const std::uint64_t totais[] = {
+        1, 999, 0x7FFFFFFFull, 0x80000000ull, (5ull << 30) / 2, (1ull << 62) + 7, UINT64_MAX};
+    for (const std::uint64_t total : totais) {
+        SCOPED_TRACE("total " + std::to_string(total));
+        int anterior = 0;
+        // A sweep of the whole transfer, then the last few bytes one by one.
+        std::vector<std::uint64_t> pontos;
+        for (int i = 0; i < 4096; ++i) pontos.push_back(total / 4096 * static_cast<std::uint64_t>(i));
+        for (std::uint64_t falta = std::min<std::uint64_t>(total, 3); falta > 0; --falta)
+            pontos.push_back(total - falta);
+        pontos.push_back(total);
+        std::sort(pontos.begin(), pontos.end());
+        for (const std::uint64_t feito : pontos) {
+            const plataforma::ValoresMedidor v = plataforma::ParaMedidor(feito, total);
+            plataforma::ModeloMedidor medidor;
+            medidor.DefinirMaximo(v.maximo);
+            medidor.DefinirValor(v.valor);
+            const int percentual = medidor.Percentual();
+            if (feito < total) {
+                ASSERT_LT(percentual, 100) << feito;
+            } else {
+                ASSERT_EQ(percentual, 100);
+            }
+            ASSERT_GE(percentual, anterior) << feito;
+            anterior = percentual;
+        }
     }
 }
 

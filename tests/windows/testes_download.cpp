@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,6 +142,7 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
 
 struct Notificacao {
     ULONG progresso, maximo, status;
+    std::uint64_t bytes, esperados;
 };
 
 TEST_F(Download, ExecuteTargetInformaOProgressoComOTotal) {
@@ -156,7 +158,8 @@ TEST_F(Download, ExecuteTargetInformaOProgressoComOTotal) {
         outroSender |= &Sender != &acao;
         // The program's handler touches its window: it must run on the caller's thread.
         outraThread |= ::GetCurrentThreadId() != thread;
-        vistas.push_back({Progress, ProgressMax, StatusCode});
+        vistas.push_back(
+            {Progress, ProgressMax, StatusCode, Sender.BytesRecebidos(), Sender.BytesEsperados()});
     };
     ASSERT_NO_THROW(acao.ExecuteTarget());
     EXPECT_FALSE(outroSender);
@@ -168,6 +171,22 @@ TEST_F(Download, ExecuteTargetInformaOProgressoComOTotal) {
     EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [&](const Notificacao& n) {
         return n.status == BINDSTATUS_ENDDOWNLOADDATA && n.progresso == tamanho && n.maximo == tamanho;
     })) << "no notification reported the whole file";
+    // The 64-bit counts: the announced length throughout, bytes that never go back, and the
+    // whole file in the last notification only.
+    ASSERT_FALSE(vistas.empty());
+    std::uint64_t anterior = 0;
+    for (size_t i = 0; i < vistas.size(); ++i) {
+        const Notificacao& n = vistas[i];
+        if (n.esperados != 0) {
+            EXPECT_EQ(n.esperados, sDados.size()) << i;
+        }
+        EXPECT_GE(n.bytes, anterior) << i;
+        EXPECT_LE(n.bytes, sDados.size()) << i;
+        anterior = n.bytes;
+    }
+    EXPECT_EQ(vistas.back().bytes, sDados.size());
+    EXPECT_EQ(vistas.back().esperados, sDados.size());
+    EXPECT_EQ(vistas.back().status, static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA));
     EXPECT_TRUE(teste::LerArquivo(sDestino) == sDados);
 }
 
