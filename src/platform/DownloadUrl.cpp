@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
@@ -17,6 +16,7 @@
 #include "platform/Erros.h"
 #include "platform/Handle.h"
 #include "platform/RetornoDownload.h"
+#include "platform/Thread.h"
 
 namespace plataforma {
 
@@ -101,7 +101,7 @@ void Transferir(Trabalho& trabalho) noexcept {
 class ThreadDaTransferencia {
 public:
     explicit ThreadDaTransferencia(std::shared_ptr<Trabalho> trabalho)
-        : trabalho_(trabalho), thread_([trabalho] { Transferir(*trabalho); }) {}
+        : trabalho_(trabalho), thread_(IniciarThread([trabalho] { Transferir(*trabalho); })) {}
     ~ThreadDaTransferencia() {
         const HANDLE terminou = trabalho_->terminou.get();
         // A stop already asked for has had its time in the waiting loop.
@@ -116,10 +116,9 @@ public:
             r = ::MsgWaitForMultipleObjects(1, &terminou, FALSE, kPassoMs, QS_SENDMESSAGE);
         }
         if (r == WAIT_OBJECT_0) {
-            thread_.join();
+            ::WaitForSingleObject(thread_.get(), INFINITE);
         } else {
-            trabalho_->retorno->FecharArquivo();
-            thread_.detach();
+            trabalho_->retorno->FecharArquivo();  // and the thread is let go with its handle
         }
     }
     ThreadDaTransferencia(const ThreadDaTransferencia&) = delete;
@@ -127,7 +126,7 @@ public:
 
 private:
     std::shared_ptr<Trabalho> trabalho_;
-    std::thread thread_;
+    HandleKernel thread_;
 };
 
 std::uint32_t Segundos(DWORD ms) {

@@ -89,6 +89,10 @@ void TForm::Show() {
     }
 }
 
+void TForm::Hide() {
+    ::ShowWindow(Handle(), SW_HIDE);
+}
+
 void TForm::Close() {
     ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }

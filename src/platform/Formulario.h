@@ -20,6 +20,7 @@ public:
     const std::wstring& Caption() const noexcept { return sCaption_; }
 
     void Show();
+    void Hide();
     void Close();
 
     // Destroys the window while the whole object still handles its messages; the owner

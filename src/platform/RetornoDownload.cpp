@@ -11,7 +11,7 @@ RetornoDownload::RetornoDownload(Progresso progresso, std::wstring sArquivo, std
       ultimaAtividade_(::GetTickCount64()) {}
 
 bool RetornoDownload::CriarArquivo() noexcept {
-    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    const Trava::Escopo trava(travaArquivo_);
     // Shared for deletion: a failed transfer's file is deleted even if a stuck transfer
     // thread still holds it.
     arquivo_.reset(::CreateFileW(sArquivo_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -22,12 +22,12 @@ bool RetornoDownload::CriarArquivo() noexcept {
 }
 
 void RetornoDownload::FecharArquivo() noexcept {
-    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    const Trava::Escopo trava(travaArquivo_);
     arquivo_.reset();
 }
 
 void RetornoDownload::Gravar(IStream* origem) {
-    const std::lock_guard<std::mutex> trava(mutexArquivo_);
+    const Trava::Escopo trava(travaArquivo_);
     if (bloco_.empty()) bloco_.resize(64 * 1024);
     for (;;) {
         ULONG lidos = 0;

@@ -11,11 +11,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "platform/Handle.h"
 #include "platform/RespostaHttp.h"
+#include "platform/Thread.h"
 
 namespace plataforma {
 
@@ -104,7 +104,7 @@ private:
     ComPtr<IBinding> binding_;
     bool parou_ = false;
     HRESULT hrFinal_ = E_FAIL;
-    std::mutex mutexArquivo_;
+    Trava travaArquivo_;
     HandleArquivo arquivo_;
     std::string bloco_;  // for reading the data
     std::uint64_t gravados_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "platform/Tela.h"
+#include "platform/Thread.h"
 #include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uLog.h"
@@ -68,8 +69,19 @@ void EncerrarSeFechado() {
     if (Application.Terminated()) EncerrarPrograma(L"a janela principal foi fechada");
 }
 
+// A Cancel (or the main window closed) at any moment until the installer is started stops
+// it: the file goes and the program ends.
+void EncerrarSeCancelado(const std::wstring& sCaminho) {
+    if (!frmAtualizacao->Parar && !Application.Terminated()) return;
+    ApagarArquivo(sCaminho);
+    EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usu\u00e1rio"
+                                           : L"a janela principal foi fechada");
+}
+
 // Downloads the installer in the download window and starts it when it is whole, not
-// cancelled and signed by a trusted publisher. Every way through ends the program.
+// cancelled and signed by a trusted publisher. Every way through ends the program. The
+// window stays and answers until the installer has started: the signature check reads the
+// whole file, and both it and the start are done on a thread of their own.
 [[noreturn]] void BaixarEInstalar() {
     Application.CreateForm(frmAtualizacao);
     const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
@@ -80,26 +92,26 @@ void EncerrarSeFechado() {
         frmAtualizacao->Limites = limites;
         const bool baixado = frmAtualizacao->DoDownload(sEndereco, sCaminho);
         uLog::Registrar(L"Download do instalador: " + frmAtualizacao->sRelato);
-        // A Cancel after the last progress notification still stops the installer.
-        if (frmAtualizacao->Parar || Application.Terminated()) {
-            ApagarArquivo(sCaminho);
-            EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usu\u00e1rio"
-                                                   : L"a janela principal foi fechada");
-        }
-        Application.Release(frmAtualizacao);
+        EncerrarSeCancelado(sCaminho);
         if (!baixado) {
+            Application.Release(frmAtualizacao);
             ApagarArquivo(sCaminho);
             Funcoes::Informacao(kInstaladorNaoBaixado);
             EncerrarPrograma(L"o instalador n\u00e3o foi baixado");
         }
-        const VereditoAssinatura veredito = VerificarAssinatura(sCaminho);
+        VereditoAssinatura veredito;
+        ExecutarSemTravar([&] { veredito = VerificarAssinatura(sCaminho); });
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
+        EncerrarSeCancelado(sCaminho);
         if (!veredito.confiavel) {
+            Application.Release(frmAtualizacao);
             ApagarArquivo(sCaminho);
             Funcoes::Erro(kSemAssinatura);
             EncerrarPrograma(L"instalador sem assinatura confi\u00e1vel, apagado");
         }
-        Funcoes::Executar(sCaminho, L"");
+        // Past this point a Cancel comes too late: the installer is on its way.
+        ExecutarSemTravar([&] { Funcoes::Executar(sCaminho, L""); });
+        Application.Release(frmAtualizacao);
     } catch (...) {
         Application.Release(frmAtualizacao);
         ApagarArquivo(sCaminho);

@@ -83,6 +83,8 @@ void TfrmAtualizacao::BitBtn1Click() {
     Parar = true;
     // Abort at once: a server that stalls sends no further progress to be refused.
     if (download_ != nullptr) download_->Abort();
+    // Gone at once, also while the signature check that cannot be stopped ends.
+    Hide();
     Application.Terminate();
 }
 
