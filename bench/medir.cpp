@@ -1,0 +1,766 @@
+// medir.exe: drives the real ZVRUpdate.exe (named by ZVR_EXE) from another process for
+// scripts/bench, and prints what it measured as key=value lines. It only measures: it passes
+// no verdict, and exits non-zero only when a run could not be made at all.
+//
+//   medir download HOST BYTES NAME   one update from HOST (update.ini is written here) whose
+//                                    installer C:\ZVR\Atualizacoes\NAME has BYTES bytes
+//   medir versao-lenta SECONDS       one check against a loopback server of its own that
+//                                    dribbles the version file over SECONDS; answered "Não"
+//   medir partida N CAPTION_A EXE_A CAPTION_B EXE_B
+//                                    N start-ups of each, A B A B ..., until the window shows
+//
+// Times come from QueryPerformanceCounter. CPU and memory of ZVRUpdate.exe are read from
+// Linux, /proc/<pid>/stat and /proc/<pid>/status of the wine process that runs it (wine shows
+// the Linux root as Z:), since wine gives no other process's CPU times.
+#include <winsock2.h>
+#include <windows.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/Processo.h"
+#include "support/Ambiente.h"
+#include "support/CaixaMensagem.h"
+#include "support/Janelas.h"
+
+using namespace teste;
+
+namespace {
+
+const std::wstring kBase = L"C:\\ZVR\\";
+const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
+const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
+const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
+const std::wstring kMarcaInstalador = L"C:\\zvr-bench-instalador.txt";
+constexpr double kLimiteRodadaS = 900;  // a run that takes longer is given up
+
+// --- Clock, output ---------------------------------------------------------------------------
+
+double Agora() {
+    static const double freq = [] {
+        LARGE_INTEGER f{};
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER c{};
+    ::QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / freq;
+}
+
+void Imprimir(const char* chave, double valor) {
+    std::printf("%s=%.4f\n", chave, valor);
+}
+void Imprimir(const char* chave, long long valor) {
+    std::printf("%s=%lld\n", chave, valor);
+}
+void Imprimir(const char* chave, const std::string& valor) {
+    std::printf("%s=%s\n", chave, valor.c_str());
+}
+
+// --- Windows of another process, without sending it messages ------------------------------------
+// GetWindowTextW reads another process's window text from the server; the helpers of the
+// tests ask its length with a sent message, which would wait for a busy UI thread.
+
+std::wstring Texto(HWND janela) {
+    wchar_t s[512] = L"";
+    const int n = ::GetWindowTextW(janela, s, 512);
+    return std::wstring(s, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+struct BuscaFilho {
+    bool (*aceita)(const std::wstring&);
+    HWND achado;
+};
+
+BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) {
+    auto* busca = reinterpret_cast<BuscaFilho*>(dados);
+    if (busca->aceita(Texto(hwnd))) {
+        busca->achado = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FilhoQue(HWND janela, bool (*aceita)(const std::wstring&)) {
+    BuscaFilho busca{aceita, nullptr};
+    ::EnumChildWindows(janela, CompararFilho, reinterpret_cast<LPARAM>(&busca));
+    return busca.achado;
+}
+
+bool EhCancelar(const std::wstring& s) {
+    return s == L"Cancelar";
+}
+bool EhVerificar(const std::wstring& s) {
+    return s == kBotaoVerificar;
+}
+
+// "NN%", as the bar's window text: the number, or -1.
+int Percentual(const std::wstring& s) {
+    if (s.size() < 2 || s.size() > 4 || s.back() != L'%') return -1;
+    int n = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] < L'0' || s[i] > L'9') return -1;
+        n = n * 10 + (s[i] - L'0');
+    }
+    return n;
+}
+bool EhPercentual(const std::wstring& s) {
+    return Percentual(s) >= 0;
+}
+
+// A visible top-level window of the process with a child that aceita accepts.
+HWND JanelaCom(DWORD pid, bool (*aceita)(const std::wstring&)) {
+    for (HWND janela : JanelasVisiveis(pid)) {
+        if (Texto(janela) == L"ZVR Sistemas" && FilhoQue(janela, aceita) != nullptr) return janela;
+    }
+    return nullptr;
+}
+
+long long TamanhoArquivo(const std::wstring& sCaminho) {
+    WIN32_FILE_ATTRIBUTE_DATA dados{};
+    if (!::GetFileAttributesExW(sCaminho.c_str(), GetFileExInfoStandard, &dados)) return -1;
+    return (static_cast<long long>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
+}
+
+// --- The Linux process of a Windows process --------------------------------------------------------
+
+// A whole small file (those of /proc report no size); "" when it cannot be read.
+std::string LerTudo(const std::wstring& sCaminho) {
+    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string s;
+    char bloco[4096];
+    DWORD lidos = 0;
+    while (::ReadFile(h, bloco, sizeof bloco, &lidos, nullptr) && lidos > 0) s.append(bloco, lidos);
+    ::CloseHandle(h);
+    return s;
+}
+
+class ProcessoLinux {
+public:
+    // The newest live wine process whose name (comm, cut at 15 characters) is sNome and whose
+    // environment holds sMarca. Wine hands a child the Linux environment of its parent, not
+    // the Windows one, so the mark is this run's ZVR_SESSAO; one ZVRUpdate.exe runs at a time.
+    static std::optional<ProcessoLinux> Achar(const std::string& sNome, const std::string& sMarca) {
+        WIN32_FIND_DATAW dados{};
+        const HANDLE busca = ::FindFirstFileW(L"Z:\\proc\\*", &dados);
+        if (busca == INVALID_HANDLE_VALUE) return std::nullopt;
+        std::optional<ProcessoLinux> achado;
+        double maisNovo = -1;
+        std::string agulha(1, '\0');
+        agulha += sMarca;
+        agulha.push_back('\0');
+        do {
+            const std::wstring n = dados.cFileName;
+            if (n.empty() || n.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+            const std::wstring sPasta = L"Z:\\proc\\" + n + L"\\";
+            std::string comm = LerTudo(sPasta + L"comm");
+            while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0')) comm.pop_back();
+            if (comm != sNome.substr(0, 15)) continue;
+            // Entries are NUL-separated: the mark whole, between two NULs.
+            std::string ambiente(1, '\0');
+            ambiente += LerTudo(sPasta + L"environ");
+            if (!sMarca.empty() && ambiente.find(agulha) == std::string::npos) continue;
+            const ProcessoLinux candidato(sPasta);
+            const auto campos = candidato.Campos();
+            // Field 3 is the state (Z: ended), field 22 the start time.
+            if (campos.size() < 20 || campos[0] == "Z") continue;
+            const double inicio = std::atof(campos[19].c_str());
+            if (inicio > maisNovo) {
+                maisNovo = inicio;
+                achado = candidato;
+            }
+        } while (::FindNextFileW(busca, &dados));
+        ::FindClose(busca);
+        return achado;
+    }
+
+    // The fields of /proc/<pid>/stat after the name: [0] is field 3.
+    std::vector<std::string> Campos() const {
+        const std::string s = LerTudo(pasta_ + L"stat");
+        const size_t fim = s.rfind(')');
+        std::vector<std::string> campos;
+        if (fim == std::string::npos) return campos;
+        size_t i = fim + 2;
+        while (i < s.size()) {
+            const size_t j = s.find(' ', i);
+            campos.push_back(s.substr(i, j - i));
+            if (j == std::string::npos) break;
+            i = j + 1;
+        }
+        return campos;
+    }
+
+    // User plus system time so far, in seconds (clock ticks of 1/100 s); -1 once it is gone.
+    double Cpu() const {
+        const auto campos = Campos();
+        // utime and stime are fields 14 and 15.
+        if (campos.size() < 13) return -1;
+        return (std::atof(campos[11].c_str()) + std::atof(campos[12].c_str())) / 100.0;
+    }
+
+    // A field of /proc/<pid>/status in kB (VmRSS, VmHWM), or -1.
+    long long Memoria(const char* sCampo) const {
+        const std::string s = LerTudo(pasta_ + L"status");
+        const std::string chave = std::string("\n") + sCampo + ":";
+        const size_t i = s.find(chave);
+        if (i == std::string::npos) return -1;
+        return std::atoll(s.c_str() + i + chave.size());
+    }
+
+private:
+    explicit ProcessoLinux(std::wstring sPasta) : pasta_(std::move(sPasta)) {}
+    std::wstring pasta_;
+};
+
+// --- Answers of a window: WM_NULL round trips from another thread -------------------------------
+
+struct Resposta {
+    double quando;  // when it was sent (Agora)
+    double ms;      // round trip
+};
+
+class Sonda {
+public:
+    explicit Sonda(DWORD intervaloMs) : intervaloMs_(intervaloMs), thread_([this] { Rodar(); }) {}
+    ~Sonda() {
+        parar_ = true;
+        thread_.join();
+    }
+    Sonda(const Sonda&) = delete;
+    Sonda& operator=(const Sonda&) = delete;
+
+    void Alvo(HWND janela) { alvo_ = janela; }
+
+    std::vector<Resposta> Respostas() {
+        const std::lock_guard trava(mutex_);
+        return respostas_;
+    }
+
+private:
+    void Rodar() noexcept {
+        try {
+            while (!parar_) {
+                const HWND alvo = alvo_;
+                if (alvo != nullptr) {
+                    DWORD_PTR r = 0;
+                    const double t0 = Agora();
+                    const LRESULT ok = ::SendMessageTimeoutW(alvo, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r);
+                    const double t1 = Agora();
+                    // A window that went meanwhile did not hang: its answer does not count.
+                    if (ok != 0 || ::IsWindow(alvo)) {
+                        const std::lock_guard trava(mutex_);
+                        respostas_.push_back({t0, (t1 - t0) * 1000});
+                    }
+                }
+                ::Sleep(intervaloMs_);
+            }
+        } catch (...) {
+            // Out of memory for the samples: what was taken stands.
+        }
+    }
+
+    DWORD intervaloMs_;
+    std::atomic<HWND> alvo_{nullptr};
+    std::atomic<bool> parar_{false};
+    std::mutex mutex_;
+    std::vector<Resposta> respostas_;
+    std::thread thread_;
+};
+
+// The longest round trip, the 99th percentile and the count of those sent in [de, ate).
+void ImprimirRespostas(const std::string& sPrefixo, const std::vector<Resposta>& respostas, double de,
+                       double ate) {
+    std::vector<double> ms;
+    for (const auto& r : respostas) {
+        if (r.quando >= de && r.quando < ate) ms.push_back(r.ms);
+    }
+    Imprimir((sPrefixo + "_n").c_str(), static_cast<long long>(ms.size()));
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    const size_t i99 = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
+    Imprimir((sPrefixo + "_max_ms").c_str(), ms.back());
+    Imprimir((sPrefixo + "_p99_ms").c_str(), ms[i99]);
+}
+
+// --- Shared steps ---------------------------------------------------------------------------
+
+// What marks this run's wine processes in their Linux environment (see ProcessoLinux).
+std::string MarcaDaSessao() {
+    wchar_t valor[256] = L"";
+    const DWORD n = ::GetEnvironmentVariableW(L"ZVR_SESSAO", valor, 256);
+    return n == 0 || n >= 256 ? std::string() : "ZVR_SESSAO=" + Utf8(valor);
+}
+
+void EscreverIni(const std::string& sHost) {
+    ::CreateDirectoryW(kBase.c_str(), nullptr);
+    EscreverArquivo(kBase + L"update.ini", "[UPDATE]\r\nHOST=" + sHost + "\r\nFILE=Quarvo.exe\r\n");
+}
+
+// The base folder as a fresh check finds it: settings aside, nothing left from an earlier run.
+void LimparBase() {
+    ::CreateDirectoryW(kBase.c_str(), nullptr);
+    ::CreateDirectoryW(kAtualizacoes.c_str(), nullptr);
+    EsvaziarPasta(kAtualizacoes);
+    ::DeleteFileW(kMarcaInstalador.c_str());
+}
+
+// Waits for the process to end; ends it when it does not, as the run is over.
+void EsperarFim(const ProgramaEmTeste& programa, DWORD esperaMs) {
+    if (!programa.Terminou(esperaMs)) {
+        for (HWND janela : JanelasVisiveis(programa.Pid())) ::PostMessageW(janela, WM_CLOSE, 0, 0);
+        programa.Terminou(5000);  // the destructor ends it otherwise
+    }
+}
+
+// The line of the support log that starts with sInicio (after its date and time), or "".
+std::string LinhaDoLog(const std::string& sInicio) {
+    if (!Existe(kLog)) return {};
+    std::string achada;
+    for (const auto& linha : Linhas(LerArquivo(kLog))) {
+        if (linha.find(sInicio) != std::string::npos) achada = linha;
+    }
+    return achada;
+}
+
+// The seconds "N,N s" and the count "barra atualizada N vezes" of the download's log line.
+void ImprimirLinhaDoDownload() {
+    const std::string linha = LinhaDoLog("Download do instalador: ");
+    Imprimir("log_linha", linha.empty() ? std::string("(none)") : linha);
+    // The time is the last ", N,N s" before the verdict.
+    for (size_t i = linha.find(" s"); i != std::string::npos; i = linha.find(" s", i + 1)) {
+        size_t j = i;
+        while (j > 0 && (std::isdigit(static_cast<unsigned char>(linha[j - 1])) || linha[j - 1] == ',')) --j;
+        if (j < i && j >= 2 && linha.compare(j - 2, 2, ", ") == 0) {
+            std::string n = linha.substr(j, i - j);
+            std::replace(n.begin(), n.end(), ',', '.');
+            Imprimir("log_s", std::atof(n.c_str()));
+            break;
+        }
+    }
+    const std::string sBarra = "barra atualizada ";
+    const size_t b = linha.find(sBarra);
+    if (b != std::string::npos) Imprimir("barra_vezes", std::atoll(linha.c_str() + b + sBarra.size()));
+}
+
+// --- medir download ---------------------------------------------------------------------------
+
+struct Amostra {
+    double quando;
+    long long antes;   // bytes on disk just before the bar was read
+    int percentual;    // what the bar showed
+    long long depois;  // bytes on disk just after
+};
+
+// How far the bar strayed from the file on disk, in percentage points: ahead of what the
+// file had just after the reading, or behind what it had just before.
+struct Desvio {
+    double adiante = 0;
+    double atras = 0;
+    long long amostras = 0;
+};
+
+void Acumular(Desvio& d, const Amostra& a, long long total) {
+    const double antes = 100.0 * static_cast<double>(a.antes) / static_cast<double>(total);
+    const double depois = 100.0 * static_cast<double>(a.depois) / static_cast<double>(total);
+    d.adiante = std::max(d.adiante, a.percentual - depois);
+    d.atras = std::max(d.atras, antes - a.percentual);
+    ++d.amostras;
+}
+
+int MedirDownload(const std::string& sHost, long long total, const std::wstring& sNome) {
+    const std::wstring sArquivo = kAtualizacoes + sNome;
+    LimparBase();
+    ::DeleteFileW(kLog.c_str());
+    EscreverIni(sHost);
+    ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
+    const std::string sMarca = MarcaDaSessao();
+
+    ProgramaEmTeste programa;
+    const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
+    if (principal == nullptr) {
+        std::fprintf(stderr, "medir: a janela principal n\u00e3o apareceu\n");
+        return 1;
+    }
+    std::optional<ProcessoLinux> processo;
+    for (int i = 0; i < 100 && !processo; ++i, ::Sleep(20)) processo = ProcessoLinux::Achar("ZVRUpdate.exe", sMarca);
+    if (!processo) std::fprintf(stderr, "medir: o processo Linux de ZVRUpdate.exe n\u00e3o foi achado\n");
+
+    Pressionar(FilhoQue(principal, EhVerificar));
+    const auto pergunta = EsperarCaixa(programa.Pid(), 60000);
+    if (!pergunta || std::find(pergunta->botoes.begin(), pergunta->botoes.end(), IDYES) == pergunta->botoes.end()) {
+        std::fprintf(stderr, "medir: a pergunta n\u00e3o veio%s\n",
+                     pergunta ? (": " + Utf8(pergunta->sTexto)).c_str() : "");
+        return 1;
+    }
+
+    Sonda sonda(5);
+    sonda.Alvo(principal);
+    const double cpu0 = processo ? processo->Cpu() : -1;
+    const long long hwm0 = processo ? processo->Memoria("VmHWM") : -1;
+    const double t0 = Agora();
+    ::PostMessageW(::GetDlgItem(pergunta->hwnd, IDYES), BM_CLICK, 0, 0);
+
+    double tJanela = -1, tJanelaFim = -1, tInteiro = -1, tIniciado = -1, tCaixa = -1, tFim = -1;
+    double cpuInteiro = -1, cpuUltima = -1;
+    long long maiorRss = -1, ultimoHwm = -1;
+    long long hwmEm[3] = {-1, -1, -1}, rssEm[3] = {-1, -1, -1};
+    const double marcos[3] = {0.10, 0.50, 1.00};
+    std::string sCaixa;
+    HWND janela = nullptr, barra = nullptr;
+    std::vector<Amostra> amostras;
+    amostras.reserve(1 << 16);
+    double proximaMemoria = 0;
+    long long ultimoTamanho = 0;
+
+    for (;;) {
+        const double t = Agora();
+        if (t - t0 > kLimiteRodadaS) {
+            std::fprintf(stderr, "medir: a rodada passou de %.0f s\n", kLimiteRodadaS);
+            break;
+        }
+        if (janela == nullptr && tJanelaFim < 0) {
+            janela = JanelaCom(programa.Pid(), EhCancelar);
+            if (janela != nullptr) {
+                tJanela = t;
+                sonda.Alvo(janela);
+            }
+        }
+        if (janela != nullptr && barra == nullptr) barra = FilhoQue(janela, EhPercentual);
+        // Gone: destroyed or hidden for good.
+        if (janela != nullptr && (!::IsWindow(janela) || !::IsWindowVisible(janela))) {
+            tJanelaFim = t;
+            janela = barra = nullptr;
+            sonda.Alvo(::IsWindow(principal) ? principal : nullptr);
+        }
+
+        const long long antes = TamanhoArquivo(sArquivo);
+        if (barra != nullptr) {
+            const int p = Percentual(Texto(barra));
+            const long long depois = TamanhoArquivo(sArquivo);
+            if (p >= 0 && antes >= 0 && depois >= 0) amostras.push_back({t, antes, p, depois});
+        }
+        if (antes > ultimoTamanho) ultimoTamanho = antes;
+
+        if (processo) {
+            // Memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
+            for (int m = 0; m < 3; ++m) {
+                if (hwmEm[m] < 0 && static_cast<double>(antes) >= marcos[m] * static_cast<double>(total)) {
+                    hwmEm[m] = processo->Memoria("VmHWM");
+                    rssEm[m] = processo->Memoria("VmRSS");
+                }
+            }
+            if (t >= proximaMemoria) {
+                const long long rss = processo->Memoria("VmRSS");
+                const long long hwm = processo->Memoria("VmHWM");
+                if (rss > maiorRss) maiorRss = rss;
+                if (hwm > 0) ultimoHwm = hwm;
+                const double cpu = processo->Cpu();
+                if (cpu >= 0) cpuUltima = cpu;
+                proximaMemoria = t + 0.05;
+            }
+        }
+        if (tInteiro < 0 && antes >= total) {
+            tInteiro = t;
+            if (processo) cpuInteiro = processo->Cpu();
+        }
+        if (tIniciado < 0 && Existe(kMarcaInstalador)) {
+            tIniciado = t;
+            break;
+        }
+        auto caixas = CaixasAbertas(programa.Pid());
+        // The question itself stays up for a moment after the click.
+        std::erase(caixas, pergunta->hwnd);
+        if (!caixas.empty()) {
+            // A box after Yes ends the update (an unsigned installer, a failed download).
+            tCaixa = t;
+            sCaixa = Utf8(Texto(::GetDlgItem(caixas.front(), 0xFFFF)));
+            const HWND ok = ::GetDlgItem(caixas.front(), IDOK);
+            ::PostMessageW(ok != nullptr ? ok : caixas.front(), ok != nullptr ? BM_CLICK : WM_CLOSE, 0, 0);
+            break;
+        }
+        if (programa.Terminou(0)) {
+            tFim = t;
+            break;
+        }
+        ::Sleep(10);
+    }
+    if (tFim < 0) {
+        EsperarFim(programa, 30000);
+        tFim = Agora();
+    }
+    // The program ends as soon as ShellExecute returns, before the installer has run.
+    for (const double limite = Agora() + 15; tIniciado < 0 && tCaixa < 0 && Agora() < limite; ::Sleep(10)) {
+        if (Existe(kMarcaInstalador)) tIniciado = Agora();
+    }
+    const auto respostas = sonda.Respostas();
+
+    Imprimir("total_bytes", total);
+    Imprimir("maior_tamanho_visto", ultimoTamanho);
+    if (tJanela >= 0) Imprimir("janela_s", tJanela - t0);
+    if (tInteiro >= 0) Imprimir("inteiro_s", tInteiro - t0);
+    if (tJanelaFim >= 0) Imprimir("janela_fim_s", tJanelaFim - t0);
+    if (tIniciado >= 0) Imprimir("iniciado_s", tIniciado - t0);
+    if (tCaixa >= 0) Imprimir("caixa_s", tCaixa - t0);
+    if (!sCaixa.empty()) Imprimir("caixa", sCaixa.substr(0, sCaixa.find_first_of("\r\n")));
+    Imprimir("fim_s", tFim - t0);
+    if (cpu0 >= 0 && cpuInteiro >= 0) Imprimir("cpu_download_s", cpuInteiro - cpu0);
+    if (cpuUltima >= 0) Imprimir("cpu_processo_s", cpuUltima);
+    Imprimir("hwm_kb_sim", hwm0);
+    const char* nomesHwm[3] = {"hwm_kb_10", "hwm_kb_50", "hwm_kb_100"};
+    const char* nomesRss[3] = {"rss_kb_10", "rss_kb_50", "rss_kb_100"};
+    for (int m = 0; m < 3; ++m) {
+        Imprimir(nomesHwm[m], hwmEm[m]);
+        Imprimir(nomesRss[m], rssEm[m]);
+    }
+    Imprimir("hwm_kb_fim", ultimoHwm);
+    Imprimir("rss_kb_max", maiorRss);
+
+    // The bar against the file on disk, overall and past 2 GiB.
+    Desvio geral, alem2g;
+    bool cemAntes = false;
+    int maiorMostrado = -1;
+    for (const auto& a : amostras) {
+        Acumular(geral, a, total);
+        if (a.antes >= (1ll << 31)) Acumular(alem2g, a, total);
+        if (a.percentual >= 100 && a.depois < total) cemAntes = true;
+        maiorMostrado = std::max(maiorMostrado, a.percentual);
+    }
+    Imprimir("barra_amostras", geral.amostras);
+    Imprimir("barra_adiante_pp", geral.adiante);
+    Imprimir("barra_atras_pp", geral.atras);
+    Imprimir("barra_2g_amostras", alem2g.amostras);
+    if (alem2g.amostras > 0) {
+        Imprimir("barra_2g_adiante_pp", alem2g.adiante);
+        Imprimir("barra_2g_atras_pp", alem2g.atras);
+    }
+    Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
+    Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
+
+    // Answers: Yes to the last byte (the main window until the download window shows, then
+    // that one), and from the last byte to the end (the download window while it lasts, then
+    // the main window).
+    const double fimDownload = tInteiro >= 0 ? tInteiro : tFim;
+    ImprimirRespostas("resposta_download", respostas, t0, fimDownload);
+    ImprimirRespostas("resposta_depois", respostas, fimDownload, tFim);
+    ImprimirLinhaDoDownload();
+    Imprimir("assinatura", LinhaDoLog("Assinatura do instalador: "));
+    return 0;
+}
+
+// --- medir versao-lenta -----------------------------------------------------------------------
+
+// A loopback HTTP server that answers every request with a version file, slowly: the
+// headers after a third of the time, then the body one byte at a time over the rest.
+class ServidorLento {
+public:
+    ServidorLento(std::string corpo, double segundos) : corpo_(std::move(corpo)), segundos_(segundos) {
+        WSADATA wsa{};
+        ::WSAStartup(MAKEWORD(2, 2), &wsa);
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int tamanho = sizeof endereco;
+        if (escuta_ == INVALID_SOCKET || ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+            ::listen(escuta_, 4) != 0 ||
+            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+            return;
+        }
+        porta_ = ntohs(endereco.sin_port);
+        thread_ = std::thread([this] { Servir(); });
+    }
+    ~ServidorLento() {
+        parar_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (escuta_ != INVALID_SOCKET) ::closesocket(escuta_);
+        ::WSACleanup();
+    }
+    ServidorLento(const ServidorLento&) = delete;
+    ServidorLento& operator=(const ServidorLento&) = delete;
+
+    unsigned short Porta() const noexcept { return porta_; }
+
+private:
+    // Sleeps ms unless told to stop; false when told.
+    bool Esperar(double ms) const {
+        const double fim = Agora() + ms / 1000;
+        while (Agora() < fim) {
+            if (parar_) return false;
+            ::Sleep(5);
+        }
+        return !parar_;
+    }
+
+    void Servir() noexcept {
+        try {
+            while (!parar_) {
+                fd_set prontos;
+                FD_ZERO(&prontos);
+                FD_SET(escuta_, &prontos);
+                timeval espera{0, 100000};
+                if (::select(0, &prontos, nullptr, nullptr, &espera) <= 0) continue;
+                const SOCKET conexao = ::accept(escuta_, nullptr, nullptr);
+                if (conexao == INVALID_SOCKET) continue;
+                Atender(conexao);
+                ::shutdown(conexao, SD_BOTH);
+                ::closesocket(conexao);
+            }
+        } catch (...) {
+            // Nothing here throws but the string's allocation; the client then times out.
+        }
+    }
+
+    void Atender(SOCKET conexao) {
+        // The request, up to its blank line (within 5 s).
+        std::string pedido;
+        char bloco[2048];
+        const double limite = Agora() + 5;
+        while (pedido.find("\r\n\r\n") == std::string::npos && Agora() < limite && !parar_) {
+            fd_set prontos;
+            FD_ZERO(&prontos);
+            FD_SET(conexao, &prontos);
+            timeval espera{0, 100000};
+            if (::select(0, &prontos, nullptr, nullptr, &espera) <= 0) continue;
+            const int n = ::recv(conexao, bloco, sizeof bloco, 0);
+            if (n <= 0) return;
+            pedido.append(bloco, static_cast<size_t>(n));
+        }
+        const double passoMs = segundos_ * 1000 / 3;
+        if (!Esperar(passoMs)) return;
+        const std::string cabecalhos = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                       std::to_string(corpo_.size()) + "\r\nConnection: close\r\n\r\n";
+        if (::send(conexao, cabecalhos.data(), static_cast<int>(cabecalhos.size()), 0) <= 0) return;
+        const double porByte = 2 * passoMs / static_cast<double>(corpo_.size());
+        for (char c : corpo_) {
+            if (!Esperar(porByte) || ::send(conexao, &c, 1, 0) != 1) return;
+        }
+    }
+
+    std::string corpo_;
+    double segundos_;
+    SOCKET escuta_ = INVALID_SOCKET;
+    unsigned short porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::thread thread_;
+};
+
+int MedirVersaoLenta(double segundos) {
+    // The server's address is only known once it listens, and the body names it: any
+    // address does for a question answered "Não".
+    ServidorLento servidor("URL=http://127.0.0.1:9/lento\r\nVERSAO=9.9.9\r\n", segundos);
+    if (servidor.Porta() == 0) {
+        std::fprintf(stderr, "medir: o servidor lento n\u00e3o abriu\n");
+        return 1;
+    }
+    LimparBase();
+    EscreverIni("http://127.0.0.1:" + std::to_string(servidor.Porta()) + "/lento");
+    ProgramaEmTeste programa;
+    const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
+    if (principal == nullptr) {
+        std::fprintf(stderr, "medir: a janela principal n\u00e3o apareceu\n");
+        return 1;
+    }
+    Sonda sonda(5);
+    sonda.Alvo(principal);
+    ::Sleep(200);  // a few answers of the idle window first
+    const double t0 = Agora();
+    Pressionar(FilhoQue(principal, EhVerificar));
+    double tCaixa = -1;
+    for (; Agora() - t0 < segundos + 60; ::Sleep(10)) {
+        if (!CaixasAbertas(programa.Pid()).empty()) {
+            tCaixa = Agora();
+            break;
+        }
+    }
+    sonda.Alvo(nullptr);
+    const auto respostas = sonda.Respostas();
+    if (tCaixa < 0) {
+        std::fprintf(stderr, "medir: nenhuma caixa depois do arquivo de vers\u00e3o lento\n");
+        return 1;
+    }
+    const auto caixa = EsperarCaixa(programa.Pid(), 5000);
+    Imprimir("caixa_s", tCaixa - t0);
+    if (caixa) {
+        Imprimir("caixa", Utf8(caixa->sTexto.substr(0, caixa->sTexto.find_first_of(L"\r\n"))));
+        const bool pergunta = std::find(caixa->botoes.begin(), caixa->botoes.end(), IDNO) != caixa->botoes.end();
+        Responder(*caixa, pergunta ? IDNO : IDOK);
+        if (!pergunta) ::PostMessageW(principal, WM_CLOSE, 0, 0);
+    }
+    EsperarFim(programa, 15000);
+    ImprimirRespostas("resposta_versao", respostas, t0, tCaixa);
+    return 0;
+}
+
+// --- medir partida ------------------------------------------------------------------------------
+
+// Seconds from CreateProcess to a visible top-level window with the caption; -1 if none
+// within 30 s. The program is closed again through its window.
+double Partida(const std::wstring& sExe, const std::wstring& sTitulo) {
+    ::SetEnvironmentVariableW(L"ZVR_EXE", sExe.c_str());
+    const double t0 = Agora();
+    ProgramaEmTeste programa;
+    double t1 = -1;
+    HWND janela = nullptr;
+    while (Agora() - t0 < 30 && janela == nullptr) {
+        for (HWND j : JanelasVisiveis(programa.Pid())) {
+            if (Texto(j) == sTitulo) {
+                t1 = Agora();
+                janela = j;
+                break;
+            }
+        }
+        if (janela == nullptr) ::Sleep(1);
+    }
+    if (janela != nullptr) ::PostMessageW(janela, WM_CLOSE, 0, 0);
+    EsperarFim(programa, 10000);
+    ::Sleep(200);  // wine's own work after an exit settles before the next start
+    return t1 < 0 ? -1 : t1 - t0;
+}
+
+int MedirPartidas(int n, const std::wstring& sTituloA, const std::wstring& sExeA, const std::wstring& sTituloB,
+                  const std::wstring& sExeB) {
+    for (int i = 0; i < n; ++i) {
+        Imprimir("partida_a_s", Partida(sExeA, sTituloA));
+        Imprimir("partida_b_s", Partida(sExeB, sTituloB));
+    }
+    return 0;
+}
+
+int Uso() {
+    std::fprintf(stderr,
+                 "usage: medir download HOST BYTES NAME\n"
+                 "       medir versao-lenta SECONDS\n"
+                 "       medir partida N CAPTION_A EXE_A CAPTION_B EXE_B\n");
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    try {
+        const std::wstring sComando = argc > 1 ? argv[1] : L"";
+        if (sComando == L"download" && argc == 5) {
+            return MedirDownload(Utf8(argv[2]), _wtoi64(argv[3]), argv[4]);
+        }
+        if (sComando == L"versao-lenta" && argc == 3) return MedirVersaoLenta(_wtof(argv[2]));
+        if (sComando == L"partida" && argc == 7) {
+            return MedirPartidas(_wtoi(argv[2]), argv[3], CaminhoWindows(argv[4]), argv[5], CaminhoWindows(argv[6]));
+        }
+        return Uso();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "medir: %s\n", e.what());
+        return 1;
+    }
+}

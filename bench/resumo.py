@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""resumo.py RESULTS_DIR: the table of scripts/bench from the key=value files of one run
+(NAME.ROUND per contender and round, grande for the large download, maquina for the
+machine). Medians over the rounds; a figure that is missing prints as n/a."""
+import os
+import statistics
+import sys
+
+ALVO_EXE = 307200  # bytes: the release exe's size target (300 KB)
+
+
+def ler(caminho):
+    valores = {}
+    try:
+        with open(caminho, encoding="utf-8", errors="replace") as f:
+            for linha in f:
+                chave, igual, valor = linha.rstrip("\r\n").partition("=")
+                if igual:
+                    # partida prints its key once per start: keep them all.
+                    valores.setdefault(chave, []).append(valor)
+    except OSError:
+        pass
+    return valores
+
+
+def numero(texto):
+    try:
+        return float(texto)
+    except (TypeError, ValueError):
+        return None
+
+
+class Rodadas:
+    """The files NAME.1, NAME.2, ... of one contender."""
+
+    def __init__(self, pasta, nome):
+        self.execucoes = []
+        r = 1
+        while os.path.exists(os.path.join(pasta, f"{nome}.{r}")):
+            self.execucoes.append(ler(os.path.join(pasta, f"{nome}.{r}")))
+            r += 1
+
+    def todos(self, chave):
+        """Every value of the key over the rounds, as numbers."""
+        vals = []
+        for e in self.execucoes:
+            vals += [v for v in (numero(x) for x in e.get(chave, [])) if v is not None and v >= 0]
+        return vals
+
+    def mediana(self, chave):
+        vals = self.todos(chave)
+        return statistics.median(vals) if vals else None
+
+    def maximo(self, chave):
+        vals = self.todos(chave)
+        return max(vals) if vals else None
+
+    def textos(self, chave):
+        return [x for e in self.execucoes for x in e.get(chave, [])]
+
+
+def fmt(v, casas=2, unidade=""):
+    if v is None:
+        return "n/a"
+    return f"{v:,.{casas}f}{unidade}"
+
+
+def razao(a, b):
+    if a is None or b is None or b == 0:
+        return "n/a"
+    return f"{a / b:.2f}x"
+
+
+def mib(kb):
+    return None if kb is None or kb < 0 else kb / 1024
+
+
+def main():
+    pasta = sys.argv[1]
+    m = {k: v[-1] for k, v in ler(os.path.join(pasta, "maquina")).items()}
+    zvr = Rodadas(pasta, "zvr")
+    simples = Rodadas(pasta, "simples")
+    curl = Rodadas(pasta, "curl")
+    partida = Rodadas(pasta, "partida")
+    lenta = Rodadas(pasta, "lenta")
+    g = {k: v[-1] for k, v in ler(os.path.join(pasta, "grande")).items()}
+    gn = {k: numero(v) for k, v in g.items()}
+
+    linhas = []
+    add = linhas.append
+    rodadas = m.get("rodadas", "?")
+    bytes_inst = int(numero(m.get("instalador_bytes")) or 0)
+    add("ZVRUpdate benchmark (scripts/bench)")
+    add(f"date:    {m.get('data', '?')}, the whole run took {m.get('duracao_s', '?')} s")
+    add(f"machine: {m.get('nproc', '?')} cores, {m.get('cpu', '?')}, {m.get('memoria', '?')}; "
+        f"{m.get('wine', '?')} (wine64); nginx {m.get('nginx', '?')}; {m.get('curl', '?')}")
+    add(f"rounds:  {rodadas}, contenders interleaved (ZVRUpdate, URLDownloadToFileW, curl, start-ups, "
+        f"slow version file) in each; medians over the rounds unless said")
+    add("method:  times by QueryPerformanceCounter in a driver process (bench/medir.cpp) that presses "
+        "the buttons as a user; ZVRUpdate's CPU and memory from /proc/<pid>/stat and status of its "
+        "wine process (user+sys, VmHWM/VmRSS; the wineserver's share is not counted)")
+    add("method:  ZVRUpdate's download time = posting \"Sim\" -> the file in C:\\ZVR\\Atualizacoes "
+        "reaching its full size (polled every 10 ms); bare = the URLDownloadToFileW call; curl = "
+        "time_total; answers = WM_NULL by SendMessageTimeout every 5 ms from another thread")
+    add("")
+
+    def linha(rotulo, *colunas):
+        add(f"{rotulo:<58}" + "".join(f"{c:>18}" for c in colunas))
+
+    # 1. Download time and CPU.
+    add(f"1. Installer download, {bytes_inst:,} bytes, signed, nginx on 127.0.0.1")
+    linha("", "time (s)", "CPU user+sys (s)")
+    z_t, z_cpu = zvr.mediana("inteiro_s"), zvr.mediana("cpu_download_s")
+    s_t, s_cpu = simples.mediana("segundos"), simples.mediana("cpu")
+    c_t, c_cpu = curl.mediana("segundos"), curl.mediana("cpu")
+    linha("  ZVRUpdate.exe: Sim -> installer whole on disk", fmt(z_t), fmt(z_cpu))
+    linha("  ZVRUpdate.exe: its log's own download time", fmt(zvr.mediana("log_s"), 1), "")
+    linha("  ZVRUpdate.exe: Sim -> installer started (signature checked)", fmt(zvr.mediana("iniciado_s")), "")
+    linha("  bare URLDownloadToFileW (bench/baixar_simples), same prefix", fmt(s_t), fmt(s_cpu))
+    linha("  curl on Linux", fmt(c_t), fmt(c_cpu))
+    linha("  ratio ZVRUpdate / bare URLDownloadToFileW", razao(z_t, s_t), razao(z_cpu, s_cpu))
+    linha("  ratio ZVRUpdate / curl", razao(z_t, c_t), razao(z_cpu, c_cpu))
+    falhas = [f"{n} round {i + 1}" for n, r in (("ZVRUpdate", zvr), ("bare", simples), ("curl", curl))
+              for i, e in enumerate(r.execucoes) if "falhou" in e]
+    if falhas:
+        add("  failed runs (left out): " + ", ".join(falhas))
+    add("")
+
+    # 2. Memory.
+    add("2. Peak memory of ZVRUpdate.exe (VmHWM of its wine process, MiB)")
+    linha("", "at Sim", "10%", "50%", "100%")
+    linha(f"  {bytes_inst / 1048576:.0f} MiB download (median of rounds)",
+          fmt(mib(zvr.mediana("hwm_kb_sim")), 1), fmt(mib(zvr.mediana("hwm_kb_10")), 1),
+          fmt(mib(zvr.mediana("hwm_kb_50")), 1), fmt(mib(zvr.mediana("hwm_kb_100")), 1))
+    if numero(m.get("grande_mib")) == 0:
+        g = {"pulado": "ZVR_BENCH_GRANDE_MIB=0"}
+    if "pulado" in g:
+        add(f"  large download: left out ({g['pulado']})")
+    elif g:
+        linha(f"  {numero(m.get('grande_mib')) or 0:.0f} MiB download", fmt(mib(gn.get("hwm_kb_sim")), 1),
+              fmt(mib(gn.get("hwm_kb_10")), 1), fmt(mib(gn.get("hwm_kb_50")), 1),
+              fmt(mib(gn.get("hwm_kb_100")), 1))
+        linha("    resident (VmRSS) at the same points", "", fmt(mib(gn.get("rss_kb_10")), 1),
+              fmt(mib(gn.get("rss_kb_50")), 1), fmt(mib(gn.get("rss_kb_100")), 1))
+        a, b = mib(gn.get("hwm_kb_10")), mib(gn.get("hwm_kb_100"))
+        add(f"    peak growth from 10% to 100%: {fmt(None if a is None or b is None else b - a, 1)} MiB; "
+            f"peak of the large run vs the {bytes_inst / 1048576:.0f} MiB run: "
+            f"{razao(gn.get('hwm_kb_100'), zvr.mediana('hwm_kb_100'))}")
+    else:
+        add("  large download: n/a (no result)")
+    add("")
+
+    # 3. The bar against the file on disk.
+    add("3. The bar: shown percent vs bytes on disk / total, in percentage points (ahead: above the file "
+        "just after the reading; behind: below it just before)")
+    linha("", "samples", "most ahead", "most behind", "100% too early")
+    cedo = "sim" if "sim" in zvr.textos("barra_100_antes_do_fim") else "nao"
+    linha(f"  {bytes_inst / 1048576:.0f} MiB downloads (worst round)", fmt(zvr.mediana("barra_amostras"), 0),
+          fmt(zvr.maximo("barra_adiante_pp"), 1), fmt(zvr.maximo("barra_atras_pp"), 1),
+          cedo if zvr.execucoes else "n/a")
+    if "pulado" in g:
+        add(f"  large download: left out ({g['pulado']})")
+    elif g:
+        linha(f"  {m.get('grande_mib')} MiB download, whole", fmt(gn.get("barra_amostras"), 0),
+              fmt(gn.get("barra_adiante_pp"), 1), fmt(gn.get("barra_atras_pp"), 1),
+              g.get("barra_100_antes_do_fim", "n/a"))
+        linha(f"  {m.get('grande_mib')} MiB download, past 2 GiB", fmt(gn.get("barra_2g_amostras"), 0),
+              fmt(gn.get("barra_2g_adiante_pp"), 1), fmt(gn.get("barra_2g_atras_pp"), 1))
+        add(f"  highest shown: {g.get('barra_maior', 'n/a')}%; how it ended: {g.get('caixa', 'no box')}")
+        if "log_linha" in g:
+            add(f"  its log: {g['log_linha'].split(' ', 2)[-1]}")
+    else:
+        add("  large download: n/a (no result)")
+    add("")
+
+    # 4. Answers.
+    add("4. Slowest answer of the windows (WM_NULL round trip, ms)")
+    linha("", "max (worst)", "p99 (median)", "pings/run")
+    linha(f"  main window, version file dribbled over {m.get('segundos_versao_lenta')} s",
+          fmt(lenta.maximo("resposta_versao_max_ms"), 1), fmt(lenta.mediana("resposta_versao_p99_ms"), 1),
+          fmt(lenta.mediana("resposta_versao_n"), 0))
+    linha(f"  download window, Sim -> last byte ({bytes_inst / 1048576:.0f} MiB)",
+          fmt(zvr.maximo("resposta_download_max_ms"), 1), fmt(zvr.mediana("resposta_download_p99_ms"), 1),
+          fmt(zvr.mediana("resposta_download_n"), 0))
+    linha("  last byte -> installer started (download window, then main)",
+          fmt(zvr.maximo("resposta_depois_max_ms"), 1), fmt(zvr.mediana("resposta_depois_p99_ms"), 1),
+          fmt(zvr.mediana("resposta_depois_n"), 0))
+    if g and "pulado" not in g:
+        linha(f"  download window, Sim -> last byte ({m.get('grande_mib')} MiB)",
+              fmt(gn.get("resposta_download_max_ms"), 1), fmt(gn.get("resposta_download_p99_ms"), 1),
+              fmt(gn.get("resposta_download_n"), 0))
+        linha("  last byte -> error box (large, unsigned)", fmt(gn.get("resposta_depois_max_ms"), 1),
+              fmt(gn.get("resposta_depois_p99_ms"), 1), fmt(gn.get("resposta_depois_n"), 0))
+    add("")
+
+    # 5. Gauge updates.
+    add("5. Gauge updates per download (support log: \"barra atualizada N vezes\")")
+    vezes = zvr.mediana("barra_vezes")
+    add(f"  {bytes_inst / 1048576:.0f} MiB: {fmt(vezes, 0)}" +
+        ("" if vezes is not None else " (the log line has no count)") +
+        f"; {m.get('grande_mib')} MiB: {fmt(gn.get('barra_vezes'), 0)}")
+    add("")
+
+    # 6. Start-up.
+    add("6. Start-up: CreateProcess -> main window visible (s)")
+    linha("", "median", "min", "max", "starts")
+    for rotulo, chave in (("  ZVRUpdate.exe", "partida_a_s"), ("  janela_minima.exe (bare Win32 window)", "partida_b_s")):
+        vals = partida.todos(chave)
+        linha(rotulo, fmt(statistics.median(vals) if vals else None, 3), fmt(min(vals) if vals else None, 3),
+              fmt(max(vals) if vals else None, 3), str(len(vals)))
+    linha("  ratio ZVRUpdate / minimal window", razao(partida.mediana("partida_a_s"), partida.mediana("partida_b_s")))
+    add("")
+
+    # 7. Sizes.
+    add(f"7. Exe size (target {ALVO_EXE:,} bytes)")
+    for rotulo, chave in (("  build/win32/ZVRUpdate.exe (i686 release)", "exe_win32"),
+                          ("  build/win64/ZVRUpdate.exe (x86_64)", "exe_win64")):
+        v = numero(m.get(chave))
+        if v is None:
+            linha(rotulo, "n/a")
+        else:
+            folga = ALVO_EXE - v
+            linha(rotulo, f"{v:,.0f}", (f"{folga:,.0f} under" if folga >= 0 else f"{-folga:,.0f} OVER"))
+
+    print("\n".join(linhas))
+
+
+if __name__ == "__main__":
+    main()
