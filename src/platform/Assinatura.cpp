@@ -7,9 +7,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
-#include <cstdio>
-
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 
 namespace plataforma {
 
@@ -25,9 +24,8 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
 }  // namespace
 
 std::wstring VereditoAssinatura::Descrever() const {
-    wchar_t sCodigos[64];
-    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX", static_cast<unsigned long>(resultado),
-                  errosDaCadeia);
+    const std::wstring sCodigos = L"c\u00f3digo " + Hexadecimal(static_cast<std::uint32_t>(resultado)) +
+                                  L", cadeia " + Hexadecimal(errosDaCadeia);
     std::wstring s = confiavel ? L"v\u00e1lida" : L"recusada";
     s += L" (";
     s += sCodigos;

@@ -1,7 +1,7 @@
 // Building the program's exceptions from Win32 error codes and HRESULTs.
 #include "platform/Erros.h"
 
-#include <cstdio>
+#include "platform/Numeros.h"
 
 namespace plataforma {
 
@@ -26,10 +26,7 @@ std::wstring TextoDoSistema(DWORD codigo) {
 
 namespace {
 
-std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const wchar_t* formato,
-                    unsigned long codigo) {
-    wchar_t sCodigo[32];
-    std::swprintf(sCodigo, 32, formato, codigo);
+std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const std::wstring& sCodigo) {
     std::wstring s = L"N\u00e3o foi poss\u00edvel ";
     s += sAcao;
     if (!sDetalhe.empty()) {
@@ -45,7 +42,7 @@ std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const
 }  // namespace
 
 void LancarErroWin32(std::wstring_view sAcao, DWORD codigo) {
-    throw Falha(Montar(sAcao, TextoDoSistema(codigo), L"%lu", codigo));
+    throw Falha(Montar(sAcao, TextoDoSistema(codigo), Decimal(codigo)));
 }
 
 void LancarUltimoErro(std::wstring_view sAcao) {
@@ -54,7 +51,7 @@ void LancarUltimoErro(std::wstring_view sAcao) {
 
 void LancarErroHr(std::wstring_view sAcao, HRESULT hr) {
     throw Falha(
-        Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), L"0x%08lX", static_cast<unsigned long>(hr)));
+        Montar(sAcao, TextoDoSistema(static_cast<DWORD>(hr)), Hexadecimal(static_cast<std::uint32_t>(hr))));
 }
 
 std::wstring MensagemDaExcecaoAtual() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Escala.h"
+#include "platform/Numeros.h"
 #include "platform/Pintura.h"
 
 namespace plataforma {
@@ -33,7 +34,7 @@ void TGauge::CriarJanela(HWND hwndPai) {
 }
 
 std::wstring TGauge::TextoPercentual() const {
-    return std::to_wstring(PercentDone()) + L"%";
+    return Decimal(PercentDone()) + L"%";
 }
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {

@@ -1,7 +1,7 @@
 // The verdict on a finished transfer.
 #include "platform/RespostaHttp.h"
 
-#include <cstdio>
+#include "platform/Numeros.h"
 
 namespace plataforma {
 
@@ -32,9 +32,7 @@ long long Numero(std::wstring_view s) {
 }
 
 std::wstring Hex(std::int32_t hr) {
-    wchar_t s[16];
-    std::swprintf(s, 16, L"0x%08lX", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
-    return s;
+    return Hexadecimal(static_cast<std::uint32_t>(hr));
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
 }
 
 std::wstring MotivoDaFalha(const Transferencia& t) {
-    const std::wstring sSegundos = std::to_wstring(t.limiteSegundos);
+    const std::wstring sSegundos = Decimal(t.limiteSegundos);
     switch (t.interrupcao) {
         case Interrupcao::Cancelada:
             return L"o download foi cancelado";
@@ -70,7 +68,7 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
         case Interrupcao::SemDados:
             return L"nenhum dado chegou em " + sSegundos + L" s";
         case Interrupcao::GrandeDemais:
-            return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+            return L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes";
         case Interrupcao::FalhaAoGravar:
             return L"n\u00e3o foi poss\u00edvel gravar o arquivo: " + t.sErroDeGravacao;
         case Interrupcao::Nenhuma:
@@ -84,21 +82,21 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
     // urlmon reports success for an error page and for a body cut short: both are told
     // from what the transfer saw.
     if (t.statusHttp >= 400) {
-        return L"o servidor respondeu com o c\u00f3digo HTTP " + std::to_wstring(t.statusHttp);
+        return L"o servidor respondeu com o c\u00f3digo HTTP " + Decimal(t.statusHttp);
     }
     if (t.anunciados > 0 && t.recebidos < t.anunciados) {
-        return L"a transfer\u00eancia terminou antes do fim do arquivo (" + std::to_wstring(t.recebidos) +
-               L" de " + std::to_wstring(t.anunciados) + L" bytes)";
+        return L"a transfer\u00eancia terminou antes do fim do arquivo (" + Decimal(t.recebidos) + L" de " +
+               Decimal(t.anunciados) + L" bytes)";
     }
     if (t.cabecalhos.contentLength >= 0 && !t.cabecalhos.codificado &&
         t.tamanhoArquivo != t.cabecalhos.contentLength) {
         return L"o arquivo recebido n\u00e3o tem o tamanho anunciado pelo servidor (" +
-               std::to_wstring(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " +
-               std::to_wstring(t.cabecalhos.contentLength) + L" bytes)";
+               Decimal(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " +
+               Decimal(t.cabecalhos.contentLength) + L" bytes)";
     }
     if (t.limiteBytes > 0 && t.tamanhoArquivo > 0 &&
         static_cast<std::uint64_t>(t.tamanhoArquivo) > t.limiteBytes) {
-        return L"o arquivo passa do limite de " + std::to_wstring(t.limiteBytes) + L" bytes";
+        return L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes";
     }
     if (t.hr != 0) {
         return L"resultado inesperado do download (c\u00f3digo " + Hex(t.hr) + L")";
@@ -107,14 +105,12 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
 }
 
 std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro) {
-    std::wstring s = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
-    s += L", " + std::to_wstring(t.recebidos);
-    if (t.anunciados > 0) s += L" de " + std::to_wstring(t.anunciados);
+    std::wstring s = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
+    s += L", " + Decimal(t.recebidos);
+    if (t.anunciados > 0) s += L" de " + Decimal(t.anunciados);
     s += L" bytes";
     if (!t.cabecalhos.sTipo.empty()) s += L", " + t.cabecalhos.sTipo;
-    wchar_t sTempo[32];
-    std::swprintf(sTempo, 32, L", %u,%01u s", t.duracaoMs / 1000, (t.duracaoMs % 1000) / 100);
-    s += sTempo;
+    s += L", " + Decimal(t.duracaoMs / 1000) + L"," + Decimal(t.duracaoMs % 1000 / 100) + L" s";
     const std::wstring sMotivo = MotivoDaFalha(t);
     s += sMotivo.empty() ? std::wstring(L": completo") : L": " + sMotivo;
     if (sMotivo.empty() && !sErro.empty()) {

@@ -6,13 +6,13 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 #include "publicar/Console.h"
 #include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
@@ -97,8 +97,8 @@ public:
         wchar_t sTemp[MAX_PATH + 1] = L"";
         const DWORD n = ::GetTempPathW(MAX_PATH + 1, sTemp);
         if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta tempor\u00e1ria");
-        sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                  std::to_wstring(::GetTickCount64()) + L"\\";
+        sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + Decimal(::GetCurrentProcessId()) + L"-" +
+                  Decimal(::GetTickCount64()) + L"\\";
         if (!CriarDiretorio(sPasta_)) {
             const DWORD erro = ::GetLastError();
             LancarErroWin32(L"criar a pasta tempor\u00e1ria " + sPasta_, erro);
@@ -129,9 +129,7 @@ std::string Numero(long long n) {
 }
 
 std::wstring Segundos(std::uint32_t ms) {
-    wchar_t s[32];
-    std::swprintf(s, 32, L"%u,%02u s", ms / 1000, (ms % 1000) / 10);
-    return s;
+    return Decimal(ms / 1000) + L"," + ComZeros(ms % 1000 / 10, 2) + L" s";
 }
 
 // What the usual failures of urlmon mean, for a publisher; the system often has no words
@@ -173,12 +171,12 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
-    std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + std::to_wstring(t.statusHttp) : L"sem resposta HTTP";
+    std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto +=
         L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
-    sTexto += L", " + (t.anunciados > 0 ? std::to_wstring(t.anunciados) + L" bytes anunciados"
+    sTexto += L", " + (t.anunciados > 0 ? Decimal(t.anunciados) + L" bytes anunciados"
                                         : std::wstring(L"tamanho n\u00e3o anunciado"));
-    sTexto += L", " + std::to_wstring(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
+    sTexto += L", " + Decimal(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
     if (!sMotivo.empty()) sTexto += L": " + sMotivo;
     Passo& p = relatorio.Registrar(sId, sMotivo.empty(), sTitulo, sTexto);
     p.campos = {{"url", TextoJson(sUrl)},
@@ -218,7 +216,7 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     }
     std::wstring sTexto = (c.sIni.empty() ? std::wstring(L"--host") : c.sIni) + L": HOST=" + c.sHost +
                           L", programa " + c.sArquivo + L", limite de tempo " +
-                          std::to_wstring(c.limites.conexaoMs / 1000) + L" s";
+                          Decimal(c.limites.conexaoMs / 1000) + L" s";
     if (!c.sAviso.empty()) sTexto += L" (" + c.sAviso + L")";
     bool ok = true;
     if (c.sHost.empty()) {
@@ -278,9 +276,9 @@ bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
                          Aspas(uRegras::CaracteresRecusados(sVersao));
                 break;
             case uRegras::VersaoRecusada::LongaDemais:
-                sTexto = L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) +
+                sTexto = L"a vers\u00e3o tem " + Decimal(sVersao.size()) +
                          L" caracteres e o cliente a recusa por longa demais (aceita at\u00e9 " +
-                         std::to_wstring(uRegras::kMaiorVersao) + L")";
+                         Decimal(uRegras::kMaiorVersao) + L")";
                 break;
             case uRegras::VersaoRecusada::Nenhuma:
                 if (sVersao.front() == L' ' || sVersao.back() == L' ') {
@@ -353,9 +351,9 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     }
 
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
-    wchar_t sCodigos[64];
-    std::swprintf(sCodigos, 64, L"c\u00f3digo 0x%08lX, cadeia 0x%08lX",
-                  static_cast<unsigned long>(assinatura.resultado), assinatura.errosDaCadeia);
+    const std::wstring sCodigos = L"c\u00f3digo " +
+                                  Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
+                                  L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
     Passo& p = relatorio.Registrar(

@@ -8,6 +8,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 #include "publicar/Console.h"
 #include "update/uConfiguracoes.h"
 #include "update/uRegras.h"
@@ -38,8 +39,8 @@ std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVers
                    L" tem caracteres que o cliente recusa num nome de arquivo: " +
                    Aspas(uRegras::CaracteresRecusados(sVersao));
         case uRegras::VersaoPublicavel::LongaDemais:
-            return L"a vers\u00e3o tem " + std::to_wstring(sVersao.size()) +
-                   L" caracteres; o cliente aceita at\u00e9 " + std::to_wstring(uRegras::kMaiorVersao);
+            return L"a vers\u00e3o tem " + Decimal(sVersao.size()) +
+                   L" caracteres; o cliente aceita at\u00e9 " + Decimal(uRegras::kMaiorVersao);
         case uRegras::VersaoPublicavel::ForaDoAscii:
             return L"a vers\u00e3o " + Aspas(sVersao) +
                    L" tem letras fora do ASCII, que cada Windows leria na sua pr\u00f3pria p\u00e1gina de c\u00f3digo";
@@ -122,9 +123,9 @@ int Publicar(const OpcoesPublicacao& o) {
                                           L"os clientes n\u00e3o executariam este instalador");
     }
     const long long tamanho = TamanhoArquivo(o.sInstalador);
-    EscreverPasso(true, L"Instalador",
-                  o.sInstalador + L", " + std::to_wstring(tamanho) + L" bytes, assinado por " +
-                      Aspas(assinatura.sAssinante));
+    EscreverPasso(
+        true, L"Instalador",
+        o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
 
     // What the client will read, read back by the client's own rules before it is written.
     const std::string conteudo = uRegras::ConteudoArquivoVersao(sUrl, o.sVersao);

@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/Arquivos.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 
 namespace uLog {
 
@@ -31,10 +31,11 @@ void Registrar(const std::wstring& sTexto) noexcept {
     try {
         SYSTEMTIME agora{};
         ::GetLocalTime(&agora);
-        wchar_t sQuando[32];
-        std::swprintf(sQuando, 32, L"%04u-%02u-%02u %02u:%02u:%02u.%03u ", agora.wYear, agora.wMonth,
-                      agora.wDay, agora.wHour, agora.wMinute, agora.wSecond, agora.wMilliseconds);
-        std::wstring sLinha = sQuando + sTexto;
+        using plataforma::ComZeros;
+        std::wstring sLinha = ComZeros(agora.wYear, 4) + L"-" + ComZeros(agora.wMonth, 2) + L"-" +
+                              ComZeros(agora.wDay, 2) + L" " + ComZeros(agora.wHour, 2) + L":" +
+                              ComZeros(agora.wMinute, 2) + L":" + ComZeros(agora.wSecond, 2) + L"." +
+                              ComZeros(agora.wMilliseconds, 3) + L" " + sTexto;
         // One step, one line: the server's text and the question may hold line breaks.
         for (wchar_t& c : sLinha)
             if (c == L'\r' || c == L'\n') c = L' ';

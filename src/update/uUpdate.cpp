@@ -9,6 +9,7 @@
 #include "platform/Assinatura.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 #include "platform/Tela.h"
 #include "platform/Thread.h"
 #include "update/uArquivoVersao.h"
@@ -195,7 +196,7 @@ void ProcessarAtualizacao() {
                 Funcoes::Erro(kVersaoInvalida);
                 return;
             case uRegras::VersaoRecusada::LongaDemais:
-                uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + std::to_wstring(sVersao.size()) +
+                uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + Decimal(sVersao.size()) +
                                 L" caracteres)");
                 Funcoes::Erro(kVersaoLonga);
                 return;

@@ -3,6 +3,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 #include "recursos.h"
 #include "update/uRegras.h"
 
@@ -75,7 +76,7 @@ bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& s
     }
     download_ = nullptr;
     sRelato = DescreverTransferencia(download.Resultado(), sErro) + L"; barra atualizada " +
-              std::to_wstring(Gauge1.Atualizacoes()) + L" vezes";
+              Decimal(Gauge1.Atualizacoes()) + L" vezes";
     return concluido;
 }
 
