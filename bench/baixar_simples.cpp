@@ -1,7 +1,8 @@
 // baixar_simples.exe URL FILE: a bare URLDownloadToFileW (no callback, no thread, no window),
 // the yardstick of ZVRUpdate.exe's installer download in scripts/bench. Prints what it
 // measured as key=value lines: the call's wall time, this process's CPU time (user + kernel)
-// over the call, and the size of the file it left.
+// over the call, the size of the file it left, and whether urlmon kept a copy in the
+// internet cache (removed afterwards).
 #include <windows.h>
 #include <urlmon.h>
 #include <wininet.h>
@@ -46,11 +47,12 @@ int wmain(int argc, wchar_t** argv) {
         bytes = (static_cast<long long>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
     }
     // Outside the measure: the copy urlmon keeps in the internet cache would fill the disk.
-    ::DeleteUrlCacheEntryW(argv[1]);
+    const bool noCache = ::DeleteUrlCacheEntryW(argv[1]) != FALSE;
 
     std::printf("hr=0x%08lX\n", static_cast<unsigned long>(hr));
     std::printf("segundos=%.4f\n", static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart);
     std::printf("cpu=%.4f\n", cpu1 - cpu0);
     std::printf("bytes=%lld\n", bytes);
+    std::printf("copia_no_cache=%s\n", noCache ? "sim" : "nao");
     return SUCCEEDED(hr) ? 0 : 1;
 }

@@ -82,11 +82,15 @@ struct BuscaFilho {
     HWND achado;
 };
 
-BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) {
+BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) noexcept {
     auto* busca = reinterpret_cast<BuscaFilho*>(dados);
-    if (busca->aceita(Texto(hwnd))) {
-        busca->achado = hwnd;
-        return FALSE;
+    try {
+        if (busca->aceita(Texto(hwnd))) {
+            busca->achado = hwnd;
+            return FALSE;
+        }
+    } catch (...) {
+        return FALSE;  // out of memory: not found
     }
     return TRUE;
 }
