@@ -2,8 +2,10 @@
 // scripts/bench, and prints what it measured as key=value lines. It only measures: it passes
 // no verdict, and exits non-zero only when a run could not be made at all.
 //
-//   medir download HOST BYTES NAME   one update from HOST (update.ini is written here) whose
-//                                    installer C:\ZVR\Atualizacoes\NAME has BYTES bytes
+//   medir download HOST BYTES NAME [--so-tempo]
+//                                    one update from HOST (update.ini is written here) whose
+//                                    installer C:\ZVR\Atualizacoes\NAME has BYTES bytes;
+//                                    --so-tempo watches only the file's size
 //   medir versao-lenta SECONDS       one check against a loopback server of its own that
 //                                    dribbles the version file over SECONDS; answered "Não"
 //   medir partida N CAPTION_A EXE_A CAPTION_B EXE_B
@@ -283,15 +285,21 @@ private:
     std::thread thread_;
 };
 
-// The longest round trip, the 99th percentile and the count of those sent in [de, ate).
+// The longest round trip (and when it was sent), the 99th percentile and the count of those
+// sent in [de, ate).
 void ImprimirRespostas(const std::string& sPrefixo, const std::vector<Resposta>& respostas, double de,
                        double ate) {
     std::vector<double> ms;
+    const Resposta* pior = nullptr;
     for (const auto& r : respostas) {
-        if (r.quando >= de && r.quando < ate) ms.push_back(r.ms);
+        if (r.quando < de || r.quando >= ate) continue;
+        ms.push_back(r.ms);
+        if (pior == nullptr || r.ms > pior->ms) pior = &r;
     }
     Imprimir((sPrefixo + "_n").c_str(), static_cast<long long>(ms.size()));
     if (ms.empty()) return;
+    // When the slowest was sent, from the start of the span: where to look for its cause.
+    Imprimir((sPrefixo + "_max_em_s").c_str(), pior->quando - de);
     std::sort(ms.begin(), ms.end());
     const size_t i99 = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1;
     Imprimir((sPrefixo + "_max_ms").c_str(), ms.back());
@@ -383,7 +391,9 @@ void Acumular(Desvio& d, const Amostra& a, long long total) {
     ++d.amostras;
 }
 
-int MedirDownload(const std::string& sHost, long long total, const std::wstring& sNome) {
+// observar: the bar, the memory along the way and the windows' answers are sampled too;
+// without it only the file's size (every 10 ms), so that the watching costs the run nothing.
+int MedirDownload(const std::string& sHost, long long total, const std::wstring& sNome, bool observar) {
     const std::wstring sArquivo = kAtualizacoes + sNome;
     LimparBase();
     ::DeleteFileW(kLog.c_str());
@@ -409,8 +419,9 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         return 1;
     }
 
-    Sonda sonda(5);
-    sonda.Alvo(principal);
+    std::optional<Sonda> sonda;
+    if (observar) sonda.emplace(5);
+    if (sonda) sonda->Alvo(principal);
     const double cpu0 = processo ? processo->Cpu() : -1;
     const long long hwm0 = processo ? processo->Memoria("VmHWM") : -1;
     const double t0 = Agora();
@@ -427,6 +438,7 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
     amostras.reserve(1 << 16);
     double proximaMemoria = 0;
     long long ultimoTamanho = 0;
+    unsigned voltas = 0;
 
     for (;;) {
         const double t = Agora();
@@ -434,11 +446,11 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
             std::fprintf(stderr, "medir: a rodada passou de %.0f s\n", kLimiteRodadaS);
             break;
         }
-        if (janela == nullptr && tJanelaFim < 0) {
+        if (observar && janela == nullptr && tJanelaFim < 0) {
             janela = JanelaCom(programa.Pid(), EhCancelar);
             if (janela != nullptr) {
                 tJanela = t;
-                sonda.Alvo(janela);
+                sonda->Alvo(janela);
             }
         }
         if (janela != nullptr && barra == nullptr) barra = FilhoQue(janela, EhPercentual);
@@ -446,7 +458,7 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         if (janela != nullptr && (!::IsWindow(janela) || !::IsWindowVisible(janela))) {
             tJanelaFim = t;
             janela = barra = nullptr;
-            sonda.Alvo(::IsWindow(principal) ? principal : nullptr);
+            sonda->Alvo(::IsWindow(principal) ? principal : nullptr);
         }
 
         const long long antes = TamanhoArquivo(sArquivo);
@@ -457,7 +469,7 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         }
         if (antes > ultimoTamanho) ultimoTamanho = antes;
 
-        if (processo) {
+        if (processo && observar) {
             // Memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
             for (int m = 0; m < 3; ++m) {
                 if (hwmEm[m] < 0 && static_cast<double>(antes) >= marcos[m] * static_cast<double>(total)) {
@@ -477,13 +489,17 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         }
         if (tInteiro < 0 && antes >= total) {
             tInteiro = t;
-            if (processo) cpuInteiro = processo->Cpu();
+            if (processo) {
+                cpuInteiro = processo->Cpu();
+                hwmEm[2] = processo->Memoria("VmHWM");
+            }
         }
         if (tIniciado < 0 && Existe(kMarcaInstalador)) {
             tIniciado = t;
             break;
         }
-        auto caixas = CaixasAbertas(programa.Pid());
+        // Boxes are looked for every 100 ms when only the time counts.
+        auto caixas = observar || ++voltas % 10 == 0 ? CaixasAbertas(programa.Pid()) : std::vector<HWND>();
         // The question itself stays up for a moment after the click.
         std::erase(caixas, pergunta->hwnd);
         if (!caixas.empty()) {
@@ -508,8 +524,9 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
     for (const double limite = Agora() + 15; tIniciado < 0 && tCaixa < 0 && Agora() < limite; ::Sleep(10)) {
         if (Existe(kMarcaInstalador)) tIniciado = Agora();
     }
-    const auto respostas = sonda.Respostas();
+    const auto respostas = sonda ? sonda->Respostas() : std::vector<Resposta>();
 
+    Imprimir("observado", std::string(observar ? "sim" : "nao"));
     Imprimir("total_bytes", total);
     Imprimir("maior_tamanho_visto", ultimoTamanho);
     if (tJanela >= 0) Imprimir("janela_s", tJanela - t0);
@@ -531,33 +548,35 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
     Imprimir("hwm_kb_fim", ultimoHwm);
     Imprimir("rss_kb_max", maiorRss);
 
-    // The bar against the file on disk, overall and past 2 GiB.
-    Desvio geral, alem2g;
-    bool cemAntes = false;
-    int maiorMostrado = -1;
-    for (const auto& a : amostras) {
-        Acumular(geral, a, total);
-        if (a.antes >= (1ll << 31)) Acumular(alem2g, a, total);
-        if (a.percentual >= 100 && a.depois < total) cemAntes = true;
-        maiorMostrado = std::max(maiorMostrado, a.percentual);
-    }
-    Imprimir("barra_amostras", geral.amostras);
-    Imprimir("barra_adiante_pp", geral.adiante);
-    Imprimir("barra_atras_pp", geral.atras);
-    Imprimir("barra_2g_amostras", alem2g.amostras);
-    if (alem2g.amostras > 0) {
-        Imprimir("barra_2g_adiante_pp", alem2g.adiante);
-        Imprimir("barra_2g_atras_pp", alem2g.atras);
-    }
-    Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
-    Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
+    if (observar) {
+        // The bar against the file on disk, overall and past 2 GiB.
+        Desvio geral, alem2g;
+        bool cemAntes = false;
+        int maiorMostrado = -1;
+        for (const auto& a : amostras) {
+            Acumular(geral, a, total);
+            if (a.antes >= (1ll << 31)) Acumular(alem2g, a, total);
+            if (a.percentual >= 100 && a.depois < total) cemAntes = true;
+            maiorMostrado = std::max(maiorMostrado, a.percentual);
+        }
+        Imprimir("barra_amostras", geral.amostras);
+        Imprimir("barra_adiante_pp", geral.adiante);
+        Imprimir("barra_atras_pp", geral.atras);
+        Imprimir("barra_2g_amostras", alem2g.amostras);
+        if (alem2g.amostras > 0) {
+            Imprimir("barra_2g_adiante_pp", alem2g.adiante);
+            Imprimir("barra_2g_atras_pp", alem2g.atras);
+        }
+        Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
+        Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
 
-    // Answers: Yes to the last byte (the main window until the download window shows, then
-    // that one), and from the last byte to the end (the download window while it lasts, then
-    // the main window).
-    const double fimDownload = tInteiro >= 0 ? tInteiro : tFim;
-    ImprimirRespostas("resposta_download", respostas, t0, fimDownload);
-    ImprimirRespostas("resposta_depois", respostas, fimDownload, tFim);
+        // Answers: Yes to the last byte (the main window until the download window shows, then
+        // that one), and from the last byte to the end (the download window while it lasts, then
+        // the main window).
+        const double fimDownload = tInteiro >= 0 ? tInteiro : tFim;
+        ImprimirRespostas("resposta_download", respostas, t0, fimDownload);
+        ImprimirRespostas("resposta_depois", respostas, fimDownload, tFim);
+    }
     ImprimirLinhaDoDownload();
     Imprimir("assinatura", LinhaDoLog("Assinatura do instalador: "));
     return 0;
@@ -744,7 +763,7 @@ int MedirPartidas(int n, const std::wstring& sTituloA, const std::wstring& sExeA
 
 int Uso() {
     std::fprintf(stderr,
-                 "usage: medir download HOST BYTES NAME\n"
+                 "usage: medir download HOST BYTES NAME [--so-tempo]\n"
                  "       medir versao-lenta SECONDS\n"
                  "       medir partida N CAPTION_A EXE_A CAPTION_B EXE_B\n");
     return 2;
@@ -755,8 +774,8 @@ int Uso() {
 int wmain(int argc, wchar_t** argv) {
     try {
         const std::wstring sComando = argc > 1 ? argv[1] : L"";
-        if (sComando == L"download" && argc == 5) {
-            return MedirDownload(Utf8(argv[2]), _wtoi64(argv[3]), argv[4]);
+        if (sComando == L"download" && (argc == 5 || (argc == 6 && std::wstring(argv[5]) == L"--so-tempo"))) {
+            return MedirDownload(Utf8(argv[2]), _wtoi64(argv[3]), argv[4], argc == 5);
         }
         if (sComando == L"versao-lenta" && argc == 3) return MedirVersaoLenta(_wtof(argv[2]));
         if (sComando == L"partida" && argc == 7) {

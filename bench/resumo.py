@@ -78,6 +78,7 @@ def mib(kb):
 def main():
     pasta = sys.argv[1]
     m = {k: v[-1] for k, v in ler(os.path.join(pasta, "maquina")).items()}
+    tempo = Rodadas(pasta, "tempo")
     zvr = Rodadas(pasta, "zvr")
     simples = Rodadas(pasta, "simples")
     curl = Rodadas(pasta, "curl")
@@ -95,11 +96,11 @@ def main():
     add(f"machine: {m.get('nproc', '?')} cores, {m.get('cpu', '?')}, {m.get('memoria', '?')}; "
         f"{m.get('wine', '?')} (wine64); nginx {m.get('nginx', '?')}; {m.get('curl', '?')}; "
         f"load average {m.get('carga', '?')} before the rounds")
-    add(f"rounds:  {rodadas}, contenders interleaved (ZVRUpdate, URLDownloadToFileW, curl, start-ups, "
-        f"slow version file) in each; medians over the rounds unless said")
+    add(f"rounds:  {rodadas}, contenders interleaved (ZVRUpdate, URLDownloadToFileW, curl, ZVRUpdate watched, "
+        f"start-ups, slow version file) in each; medians over the rounds unless said")
     add("method:  a driver (bench/medir.cpp) presses the buttons as a user and times by QueryPerformanceCounter; "
         "ZVRUpdate's download = posting \"Sim\" -> its file in C:\\ZVR\\Atualizacoes at full size (polled every "
-        "10 ms), its CPU = user+sys of its wine process over that span (/proc/<pid>/stat; wineserver not counted), "
+        "10 ms, nothing else watched in the timed runs), its CPU = user+sys of its wine process over that span (/proc/<pid>/stat; wineserver not counted), "
         "memory = VmHWM/VmRSS of /proc/<pid>/status; bare = the URLDownloadToFileW call; curl = time_total and "
         "bash's time; a sync before each download; answers = WM_NULL by SendMessageTimeout every 5 ms from "
         "another thread")
@@ -116,25 +117,28 @@ def main():
         vals = r.todos(chave)
         return f"{min(vals):.2f}-{max(vals):.2f}" if vals else "n/a"
 
-    z_t, z_cpu = zvr.mediana("inteiro_s"), zvr.mediana("cpu_download_s")
+    z_t, z_cpu = tempo.mediana("inteiro_s"), tempo.mediana("cpu_download_s")
     s_t, s_cpu = simples.mediana("segundos"), simples.mediana("cpu")
     c_t, c_cpu = curl.mediana("segundos"), curl.mediana("cpu")
-    linha("  ZVRUpdate.exe: Sim -> installer whole on disk", fmt(z_t), fmt(z_cpu), faixa(zvr, "inteiro_s"))
-    linha("  ZVRUpdate.exe: its log's own download time", fmt(zvr.mediana("log_s"), 1), "", faixa(zvr, "log_s"))
-    linha("  ZVRUpdate.exe: Sim -> installer started (signature checked)", fmt(zvr.mediana("iniciado_s")), "",
-          faixa(zvr, "iniciado_s"))
+    linha("  ZVRUpdate.exe: Sim -> installer whole on disk", fmt(z_t), fmt(z_cpu), faixa(tempo, "inteiro_s"))
+    linha("  ZVRUpdate.exe: its log's own download time", fmt(tempo.mediana("log_s"), 1), "", faixa(tempo, "log_s"))
+    linha("  ZVRUpdate.exe: Sim -> installer started (signature checked)", fmt(tempo.mediana("iniciado_s")), "",
+          faixa(tempo, "iniciado_s"))
     linha("  bare URLDownloadToFileW (bench/baixar_simples), same prefix", fmt(s_t), fmt(s_cpu),
           faixa(simples, "segundos"))
     linha("  curl on Linux", fmt(c_t), fmt(c_cpu), faixa(curl, "segundos"))
     linha("  ratio ZVRUpdate / bare URLDownloadToFileW", razao(z_t, s_t), razao(z_cpu, s_cpu))
     linha("  ratio ZVRUpdate / curl", razao(z_t, c_t), razao(z_cpu, c_cpu))
+    linha("  ZVRUpdate.exe watched closely (items 2-5): Sim -> whole", fmt(zvr.mediana("inteiro_s")),
+          fmt(zvr.mediana("cpu_download_s")), faixa(zvr, "inteiro_s"))
     if gn.get("inteiro_s") is not None:
         linha(f"  ZVRUpdate.exe, the {m.get('grande_mib')} MiB download (once): Sim -> whole",
               fmt(gn.get("inteiro_s")), fmt(gn.get("cpu_download_s")))
     if "sim" in simples.textos("copia_no_cache"):
         add("  (the bare call, with no callback, also leaves urlmon's copy in the internet cache; "
             "ZVRUpdate asks for none)")
-    falhas = [f"{n} round {i + 1}" for n, r in (("ZVRUpdate", zvr), ("bare", simples), ("curl", curl),
+    falhas = [f"{n} round {i + 1}" for n, r in (("ZVRUpdate", tempo), ("ZVRUpdate watched", zvr),
+                                                 ("bare", simples), ("curl", curl),
                                                  ("start-up", partida), ("slow version file", lenta))
               for i, e in enumerate(r.execucoes) if "falhou" in e]
     if "falhou" in g:
