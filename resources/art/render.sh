@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders resources/art/*.svg into the program's icon and bitmaps (run from anywhere).
-# Needs rsvg-convert (apt-get install librsvg2-bin: IM6 has no good SVG coder), ImageMagick's convert, python3.
+# Renders resources/art/*.svg into the program's icon and pictures (run from anywhere).
+# Needs rsvg-convert (apt-get install librsvg2-bin: IM6 has no good SVG coder) and python3.
 set -euo pipefail
 art=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$(dirname "$art")
@@ -9,15 +9,15 @@ trap 'rm -rf "$tmp"' EXIT
 
 png() { rsvg-convert -w "$2" -h "$2" -o "$tmp/$3.png" "$art/$1.svg"; }
 
-# Icon: 16..256, 32-bit with alpha (ImageMagick stores 256 as PNG, the rest as 32-bit DIBs).
+# Icon: 16..256, 32-bit with alpha, every size stored as PNG (see ico.py).
 icons=()
 for s in 16 24 32 48 64 256; do png icone "$s" "icon$s"; icons+=("$tmp/icon$s.png"); done
-convert "${icons[@]}" "$out/zvrupdate.ico"
+python3 "$art/ico.py" "$out/zvrupdate.ico" "${icons[@]}"
 
-# Bitmaps: 40-byte header, 32 bpp, BI_RGB, straight alpha (see bmp32.py).
+# Pictures: PNG with straight alpha, as the program loads them (RCDATA of type PNG).
 for spec in logo:105:logo logo:210:logo@2x atualizacao:32:atualizacao atualizacao:64:atualizacao@2x; do
     IFS=: read -r svg size name <<<"$spec"
     png "$svg" "$size" "$name"
-    python3 "$art/bmp32.py" "$tmp/$name.png" "$out/$name.bmp"
+    cp "$tmp/$name.png" "$out/$name.png"
 done
 echo "rendered into $out"

@@ -1,7 +1,12 @@
-// Images: 32-bit bitmap resources with straight alpha, premultiplied once at load time
-// for AlphaBlend.
+// Images: PNG resources (type "PNG"), decoded by the Windows Imaging Component into a 32-bit
+// DIB section with straight alpha, then premultiplied once at load time for AlphaBlend. PNG
+// keeps the exe small; the pixels are those of the pictures as drawn.
 #include "platform/Imagem.h"
 #include "platform/Pintura.h"
+
+#include <wincodec.h>
+
+#include <utility>
 
 #include "platform/Erros.h"
 #include "platform/Escala.h"
@@ -10,18 +15,66 @@ namespace plataforma {
 
 namespace {
 
-Bitmap CarregarBitmapAlfa(UINT id) {
-    Bitmap bitmap(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    if (!bitmap) LancarUltimoErro(L"carregar uma imagem do programa");
-    DIBSECTION dib{};
-    if (::GetObjectW(bitmap.get(), sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32 ||
-        dib.dsBm.bmBits == nullptr) {
-        throw Falha(L"Uma imagem do programa n\u00e3o tem o formato de 32 bits esperado");
-    }
-    auto* pixel = static_cast<BYTE*>(dib.dsBm.bmBits);
-    const long long quantidade = static_cast<long long>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight;
-    for (long long i = 0; i < quantidade; ++i, pixel += 4) {
+// WIC's identifiers, here rather than from the import libraries, which hold each among a
+// few kilobytes of others.
+constexpr CLSID kClsidWicImagingFactory = {
+    0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr GUID kFormato32bppBgra = {
+    0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0f}};
+
+// The resource's bytes, which live as long as the module.
+std::pair<const BYTE*, DWORD> BytesDoRecurso(UINT id) {
+    const HMODULE modulo = ::GetModuleHandleW(nullptr);
+    const HRSRC info = ::FindResourceW(modulo, MAKEINTRESOURCEW(id), L"PNG");
+    if (info == nullptr) LancarUltimoErro(L"achar uma imagem do programa");
+    const HGLOBAL carregado = ::LoadResource(modulo, info);
+    const void* bytes = carregado != nullptr ? ::LockResource(carregado) : nullptr;
+    if (bytes == nullptr) LancarUltimoErro(L"carregar uma imagem do programa");
+    return {static_cast<const BYTE*>(bytes), ::SizeofResource(modulo, info)};
+}
+
+Bitmap CarregarPng(UINT id) {
+    const auto [bytes, tamanho] = BytesDoRecurso(id);
+    ComPtr<IWICImagingFactory> fabrica;
+    VerificarHr(::CoCreateInstance(kClsidWicImagingFactory, /*pUnkOuter*/ nullptr, CLSCTX_INPROC_SERVER,
+                                   __uuidof(IWICImagingFactory), reinterpret_cast<void**>(fabrica.put())),
+                L"iniciar o decodificador de imagens");
+    ComPtr<IWICStream> fluxo;
+    VerificarHr(fabrica->CreateStream(fluxo.put()), L"ler uma imagem do programa");
+    VerificarHr(fluxo->InitializeFromMemory(const_cast<BYTE*>(bytes), tamanho),
+                L"ler uma imagem do programa");
+    ComPtr<IWICBitmapDecoder> decodificador;
+    VerificarHr(fabrica->CreateDecoderFromStream(fluxo.get(), /*pguidVendor*/ nullptr,
+                                                 WICDecodeMetadataCacheOnDemand, decodificador.put()),
+                L"decodificar uma imagem do programa");
+    ComPtr<IWICBitmapFrameDecode> quadro;
+    VerificarHr(decodificador->GetFrame(0, quadro.put()), L"decodificar uma imagem do programa");
+    ComPtr<IWICFormatConverter> conversor;
+    VerificarHr(fabrica->CreateFormatConverter(conversor.put()), L"converter uma imagem do programa");
+    VerificarHr(conversor->Initialize(quadro.get(), kFormato32bppBgra, WICBitmapDitherTypeNone,
+                                      /*pIPalette*/ nullptr, 0.0, WICBitmapPaletteTypeCustom),
+                L"converter uma imagem do programa");
+    UINT largura = 0;
+    UINT altura = 0;
+    VerificarHr(conversor->GetSize(&largura, &altura), L"converter uma imagem do programa");
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(largura);
+    info.bmiHeader.biHeight = -static_cast<LONG>(altura);  // top-down, as WIC gives the rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap bitmap(::CreateDIBSection(/*hdc*/ nullptr, &info, DIB_RGB_COLORS, &bits, /*hSection*/ nullptr, 0));
+    if (!bitmap || bits == nullptr) LancarUltimoErro(L"criar uma imagem do programa");
+    const UINT linha = largura * 4;
+    VerificarHr(conversor->CopyPixels(/*prc*/ nullptr, linha, linha * altura, static_cast<BYTE*>(bits)),
+                L"converter uma imagem do programa");
+
+    auto* pixel = static_cast<BYTE*>(bits);
+    const unsigned long long quantidade = static_cast<unsigned long long>(largura) * altura;
+    for (unsigned long long i = 0; i < quantidade; ++i, pixel += 4) {
         const unsigned alfa = pixel[3];
         for (int c = 0; c < 3; ++c) pixel[c] = static_cast<BYTE>(pixel[c] * alfa / 255);
     }
@@ -37,9 +90,9 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 }  // namespace
 
 void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
-    picture_ = CarregarBitmapAlfa(idRecurso);
+    picture_ = CarregarPng(idRecurso);
     tamanho_ = TamanhoDe(picture_.get());
-    if (idRecursoDuplo != 0) pictureDupla_ = CarregarBitmapAlfa(idRecursoDuplo);
+    if (idRecursoDuplo != 0) pictureDupla_ = CarregarPng(idRecursoDuplo);
     Invalidar();
 }
 

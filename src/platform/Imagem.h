@@ -1,4 +1,4 @@
-// An image: a 32-bit picture with alpha from the resources, drawn over the parent's colour.
+// An image: a picture with alpha from the resources (PNG), drawn over the parent's colour.
 #pragma once
 
 #include "platform/Controle.h"
@@ -13,8 +13,8 @@ public:
     bool Center = false;    // centred when not stretched
     bool AutoSize = false;  // the control takes the picture's size at 96 dpi
 
-    // The picture as bitmap resources: one drawn at 96 dpi and one of double size for
-    // high DPI (0 when there is none).
+    // The picture as PNG resources: one drawn at 96 dpi and one of double size for high DPI
+    // (0 when there is none).
     void CarregarImagem(UINT idRecurso, UINT idRecursoDuplo);
 
     void CriarJanela(HWND hwndPai) override;

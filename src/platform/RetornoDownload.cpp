@@ -60,7 +60,7 @@ STDMETHODIMP RetornoDownload::QueryInterface(REFIID riid, void** ppv) {
     if (ppv == nullptr) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBindStatusCallback)) {
         *ppv = static_cast<IBindStatusCallback*>(this);
-    } else if (IsEqualIID(riid, IID_IHttpNegotiate)) {
+    } else if (IsEqualIID(riid, __uuidof(IHttpNegotiate))) {
         *ppv = static_cast<IHttpNegotiate*>(this);
     } else {
         *ppv = nullptr;

@@ -19,6 +19,52 @@ TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     FecharPrincipal();
 }
 
+// The exe's icon, stored compressed, opens with the system's own loader at every size it
+// has, with pictures in it: Explorer, the taskbar and Alt+Tab take it from there.
+TEST(Icone, AbreEmCadaTamanhoComImagem) {
+    const HMODULE exe = ::LoadLibraryExW(CaminhoWindows(Variavel(L"ZVR_EXE")).c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr) << ::GetLastError();
+    for (const int lado : {16, 24, 32, 48, 64, 256}) {
+        SCOPED_TRACE(lado);
+        const HICON icone = static_cast<HICON>(
+            ::LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, lado, lado, LR_DEFAULTCOLOR));
+        ASSERT_NE(icone, nullptr) << ::GetLastError();
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icone, &info));
+        BITMAP bm{};
+        ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, lado);
+        EXPECT_EQ(bm.bmHeight, lado);
+        // Drawn over white: some pixels of the picture are not white.
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = lado;
+        bi.bmiHeader.biHeight = -lado;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        const HDC dc = ::CreateCompatibleDC(nullptr);
+        const HBITMAP alvo = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ antes = ::SelectObject(dc, alvo);
+        const RECT tudo{0, 0, lado, lado};
+        ::FillRect(dc, &tudo, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        EXPECT_TRUE(::DrawIconEx(dc, 0, 0, icone, lado, lado, 0, nullptr, DI_NORMAL));
+        ::GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        int coloridos = 0;
+        for (int i = 0; i < lado * lado; ++i) coloridos += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(coloridos, lado * lado / 8);
+        ::SelectObject(dc, antes);
+        ::DeleteObject(alvo);
+        ::DeleteDC(dc);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icone);
+    }
+    ::FreeLibrary(exe);
+}
+
 TEST_F(Cenario, JanelaPrincipalSegueOLayout) {
     Iniciar();
     EXPECT_EQ(TextoDaJanela(principal), L"ZVR Sistemas");
