@@ -2,6 +2,8 @@
 // one stops the transfer instead.
 #include "platform/RetornoDownload.h"
 
+#include <algorithm>
+
 namespace plataforma {
 
 RetornoDownload::RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes)
@@ -27,33 +29,39 @@ void RetornoDownload::FecharArquivo() noexcept {
 }
 
 void RetornoDownload::Gravar(IStream* origem) {
-    const Trava::Escopo trava(travaArquivo_);
     if (bloco_.empty()) bloco_.resize(64 * 1024);
     for (;;) {
         ULONG lidos = 0;
         const HRESULT hr = origem->Read(bloco_.data(), static_cast<ULONG>(bloco_.size()), &lidos);
-        if (lidos > 0 && !arquivo_) {
-            Interromper(Interrupcao::Cancelada);  // the waiting thread has let go
-            return;
-        }
         if (lidos > 0) {
-            Atividade();
-            DWORD escritos = 0;
-            if (!::WriteFile(arquivo_.get(), bloco_.data(), lidos, &escritos, /*lpOverlapped*/ nullptr) ||
-                escritos != lidos) {
-                erroDeGravacao_ = ::GetLastError();
-                Interromper(Interrupcao::FalhaAoGravar);
-                return;
-            }
-            gravados_ += lidos;
-            if (limiteBytes_ > 0 && gravados_ > limiteBytes_) {
-                Interromper(Interrupcao::GrandeDemais);
-                return;
-            }
+            if (!GravarBloco(lidos)) return;
+            AvisarGravados();
         }
         // E_PENDING: the rest comes with a later notification; S_FALSE: the end.
-        if (hr != S_OK || lidos == 0) return;
+        if (hr != S_OK || lidos == 0 || Motivo() != Interrupcao::Nenhuma) return;
     }
+}
+
+bool RetornoDownload::GravarBloco(ULONG lidos) {
+    const Trava::Escopo trava(travaArquivo_);
+    if (!arquivo_) {
+        Interromper(Interrupcao::Cancelada);  // the waiting thread has let go
+        return false;
+    }
+    Atividade();
+    DWORD escritos = 0;
+    if (!::WriteFile(arquivo_.get(), bloco_.data(), lidos, &escritos, /*lpOverlapped*/ nullptr) ||
+        escritos != lidos) {
+        erroDeGravacao_ = ::GetLastError();
+        Interromper(Interrupcao::FalhaAoGravar);
+        return false;
+    }
+    gravados_ += lidos;
+    if (limiteBytes_ > 0 && gravados_ > limiteBytes_) {
+        Interromper(Interrupcao::GrandeDemais);
+        return false;
+    }
+    return true;
 }
 
 STDMETHODIMP RetornoDownload::QueryInterface(REFIID riid, void** ppv) {
@@ -84,7 +92,7 @@ void RetornoDownload::Atividade() noexcept {
     ultimaAtividade_ = ::GetTickCount64();
 }
 
-std::uint64_t RetornoDownload::TotalEsperado(ULONG maximo) const noexcept {
+std::uint64_t RetornoDownload::TotalEsperado(std::uint64_t maximo) const noexcept {
     // An encoded body's length is not that of the data written.
     if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
         return static_cast<std::uint64_t>(cabecalhos_.contentLength);
@@ -184,6 +192,25 @@ STDMETHODIMP RetornoDownload::OnDataAvailable(DWORD /*grfBSCF*/, DWORD /*dwSize*
     }
     // A stop asked here is carried out by the transfer's thread, outside the callback.
     return S_OK;
+}
+
+void RetornoDownload::AvisarGravados() {
+    // urlmon's own progress can lag far behind the data (wine sends almost none on a fast
+    // link), so the bytes written are told too; but only when the percentage they make of
+    // the whole changes, which is at most a hundred times a transfer. Never under the file's
+    // lock: the waiting thread may be blocked on it, and could not answer.
+    if (Motivo() != Interrupcao::Nenhuma || !progresso_) return;
+    const std::uint64_t total = TotalEsperado(anunciados_);
+    if (total == 0) return;
+    const int percentual = static_cast<int>(std::min(gravados_, total) * 100 / total);
+    if (percentual == percentualAvisado_) return;
+    percentualAvisado_ = percentual;
+    constexpr std::uint64_t kMaiorUlong = 0xFFFFFFFF;
+    if (!progresso_(static_cast<ULONG>(std::min(gravados_, kMaiorUlong)),
+                    static_cast<ULONG>(std::min(total, kMaiorUlong)), BINDSTATUS_DOWNLOADINGDATA, L"",
+                    gravados_, total)) {
+        Interromper(Interrupcao::Cancelada);
+    }
 }
 
 STDMETHODIMP RetornoDownload::OnObjectAvailable(REFIID, IUnknown*) {

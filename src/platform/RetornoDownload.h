@@ -78,7 +78,8 @@ public:
     ULONG StatusHttp() const noexcept { return statusHttp_; }
     const CabecalhosHttp& Cabecalhos() const noexcept { return cabecalhos_; }
     std::uint64_t Recebidos() const noexcept { return recebidos_; }
-    ULONG Anunciados() const noexcept { return anunciados_; }
+    // The length the server announced, in full; urlmon's total when it announced none.
+    std::uint64_t Anunciados() const noexcept { return TotalEsperado(anunciados_); }
     std::uint64_t Gravados() const noexcept { return gravados_; }
     // Why the file could not be created or written, if it could not.
     DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
@@ -88,9 +89,14 @@ private:
     void Atividade() noexcept;
     // The size the response announced, which urlmon's 32-bit total cannot hold past 4 GiB
     // (and wine caps at 2 GiB); urlmon's total when there is none usable.
-    std::uint64_t TotalEsperado(ULONG maximo) const noexcept;
+    std::uint64_t TotalEsperado(std::uint64_t maximo) const noexcept;
+    // Tells the progress handler of the bytes written when they make a new percentage.
+    void AvisarGravados();
     HRESULT Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto);
+    // Reads what the stream has into the file, a block at a time; GravarBloco is false once
+    // the transfer must stop.
     void Gravar(IStream* origem);
+    bool GravarBloco(ULONG lidos);
 
     LONG refs_ = 1;
     Progresso progresso_;
@@ -112,7 +118,8 @@ private:
     ULONG statusHttp_ = 0;
     CabecalhosHttp cabecalhos_;
     std::uint64_t recebidos_ = 0;
-    ULONG anunciados_ = 0;
+    ULONG anunciados_ = 0;  // urlmon's total, 32 bits
+    int percentualAvisado_ = -1;
 };
 
 }  // namespace plataforma

@@ -105,8 +105,9 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
         EncerrarSeCancelado(sCaminho);
         if (!veredito.confiavel) {
+            // Deleting a file of gigabytes takes a while too.
+            ExecutarSemTravar([&] { ApagarArquivo(sCaminho); });
             Application.Release(frmAtualizacao);
-            ApagarArquivo(sCaminho);
             Funcoes::Erro(kSemAssinatura);
             EncerrarPrograma(L"instalador sem assinatura confi\u00e1vel, apagado");
         }

@@ -190,6 +190,28 @@ TEST_F(Download, ExecuteTargetInformaOProgressoComOTotal) {
     EXPECT_TRUE(teste::LerArquivo(sDestino) == sDados);
 }
 
+TEST_F(Download, TransferenciaRapidaInformaOAndamentoDosBytesGravados) {
+    // 8 MB at loopback speed, where urlmon itself reports little: the handler still hears
+    // of the bytes written at many points on the way, each time with a new percentage.
+    const std::string grande = BytesDe(8 * 1024 * 1024, 3);
+    teste::EscreverArquivo(teste::PastaWww() + L"dl\\rapido.bin", grande);
+    plataforma::TDownLoadURL acao;
+    acao.URL = Url(L"/dl/rapido.bin");
+    acao.Filename = sDestino;
+    std::vector<int> percentuais;
+    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
+                                  bool&) {
+        if (Sender.BytesEsperados() == 0) return;
+        const int p = static_cast<int>(Sender.BytesRecebidos() * 100 / Sender.BytesEsperados());
+        if (percentuais.empty() || percentuais.back() != p) percentuais.push_back(p);
+    };
+    ASSERT_NO_THROW(acao.ExecuteTarget());
+    EXPECT_TRUE(std::is_sorted(percentuais.begin(), percentuais.end()));
+    EXPECT_GE(percentuais.size(), 20u) << "percentages seen: " << percentuais.size();
+    ASSERT_FALSE(percentuais.empty());
+    EXPECT_EQ(percentuais.back(), 100);
+}
+
 TEST_F(Download, CancelNoMeioDaTransferenciaLancaENaoDeixaArquivo) {
     // 400 KB at 48 KB/s: about 8 s in full. The first notification of data comes at 64 KiB.
     plataforma::TDownLoadURL acao;
