@@ -92,7 +92,10 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
     picture_ = CarregarPng(idRecurso);
     tamanho_ = TamanhoDe(picture_.get());
-    if (idRecursoDuplo != 0) pictureDupla_ = CarregarPng(idRecursoDuplo);
+    // The double-size picture is decoded when first drawn: at 96 dpi it never is, and the
+    // window shows sooner.
+    pictureDupla_.reset();
+    idDuplo_ = idRecursoDuplo;
     Invalidar();
 }
 
@@ -119,9 +122,9 @@ void TImage::Paint(HDC dc, const RECT& cliente) {
     const int y = Center || Stretch ? (cliente.bottom - altura) / 2 : 0;
 
     // The double-size picture reads better whenever the box is larger than the plain one.
-    const HBITMAP origem = pictureDupla_ && (largura > tamanho_.cx || altura > tamanho_.cy)
-                               ? pictureDupla_.get()
-                               : picture_.get();
+    const bool maior = largura > tamanho_.cx || altura > tamanho_.cy;
+    if (maior && idDuplo_ != 0 && !pictureDupla_) pictureDupla_ = CarregarPng(idDuplo_);
+    const HBITMAP origem = maior && pictureDupla_ ? pictureDupla_.get() : picture_.get();
     const SIZE tamanhoOrigem = TamanhoDe(origem);
     DcMemoria memoria(::CreateCompatibleDC(dc));
     if (!memoria) return;

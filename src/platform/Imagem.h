@@ -26,6 +26,7 @@ protected:
 private:
     Bitmap picture_;
     Bitmap pictureDupla_;
+    UINT idDuplo_ = 0;
     SIZE tamanho_{0, 0};
 };
 

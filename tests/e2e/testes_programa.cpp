@@ -128,6 +128,53 @@ private:
     bool teveAnterior_ = false;
 };
 
+// The share of a box of a window's client area, as the screen shows it, that is not the
+// window's background: how much of a picture was drawn there.
+double ParteDesenhada(HWND janela, const RECT& caixa) {
+    const int largura = caixa.right - caixa.left;
+    const int altura = caixa.bottom - caixa.top;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = largura;
+    bi.bmiHeader.biHeight = -altura;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC tela = ::GetDC(janela);
+    const HDC dc = ::CreateCompatibleDC(tela);
+    const HBITMAP copia = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ antes = ::SelectObject(dc, copia);
+    ::BitBlt(dc, 0, 0, largura, altura, tela, caixa.left, caixa.top, SRCCOPY);
+    ::GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const COLORREF cor = ::GetSysColor(COLOR_BTNFACE);
+    const DWORD fundo = (GetRValue(cor) << 16) | (GetGValue(cor) << 8) | GetBValue(cor);
+    int desenhados = 0;
+    for (int i = 0; i < largura * altura; ++i) desenhados += (pixels[i] & 0xFFFFFF) != fundo;
+    ::SelectObject(dc, antes);
+    ::DeleteObject(copia);
+    ::DeleteDC(dc);
+    ::ReleaseDC(janela, tela);
+    return static_cast<double>(desenhados) / (largura * altura);
+}
+
+TEST_F(Cenario, LogoEDesenhadoEm96E144Dpi) {
+    for (const DWORD dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        {
+            const DpiDaTela tela(dpi);
+            Iniciar();
+        }
+        // The logo's box: 105 x 105 at 24,19 at 96 dpi; the picture is a rounded square
+        // that fills most of it.
+        const auto escalar = [dpi](int n) { return MulDiv(n, static_cast<int>(dpi), 96); };
+        ::Sleep(500);
+        const RECT caixa{escalar(24), escalar(19), escalar(24 + 105), escalar(19 + 105)};
+        EXPECT_GT(ParteDesenhada(principal, caixa), 0.6);
+        FecharPrincipal();
+    }
+}
+
 TEST_F(Cenario, JanelaPrincipalCresceComODpi) {
     {
         const DpiDaTela dpi(144);
