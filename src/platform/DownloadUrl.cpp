@@ -7,6 +7,7 @@
 #include <urlmon.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "platform/Aplicacao.h"
@@ -287,7 +288,13 @@ void TDownLoadURL::ExecuteTarget() {
                           false};
     Notificar(fim);
     retorno_ = nullptr;
-    if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
+    if (retorno->Motivo() != Interrupcao::Nenhuma) {
+        // A Cancel or a handler's error even now: no file is left, as for any other.
+        t.interrupcao = retorno->Motivo();
+        ApagarArquivo(Filename);
+        if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
+        throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+    }
 }
 
 }  // namespace plataforma

@@ -235,25 +235,27 @@ TEST_F(Download, CancelNoMeioDaTransferenciaLancaENaoDeixaArquivo) {
 }
 
 TEST_F(Download, ExcecaoDoTratadorDeProgressoChegaAoChamadorSemDeixarArquivo) {
-    // Thrown at the start of the data and at its end, where urlmon no longer stops the
-    // transfer: the error must still reach the caller and the file must not stay.
-    for (const ULONG statusDoErro :
-         {static_cast<ULONG>(BINDSTATUS_BEGINDOWNLOADDATA), static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA)}) {
-        SCOPED_TRACE("status " + std::to_string(statusDoErro));
-        const auto lancar = [statusDoErro](ULONG status) {
-            if (status == statusDoErro) throw std::runtime_error("tratador");
+    // Thrown at the start of the data, at its end (where urlmon no longer stops the
+    // transfer), and at the whole-file notice that follows urlmon's end: the error must
+    // still reach the caller and the file must not stay.
+    struct Caso {
+        ULONG status;
+        int vez;  // the how-manieth notification of that stage throws
+    };
+    for (const Caso caso : {Caso{BINDSTATUS_BEGINDOWNLOADDATA, 1}, Caso{BINDSTATUS_ENDDOWNLOADDATA, 1},
+                            Caso{BINDSTATUS_ENDDOWNLOADDATA, 2}}) {
+        SCOPED_TRACE("status " + std::to_string(caso.status) + ", vez " + std::to_string(caso.vez));
+        int vistas = 0;
+        plataforma::TDownLoadURL acao;
+        acao.URL = Url(L"/dl/dados.bin");
+        acao.Filename = sDestino;
+        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL&, ULONG, ULONG, ULONG status,
+                                      const std::wstring&, bool&) {
+            if (status == caso.status && ++vistas == caso.vez) throw std::runtime_error("tratador");
         };
-        {
-            SCOPED_TRACE("TDownLoadURL");
-            plataforma::TDownLoadURL acao;
-            acao.URL = Url(L"/dl/dados.bin");
-            acao.Filename = sDestino;
-            acao.OnDownloadProgress = [&](plataforma::TDownLoadURL&, ULONG, ULONG, ULONG status,
-                                          const std::wstring&, bool&) { lancar(status); };
-            EXPECT_THROW(acao.ExecuteTarget(), std::runtime_error);
-            EXPECT_FALSE(teste::Existe(sDestino));
-            ::DeleteFileW(sDestino.c_str());
-        }
+        EXPECT_THROW(acao.ExecuteTarget(), std::runtime_error);
+        EXPECT_FALSE(teste::Existe(sDestino));
+        ::DeleteFileW(sDestino.c_str());
     }
 }
 
