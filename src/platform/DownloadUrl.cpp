@@ -64,10 +64,14 @@ void EsperarOBinding(RetornoDownload& retorno) {
     }
 }
 
-// The transfer's thread. Nothing may leave it by an exception.
+// The transfer's thread. Nothing may leave it by an exception. The internet cache's copy
+// of the URL is removed here too, before and after: wininet can take a while over its
+// index, and the waiting thread has windows to answer.
 void Transferir(Trabalho& trabalho) noexcept {
     const HRESULT com = ::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED);
     RetornoDownload& retorno = *trabalho.retorno.get();
+    // Always the server's answer, never a copy from an earlier transfer.
+    RemoverDoCache(trabalho.sURL);
     try {
         if (!retorno.CriarArquivo()) {
             retorno.Interromper(Interrupcao::FalhaAoGravar);
@@ -92,6 +96,8 @@ void Transferir(Trabalho& trabalho) noexcept {
         trabalho.erro = std::current_exception();
     }
     retorno.FecharArquivo();
+    // Nothing received stays anywhere but where the caller wanted it.
+    RemoverDoCache(trabalho.sURL);
     if (SUCCEEDED(com)) ::CoUninitialize();
     ::SetEvent(trabalho.terminou.get());
 }
@@ -184,8 +190,6 @@ void TDownLoadURL::ExecuteTarget() {
     erroDoManipulador_ = nullptr;
     bytesRecebidos_ = 0;
     bytesEsperados_ = 0;
-    // Always the server's answer, never a copy from an earlier transfer.
-    RemoverDoCache(URL);
 
     const Janela notificacoes =
         CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
@@ -267,8 +271,6 @@ void TDownLoadURL::ExecuteTarget() {
     const std::wstring sMotivo = MotivoDaFalha(t);
 
     if (!sMotivo.empty()) ApagarArquivo(Filename);  // no error page, no partial file
-    // Nothing received stays anywhere but where the caller wanted it.
-    RemoverDoCache(URL);
 
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
