@@ -30,9 +30,9 @@ int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR linha, int mostrar) {
     const DWORD estilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT r{0, 0, 407, 150};
     ::AdjustWindowRect(&r, estilo, FALSE);
-    const HWND janela = ::CreateWindowExW(0, classe.lpszClassName, sTitulo.c_str(), estilo, CW_USEDEFAULT,
-                                          CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr,
-                                          nullptr, instancia, nullptr);
+    const HWND janela =
+        ::CreateWindowExW(0, classe.lpszClassName, sTitulo.c_str(), estilo, CW_USEDEFAULT, CW_USEDEFAULT,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, instancia, nullptr);
     if (janela == nullptr) return 1;
     ::ShowWindow(janela, mostrar);
     ::UpdateWindow(janela);

@@ -142,8 +142,8 @@ long long TamanhoArquivo(const std::wstring& sCaminho) {
 
 // A whole small file (those of /proc report no size); "" when it cannot be read.
 std::string LerTudo(const std::wstring& sCaminho) {
-    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     std::string s;
     char bloco[4096];
@@ -408,12 +408,14 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         return 1;
     }
     std::optional<ProcessoLinux> processo;
-    for (int i = 0; i < 100 && !processo; ++i, ::Sleep(20)) processo = ProcessoLinux::Achar("ZVRUpdate.exe", sMarca);
+    for (int i = 0; i < 100 && !processo; ++i, ::Sleep(20))
+        processo = ProcessoLinux::Achar("ZVRUpdate.exe", sMarca);
     if (!processo) std::fprintf(stderr, "medir: o processo Linux de ZVRUpdate.exe n\u00e3o foi achado\n");
 
     Pressionar(FilhoQue(principal, EhVerificar));
     const auto pergunta = EsperarCaixa(programa.Pid(), 60000);
-    if (!pergunta || std::find(pergunta->botoes.begin(), pergunta->botoes.end(), IDYES) == pergunta->botoes.end()) {
+    if (!pergunta ||
+        std::find(pergunta->botoes.begin(), pergunta->botoes.end(), IDYES) == pergunta->botoes.end()) {
         std::fprintf(stderr, "medir: a pergunta n\u00e3o veio%s\n",
                      pergunta ? (": " + Utf8(pergunta->sTexto)).c_str() : "");
         return 1;
@@ -427,7 +429,8 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
     const double t0 = Agora();
     ::PostMessageW(::GetDlgItem(pergunta->hwnd, IDYES), BM_CLICK, 0, 0);
 
-    double tJanela = -1, tJanelaFim = -1, tInteiro = -1, tIniciado = -1, tCaixa = -1, tFim = -1;
+    double tJanela = -1, tJanelaFim = -1, tPrimeiroByte = -1, tInteiro = -1, tIniciado = -1, tCaixa = -1,
+           tFim = -1;
     double cpuInteiro = -1, cpuUltima = -1;
     long long maiorRss = -1, ultimoHwm = -1;
     long long hwmEm[3] = {-1, -1, -1}, rssEm[3] = {-1, -1, -1};
@@ -468,6 +471,7 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
             if (p >= 0 && antes >= 0 && depois >= 0) amostras.push_back({t, antes, p, depois});
         }
         if (antes > ultimoTamanho) ultimoTamanho = antes;
+        if (antes > 0 && tPrimeiroByte < 0) tPrimeiroByte = t;
 
         if (processo && observar) {
             // Memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
@@ -570,11 +574,13 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
         Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
 
-        // Answers: Yes to the last byte (the main window until the download window shows, then
-        // that one), and from the last byte to the end (the download window while it lasts, then
-        // the main window).
+        // Answers: Yes to the first byte (the main window while the download window is made and
+        // shown, then that one), the first byte to the last (the download window), and from the
+        // last byte to the end (the download window while it lasts, then the main window).
         const double fimDownload = tInteiro >= 0 ? tInteiro : tFim;
-        ImprimirRespostas("resposta_download", respostas, t0, fimDownload);
+        const double inicioDados = tPrimeiroByte >= 0 ? tPrimeiroByte : fimDownload;
+        ImprimirRespostas("resposta_abertura", respostas, t0, inicioDados);
+        ImprimirRespostas("resposta_download", respostas, inicioDados, fimDownload);
         ImprimirRespostas("resposta_depois", respostas, fimDownload, tFim);
     }
     ImprimirLinhaDoDownload();
@@ -596,7 +602,8 @@ public:
         endereco.sin_family = AF_INET;
         endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         int tamanho = sizeof endereco;
-        if (escuta_ == INVALID_SOCKET || ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        if (escuta_ == INVALID_SOCKET ||
+            ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
             ::listen(escuta_, 4) != 0 ||
             ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
             return;
@@ -717,7 +724,8 @@ int MedirVersaoLenta(double segundos) {
     Imprimir("caixa_s", tCaixa - t0);
     if (caixa) {
         Imprimir("caixa", Utf8(caixa->sTexto.substr(0, caixa->sTexto.find_first_of(L"\r\n"))));
-        const bool pergunta = std::find(caixa->botoes.begin(), caixa->botoes.end(), IDNO) != caixa->botoes.end();
+        const bool pergunta =
+            std::find(caixa->botoes.begin(), caixa->botoes.end(), IDNO) != caixa->botoes.end();
         Responder(*caixa, pergunta ? IDNO : IDOK);
         if (!pergunta) ::PostMessageW(principal, WM_CLOSE, 0, 0);
     }
@@ -752,8 +760,8 @@ double Partida(const std::wstring& sExe, const std::wstring& sTitulo) {
     return t1 < 0 ? -1 : t1 - t0;
 }
 
-int MedirPartidas(int n, const std::wstring& sTituloA, const std::wstring& sExeA, const std::wstring& sTituloB,
-                  const std::wstring& sExeB) {
+int MedirPartidas(int n, const std::wstring& sTituloA, const std::wstring& sExeA,
+                  const std::wstring& sTituloB, const std::wstring& sExeB) {
     for (int i = 0; i < n; ++i) {
         Imprimir("partida_a_s", Partida(sExeA, sTituloA));
         Imprimir("partida_b_s", Partida(sExeB, sTituloB));
@@ -779,7 +787,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (sComando == L"versao-lenta" && argc == 3) return MedirVersaoLenta(_wtof(argv[2]));
         if (sComando == L"partida" && argc == 7) {
-            return MedirPartidas(_wtoi(argv[2]), argv[3], CaminhoWindows(argv[4]), argv[5], CaminhoWindows(argv[6]));
+            return MedirPartidas(_wtoi(argv[2]), argv[3], CaminhoWindows(argv[4]), argv[5],
+                                 CaminhoWindows(argv[6]));
         }
         return Uso();
     } catch (const std::exception& e) {

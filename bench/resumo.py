@@ -200,14 +200,17 @@ def main():
     linha(f"  main window, version file dribbled over {m.get('segundos_versao_lenta')} s",
           fmt(lenta.maximo("resposta_versao_max_ms"), 1), fmt(lenta.mediana("resposta_versao_p99_ms"), 1),
           fmt(lenta.mediana("resposta_versao_n"), 0))
-    linha(f"  download window, Sim -> last byte ({bytes_inst / 1048576:.0f} MiB)",
+    linha("  Sim -> first byte (the download window made and shown)",
+          fmt(zvr.maximo("resposta_abertura_max_ms"), 1), fmt(zvr.mediana("resposta_abertura_p99_ms"), 1),
+          fmt(zvr.mediana("resposta_abertura_n"), 0))
+    linha(f"  download window, first byte -> last byte ({bytes_inst / 1048576:.0f} MiB)",
           fmt(zvr.maximo("resposta_download_max_ms"), 1), fmt(zvr.mediana("resposta_download_p99_ms"), 1),
           fmt(zvr.mediana("resposta_download_n"), 0))
     linha("  last byte -> installer started (download window, then main)",
           fmt(zvr.maximo("resposta_depois_max_ms"), 1), fmt(zvr.mediana("resposta_depois_p99_ms"), 1),
           fmt(zvr.mediana("resposta_depois_n"), 0))
     if g and "pulado" not in g:
-        linha(f"  download window, Sim -> last byte ({m.get('grande_mib')} MiB)",
+        linha(f"  download window, first byte -> last byte ({m.get('grande_mib')} MiB)",
               fmt(gn.get("resposta_download_max_ms"), 1), fmt(gn.get("resposta_download_p99_ms"), 1),
               fmt(gn.get("resposta_download_n"), 0))
         linha("  last byte -> error box (large, unsigned)", fmt(gn.get("resposta_depois_max_ms"), 1),
