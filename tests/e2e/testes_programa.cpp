@@ -1,6 +1,11 @@
 // The program's start, its main window, and the check without a settings file.
 #include "e2e/Cenario.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "support/Janelas.h"
+
 namespace teste {
 namespace {
 
@@ -37,27 +42,14 @@ TEST(Icone, AbreEmCadaTamanhoComImagem) {
         EXPECT_EQ(bm.bmWidth, lado);
         EXPECT_EQ(bm.bmHeight, lado);
         // Drawn over white: some pixels of the picture are not white.
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = lado;
-        bi.bmiHeader.biHeight = -lado;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        const HDC dc = ::CreateCompatibleDC(nullptr);
-        const HBITMAP alvo = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        const HGDIOBJ antes = ::SelectObject(dc, alvo);
-        const RECT tudo{0, 0, lado, lado};
-        ::FillRect(dc, &tudo, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        EXPECT_TRUE(::DrawIconEx(dc, 0, 0, icone, lado, lado, 0, nullptr, DI_NORMAL));
-        ::GdiFlush();
-        const auto* pixels = static_cast<const DWORD*>(bits);
-        int coloridos = 0;
-        for (int i = 0; i < lado * lado; ++i) coloridos += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+        const std::vector<COLORREF> pixels = Pixels(lado, lado, [&](HDC memoria, HDC /*tela*/) {
+            const RECT tudo{0, 0, lado, lado};
+            ::FillRect(memoria, &tudo, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+            EXPECT_TRUE(::DrawIconEx(memoria, 0, 0, icone, lado, lado, 0, nullptr, DI_NORMAL));
+        });
+        const auto coloridos =
+            std::count_if(pixels.begin(), pixels.end(), [](COLORREF p) { return p != 0xFFFFFF; });
         EXPECT_GT(coloridos, lado * lado / 8);
-        ::SelectObject(dc, antes);
-        ::DeleteObject(alvo);
-        ::DeleteDC(dc);
         ::DeleteObject(info.hbmColor);
         ::DeleteObject(info.hbmMask);
         ::DestroyIcon(icone);
@@ -130,32 +122,14 @@ private:
 
 // The share of a box of a window's client area, as the screen shows it, that is not the
 // window's background: how much of a picture was drawn there.
-double ParteDesenhada(HWND janela, const RECT& caixa) {
-    const int largura = caixa.right - caixa.left;
-    const int altura = caixa.bottom - caixa.top;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = largura;
-    bi.bmiHeader.biHeight = -altura;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const HDC tela = ::GetDC(janela);
-    const HDC dc = ::CreateCompatibleDC(tela);
-    const HBITMAP copia = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ antes = ::SelectObject(dc, copia);
-    ::BitBlt(dc, 0, 0, largura, altura, tela, caixa.left, caixa.top, SRCCOPY);
-    ::GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
+double ParteDesenhada(HWND janela, RECT caixa) {
+    ::MapWindowPoints(janela, HWND_DESKTOP, reinterpret_cast<POINT*>(&caixa), 2);
+    const std::vector<COLORREF> pixels = PixelsDaTela(caixa);
     const COLORREF cor = ::GetSysColor(COLOR_BTNFACE);
-    const DWORD fundo = (GetRValue(cor) << 16) | (GetGValue(cor) << 8) | GetBValue(cor);
-    int desenhados = 0;
-    for (int i = 0; i < largura * altura; ++i) desenhados += (pixels[i] & 0xFFFFFF) != fundo;
-    ::SelectObject(dc, antes);
-    ::DeleteObject(copia);
-    ::DeleteDC(dc);
-    ::ReleaseDC(janela, tela);
-    return static_cast<double>(desenhados) / (largura * altura);
+    const COLORREF fundo = (GetRValue(cor) << 16) | (GetGValue(cor) << 8) | GetBValue(cor);
+    const auto desenhados =
+        std::count_if(pixels.begin(), pixels.end(), [&](COLORREF p) { return p != fundo; });
+    return static_cast<double>(desenhados) / static_cast<double>(pixels.size());
 }
 
 TEST_F(Cenario, LogoEDesenhadoEm96E144Dpi) {

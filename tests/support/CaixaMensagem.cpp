@@ -5,8 +5,6 @@
 
 #include "support/Janelas.h"
 
-#include <cstring>
-
 namespace teste {
 
 namespace {
@@ -15,36 +13,6 @@ bool EhCaixaDeMensagem(HWND hwnd) {
     wchar_t classe[16] = {};
     ::GetClassNameW(hwnd, classe, 16);
     return std::wstring(classe) == L"#32770" && ::GetDlgItem(hwnd, 0xFFFF) != nullptr;
-}
-
-// The pixels (0x00RRGGBB) of a w x h bitmap after desenhar has drawn on it.
-template <typename F>
-std::vector<COLORREF> Pixels(int w, int h, F desenhar) {
-    std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
-    const HDC tela = ::GetDC(nullptr);
-    const HDC memoria = ::CreateCompatibleDC(tela);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
-    desenhar(memoria, tela);
-    ::GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    ::SelectObject(memoria, antigo);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memoria);
-    ::ReleaseDC(nullptr, tela);
-    for (auto& p : pixels) p &= 0xFFFFFF;
-    return pixels;
-}
-
-// What the screen shows in a rectangle.
-std::vector<COLORREF> PixelsDaTela(const RECT& r) {
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    return Pixels(
-        w, h, [&](HDC memoria, HDC tela) { ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY); });
 }
 
 // A system icon drawn here on the dialog colour, at the given size.

@@ -1,5 +1,7 @@
-// Window enumeration and window text, over user32.
+// Window enumeration, window text and the pixels on the screen, over user32 and GDI.
 #include "support/Janelas.h"
+
+#include <cstring>
 
 namespace teste {
 
@@ -51,6 +53,33 @@ HWND Filho(HWND janela, const std::wstring& sTexto) {
     BuscaFilho busca{&sTexto, nullptr};
     ::EnumChildWindows(janela, CompararFilho, reinterpret_cast<LPARAM>(&busca));
     return busca.achado;
+}
+
+std::vector<COLORREF> Pixels(int w, int h, const std::function<void(HDC memoria, HDC tela)>& desenhar) {
+    std::vector<COLORREF> pixels(static_cast<size_t>(w * h));
+    const HDC tela = ::GetDC(nullptr);
+    const HDC memoria = ::CreateCompatibleDC(tela);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(tela, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ antigo = ::SelectObject(memoria, bitmap);
+    desenhar(memoria, tela);
+    ::GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    ::SelectObject(memoria, antigo);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memoria);
+    ::ReleaseDC(nullptr, tela);
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<COLORREF> PixelsDaTela(const RECT& r) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    return Pixels(
+        w, h, [&](HDC memoria, HDC tela) { ::BitBlt(memoria, 0, 0, w, h, tela, r.left, r.top, SRCCOPY); });
 }
 
 }  // namespace teste
