@@ -6,7 +6,7 @@
 //                                    one update from HOST (update.ini is written here) whose
 //                                    installer C:\ZVR\Atualizacoes\NAME has BYTES bytes;
 //                                    --so-tempo watches only the file's size
-//   medir versao-lenta SECONDS       one check against a loopback server of its own that
+//   medir versao-lenta SECONDS       one check against the tests' loopback server, which
 //                                    dribbles the version file over SECONDS; answered "Não"
 //   medir partida N CAPTION_A EXE_A CAPTION_B EXE_B
 //                                    N start-ups of each, A B A B ..., until the window shows
@@ -14,9 +14,7 @@
 // Times come from QueryPerformanceCounter. CPU and memory of ZVRUpdate.exe are read from
 // Linux, /proc/<pid>/stat and /proc/<pid>/status of the wine process that runs it (wine shows
 // the Linux root as Z:), since wine gives no other process's CPU times.
-#include <winsock2.h>
 #include <windows.h>
-#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +33,7 @@
 #include "support/Ambiente.h"
 #include "support/CaixaMensagem.h"
 #include "support/Janelas.h"
+#include "support/ServidorTeste.h"
 
 using namespace teste;
 
@@ -140,17 +140,13 @@ long long TamanhoArquivo(const std::wstring& sCaminho) {
 
 // --- The Linux process of a Windows process --------------------------------------------------------
 
-// A whole small file (those of /proc report no size); "" when it cannot be read.
+// A whole file; "" when it cannot be read (a process of /proc that has just ended).
 std::string LerTudo(const std::wstring& sCaminho) {
-    const HANDLE h = ::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string s;
-    char bloco[4096];
-    DWORD lidos = 0;
-    while (::ReadFile(h, bloco, sizeof bloco, &lidos, nullptr) && lidos > 0) s.append(bloco, lidos);
-    ::CloseHandle(h);
-    return s;
+    try {
+        return LerArquivo(sCaminho);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 class ProcessoLinux {
@@ -590,112 +586,15 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
 
 // --- medir versao-lenta -----------------------------------------------------------------------
 
-// A loopback HTTP server that answers every request with a version file, slowly: the
-// headers after a third of the time, then the body one byte at a time over the rest.
-class ServidorLento {
-public:
-    ServidorLento(std::string corpo, double segundos) : corpo_(std::move(corpo)), segundos_(segundos) {
-        WSADATA wsa{};
-        ::WSAStartup(MAKEWORD(2, 2), &wsa);
-        escuta_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int tamanho = sizeof endereco;
-        if (escuta_ == INVALID_SOCKET ||
-            ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
-            ::listen(escuta_, 4) != 0 ||
-            ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
-            return;
-        }
-        porta_ = ntohs(endereco.sin_port);
-        thread_ = std::thread([this] { Servir(); });
-    }
-    ~ServidorLento() {
-        parar_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (escuta_ != INVALID_SOCKET) ::closesocket(escuta_);
-        ::WSACleanup();
-    }
-    ServidorLento(const ServidorLento&) = delete;
-    ServidorLento& operator=(const ServidorLento&) = delete;
-
-    unsigned short Porta() const noexcept { return porta_; }
-
-private:
-    // Sleeps ms unless told to stop; false when told.
-    bool Esperar(double ms) const {
-        const double fim = Agora() + ms / 1000;
-        while (Agora() < fim) {
-            if (parar_) return false;
-            ::Sleep(5);
-        }
-        return !parar_;
-    }
-
-    void Servir() noexcept {
-        try {
-            while (!parar_) {
-                fd_set prontos;
-                FD_ZERO(&prontos);
-                FD_SET(escuta_, &prontos);
-                timeval espera{0, 100000};
-                if (::select(0, &prontos, nullptr, nullptr, &espera) <= 0) continue;
-                const SOCKET conexao = ::accept(escuta_, nullptr, nullptr);
-                if (conexao == INVALID_SOCKET) continue;
-                Atender(conexao);
-                ::shutdown(conexao, SD_BOTH);
-                ::closesocket(conexao);
-            }
-        } catch (...) {
-            // Nothing here throws but the string's allocation; the client then times out.
-        }
-    }
-
-    void Atender(SOCKET conexao) {
-        // The request, up to its blank line (within 5 s).
-        std::string pedido;
-        char bloco[2048];
-        const double limite = Agora() + 5;
-        while (pedido.find("\r\n\r\n") == std::string::npos && Agora() < limite && !parar_) {
-            fd_set prontos;
-            FD_ZERO(&prontos);
-            FD_SET(conexao, &prontos);
-            timeval espera{0, 100000};
-            if (::select(0, &prontos, nullptr, nullptr, &espera) <= 0) continue;
-            const int n = ::recv(conexao, bloco, sizeof bloco, 0);
-            if (n <= 0) return;
-            pedido.append(bloco, static_cast<size_t>(n));
-        }
-        const double passoMs = segundos_ * 1000 / 3;
-        if (!Esperar(passoMs)) return;
-        const std::string cabecalhos = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                       std::to_string(corpo_.size()) + "\r\nConnection: close\r\n\r\n";
-        if (::send(conexao, cabecalhos.data(), static_cast<int>(cabecalhos.size()), 0) <= 0) return;
-        const double porByte = 2 * passoMs / static_cast<double>(corpo_.size());
-        for (char c : corpo_) {
-            if (!Esperar(porByte) || ::send(conexao, &c, 1, 0) != 1) return;
-        }
-    }
-
-    std::string corpo_;
-    double segundos_;
-    SOCKET escuta_ = INVALID_SOCKET;
-    unsigned short porta_ = 0;
-    std::atomic<bool> parar_{false};
-    std::thread thread_;
-};
-
 int MedirVersaoLenta(double segundos) {
-    // The server's address is only known once it listens, and the body names it: any
-    // address does for a question answered "Não".
-    ServidorLento servidor("URL=http://127.0.0.1:9/lento\r\nVERSAO=9.9.9\r\n", segundos);
-    if (servidor.Porta() == 0) {
-        std::fprintf(stderr, "medir: o servidor lento n\u00e3o abriu\n");
-        return 1;
-    }
+    // A version file dribbled over the time given. The server's address is only known once it
+    // listens, and the body names it: any address does for a question answered "Não".
+    const std::string corpo = "URL=http://127.0.0.1:9/lento\r\nVERSAO=9.9.9\r\n";
+    ServidorTeste servidor("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                               std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo,
+                           static_cast<unsigned long>(segundos * 1000));
     LimparBase();
-    EscreverIni("http://127.0.0.1:" + std::to_string(servidor.Porta()) + "/lento");
+    EscreverIni(servidor.Url() + "/lento");
     ProgramaEmTeste programa;
     const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
     if (principal == nullptr) {

@@ -47,8 +47,12 @@ ServidorTeste::ServidorTeste(Modo modo, unsigned long long anunciado, unsigned l
     Abrir();
 }
 
-ServidorTeste::ServidorTeste(std::string resposta)
-    : modo_(Modo::Fixo), anunciado_(0), corpoEnviado_(0), inicioDoCorpo_(std::move(resposta)) {
+ServidorTeste::ServidorTeste(std::string resposta, unsigned long msGotejo)
+    : modo_(Modo::Fixo),
+      anunciado_(0),
+      corpoEnviado_(0),
+      inicioDoCorpo_(std::move(resposta)),
+      msGotejo_(msGotejo) {
     Abrir();
 }
 
@@ -117,7 +121,9 @@ void ServidorTeste::Atender(unsigned long long conexao) {
     }
 
     bool aberta = true;
-    if (modo_ == Modo::Fixo) {
+    if (modo_ == Modo::Fixo && msGotejo_ > 0) {
+        aberta = Gotejar(conexao);
+    } else if (modo_ == Modo::Fixo) {
         aberta = Enviar(cliente, inicioDoCorpo_.data(), inicioDoCorpo_.size());
         enviados_ += inicioDoCorpo_.size();
     } else if (modo_ != Modo::SemResposta) {
@@ -155,6 +161,34 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         ::shutdown(cliente, SD_SEND);
     }
     ::closesocket(cliente);
+}
+
+bool ServidorTeste::Gotejar(unsigned long long conexao) {
+    const auto cliente = static_cast<SOCKET>(conexao);
+    const std::string& resposta = inicioDoCorpo_;
+    const size_t fimDaCabeca = resposta.find("\r\n\r\n");
+    const size_t cabeca = fimDaCabeca == std::string::npos ? resposta.size() : fimDaCabeca + 4;
+    const ULONGLONG inicio = ::GetTickCount64();
+    const ULONGLONG terco = msGotejo_ / 3;
+    // Each piece at its own moment from the start, so that waits do not add up.
+    const auto esperarAte = [&](ULONGLONG ms) {
+        while (::GetTickCount64() - inicio < ms) {
+            if (parar_) return false;
+            ::Sleep(5);
+        }
+        return !parar_;
+    };
+    if (!esperarAte(terco) || !Enviar(cliente, resposta.data(), cabeca)) return false;
+    enviados_ += cabeca;
+    const size_t corpo = resposta.size() - cabeca;
+    for (size_t i = 0; i < corpo; ++i) {
+        if (!esperarAte(terco + (msGotejo_ - terco) * (i + 1) / corpo) ||
+            !Enviar(cliente, resposta.data() + cabeca + i, 1)) {
+            return false;
+        }
+        ++enviados_;
+    }
+    return true;
 }
 
 unsigned short PortaFechada() {

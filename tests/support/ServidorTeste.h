@@ -1,7 +1,7 @@
 // A loopback HTTP server of the tests' own, for the answers nginx will not give: one that
 // stalls before or after its headers, stalls or resets the connection after some bytes of
-// the body, or sends a huge body. Each connection gets the same treatment; it serves until
-// destroyed, and every wait of its own has an end.
+// the body, sends a huge body, or dribbles a fixed answer. Each connection gets the same treatment; it serves
+// until destroyed, and every wait of its own has an end.
 #pragma once
 
 #include <atomic>
@@ -27,8 +27,10 @@ public:
     // sTipo: the Content-Type sent.
     ServidorTeste(Modo modo, unsigned long long anunciado, unsigned long long corpoEnviado = 0,
                   std::string inicioDoCorpo = "", std::string sTipo = "application/octet-stream");
-    // Answers every request with these bytes (Modo::Fixo).
-    explicit ServidorTeste(std::string resposta);
+    // Answers every request with these bytes (Modo::Fixo). Given msGotejo, slowly: the head
+    // (up to its blank line) after a third of that time, then the rest a byte at a time, so
+    // that the last byte goes at its end.
+    explicit ServidorTeste(std::string resposta, unsigned long msGotejo = 0);
     ~ServidorTeste();
     ServidorTeste(const ServidorTeste&) = delete;
     ServidorTeste& operator=(const ServidorTeste&) = delete;
@@ -45,12 +47,14 @@ private:
     void Abrir();
     void Servir();
     void Atender(unsigned long long conexao);
+    bool Gotejar(unsigned long long conexao);
 
     Modo modo_;
     unsigned long long anunciado_;
     unsigned long long corpoEnviado_;
     std::string inicioDoCorpo_;  // with Fixo, the whole answer
     std::string sTipo_;
+    unsigned long msGotejo_ = 0;
     unsigned long long escuta_;
     unsigned short porta_ = 0;
     std::atomic<bool> parar_{false};
