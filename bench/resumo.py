@@ -197,24 +197,23 @@ def main():
     # 4. Answers.
     add("4. Slowest answer of the windows (WM_NULL round trip, ms)")
     linha("", "max (worst)", "p99 (median)", "pings/run")
-    linha(f"  main window, version file dribbled over {m.get('segundos_versao_lenta')} s",
-          fmt(lenta.maximo("resposta_versao_max_ms"), 1), fmt(lenta.mediana("resposta_versao_p99_ms"), 1),
-          fmt(lenta.mediana("resposta_versao_n"), 0))
-    linha("  Sim -> first byte (the download window made and shown)",
-          fmt(zvr.maximo("resposta_abertura_max_ms"), 1), fmt(zvr.mediana("resposta_abertura_p99_ms"), 1),
-          fmt(zvr.mediana("resposta_abertura_n"), 0))
-    linha(f"  download window, first byte -> last byte ({bytes_inst / 1048576:.0f} MiB)",
-          fmt(zvr.maximo("resposta_download_max_ms"), 1), fmt(zvr.mediana("resposta_download_p99_ms"), 1),
-          fmt(zvr.mediana("resposta_download_n"), 0))
-    linha("  last byte -> installer started (download window, then main)",
-          fmt(zvr.maximo("resposta_depois_max_ms"), 1), fmt(zvr.mediana("resposta_depois_p99_ms"), 1),
-          fmt(zvr.mediana("resposta_depois_n"), 0))
+    def respostas(rotulo, maior, tipico, prefixo):
+        # The slowest answer by maior, the p99 and the count by tipico (over rounds, or one run).
+        linha(rotulo, fmt(maior(prefixo + "_max_ms"), 1), fmt(tipico(prefixo + "_p99_ms"), 1),
+              fmt(tipico(prefixo + "_n"), 0))
+
+    respostas(f"  main window, version file dribbled over {m.get('segundos_versao_lenta')} s",
+              lenta.maximo, lenta.mediana, "resposta_versao")
+    respostas("  Sim -> first byte (the download window made and shown)", zvr.maximo, zvr.mediana,
+              "resposta_abertura")
+    respostas(f"  download window, first byte -> last byte ({bytes_inst / 1048576:.0f} MiB)",
+              zvr.maximo, zvr.mediana, "resposta_download")
+    respostas("  last byte -> installer started (download window, then main)", zvr.maximo, zvr.mediana,
+              "resposta_depois")
     if g and "pulado" not in g:
-        linha(f"  download window, first byte -> last byte ({m.get('grande_mib')} MiB)",
-              fmt(gn.get("resposta_download_max_ms"), 1), fmt(gn.get("resposta_download_p99_ms"), 1),
-              fmt(gn.get("resposta_download_n"), 0))
-        linha("  last byte -> error box (large, unsigned)", fmt(gn.get("resposta_depois_max_ms"), 1),
-              fmt(gn.get("resposta_depois_p99_ms"), 1), fmt(gn.get("resposta_depois_n"), 0))
+        respostas(f"  download window, first byte -> last byte ({m.get('grande_mib')} MiB)", gn.get, gn.get,
+                  "resposta_download")
+        respostas("  last byte -> error box (large, unsigned)", gn.get, gn.get, "resposta_depois")
     add("")
 
     # 5. Gauge updates.
