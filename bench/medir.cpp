@@ -42,7 +42,7 @@ namespace {
 const std::wstring kBase = L"C:\\ZVR\\";
 const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
 const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
-const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
+const std::wstring kBotaoVerificar = L"Verificar Atualizações";
 const std::wstring kMarcaInstalador = L"C:\\zvr-bench-instalador.txt";
 constexpr double kLimiteRodadaS = 900;  // a run that takes longer is given up
 
@@ -400,19 +400,19 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
     ProgramaEmTeste programa;
     const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
     if (principal == nullptr) {
-        std::fprintf(stderr, "medir: a janela principal n\u00e3o apareceu\n");
+        std::fprintf(stderr, "medir: a janela principal não apareceu\n");
         return 1;
     }
     std::optional<ProcessoLinux> processo;
     for (int i = 0; i < 100 && !processo; ++i, ::Sleep(20))
         processo = ProcessoLinux::Achar("ZVRUpdate.exe", sMarca);
-    if (!processo) std::fprintf(stderr, "medir: o processo Linux de ZVRUpdate.exe n\u00e3o foi achado\n");
+    if (!processo) std::fprintf(stderr, "medir: o processo Linux de ZVRUpdate.exe não foi achado\n");
 
     Pressionar(FilhoQue(principal, EhVerificar));
     const auto pergunta = EsperarCaixa(programa.Pid(), 60000);
     if (!pergunta ||
         std::find(pergunta->botoes.begin(), pergunta->botoes.end(), IDYES) == pergunta->botoes.end()) {
-        std::fprintf(stderr, "medir: a pergunta n\u00e3o veio%s\n",
+        std::fprintf(stderr, "medir: a pergunta não veio%s\n",
                      pergunta ? (": " + Utf8(pergunta->sTexto)).c_str() : "");
         return 1;
     }
@@ -598,7 +598,7 @@ int MedirVersaoLenta(double segundos) {
     ProgramaEmTeste programa;
     const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
     if (principal == nullptr) {
-        std::fprintf(stderr, "medir: a janela principal n\u00e3o apareceu\n");
+        std::fprintf(stderr, "medir: a janela principal não apareceu\n");
         return 1;
     }
     Sonda sonda(5);
@@ -616,7 +616,7 @@ int MedirVersaoLenta(double segundos) {
     sonda.Alvo(nullptr);
     const auto respostas = sonda.Respostas();
     if (tCaixa < 0) {
-        std::fprintf(stderr, "medir: nenhuma caixa depois do arquivo de vers\u00e3o lento\n");
+        std::fprintf(stderr, "medir: nenhuma caixa depois do arquivo de versão lento\n");
         return 1;
     }
     const auto caixa = EsperarCaixa(programa.Pid(), 5000);

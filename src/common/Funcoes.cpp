@@ -29,7 +29,7 @@ bool Pergunta(const std::wstring& sMensagem, const std::wstring& sPadrao) {
 }
 
 void Informacao(const std::wstring& sMensagem) {
-    Application.MessageBox(sMensagem, L"Informa\u00e7\u00e3o...", MB_OK | MB_ICONINFORMATION);
+    Application.MessageBox(sMensagem, L"Informação...", MB_OK | MB_ICONINFORMATION);
 }
 
 void Erro(const std::wstring& sMensagem) {

@@ -24,9 +24,9 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
 }  // namespace
 
 std::wstring VereditoAssinatura::Descrever() const {
-    const std::wstring sCodigos = L"c\u00f3digo " + Hexadecimal(static_cast<std::uint32_t>(resultado)) +
+    const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(resultado)) +
                                   L", cadeia " + Hexadecimal(errosDaCadeia);
-    std::wstring s = confiavel ? L"v\u00e1lida" : L"recusada";
+    std::wstring s = confiavel ? L"válida" : L"recusada";
     s += L" (";
     s += sCodigos;
     s += L"), assinante: ";
@@ -40,20 +40,20 @@ std::wstring VereditoAssinatura::Motivo() const {
         case TRUST_E_NOSIGNATURE:
         case TRUST_E_SUBJECT_FORM_UNKNOWN:
         case TRUST_E_PROVIDER_UNKNOWN:
-            return L"o arquivo n\u00e3o tem assinatura digital";
+            return L"o arquivo não tem assinatura digital";
         case TRUST_E_BAD_DIGEST:
-            return L"a assinatura n\u00e3o confere com o conte\u00fado: o arquivo foi alterado depois de assinado";
+            return L"a assinatura não confere com o conteúdo: o arquivo foi alterado depois de assinado";
         case CERT_E_UNTRUSTEDROOT:
         case CERT_E_CHAINING:
-            return L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador";
+            return L"o certificado do assinante não vem de uma raiz confiável neste computador";
         case CERT_E_EXPIRED:
-            return L"o certificado do assinante est\u00e1 vencido";
+            return L"o certificado do assinante está vencido";
         default:
             break;
     }
     if (resultado == ERROR_SUCCESS) {
         return errosDaCadeia & CERT_TRUST_IS_UNTRUSTED_ROOT
-                   ? L"o certificado do assinante n\u00e3o vem de uma raiz confi\u00e1vel neste computador"
+                   ? L"o certificado do assinante não vem de uma raiz confiável neste computador"
                    : L"a cadeia de certificados do assinante tem falhas";
     }
     const std::wstring sSistema = TextoDoSistema(static_cast<DWORD>(resultado));

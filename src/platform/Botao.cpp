@@ -20,7 +20,7 @@ void TBitBtn::CriarJanela(HWND hwndPai) {
         /*lpParam*/ nullptr);
     if (hwnd == nullptr) {
         const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"criar o bot\u00e3o " + sCaption_, erro);
+        LancarErroWin32(L"criar o botão " + sCaption_, erro);
     }
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
     DefinirHandle(hwnd);

@@ -79,7 +79,7 @@ void Transferir(Trabalho& trabalho) noexcept {
             ComPtr<IMoniker> moniker;
             VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(),
                                              URL_MK_UNIFORM),
-                        L"interpretar o endere\u00e7o " + trabalho.sURL);
+                        L"interpretar o endereço " + trabalho.sURL);
             ComPtr<IBindCtx> contexto;
             VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
                         L"preparar o download");
@@ -256,7 +256,7 @@ void TDownLoadURL::ExecuteTarget() {
         t.hr = E_ABORT;
         ApagarArquivo(Filename);
         RemoverDoCache(URL);
-        throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(t));
     }
     t.hr = trabalho->hr;
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
@@ -274,7 +274,7 @@ void TDownLoadURL::ExecuteTarget() {
 
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-    if (!sMotivo.empty()) throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + sMotivo);
+    if (!sMotivo.empty()) throw Falha(L"Não foi possível baixar " + URL + L": " + sMotivo);
 
     // The last data may have come after urlmon's last progress: the handler hears of the
     // whole file once it is known to be whole.
@@ -295,7 +295,7 @@ void TDownLoadURL::ExecuteTarget() {
         t.interrupcao = retorno->Motivo();
         ApagarArquivo(Filename);
         if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-        throw Falha(L"N\u00e3o foi poss\u00edvel baixar " + URL + L": " + MotivoDaFalha(t));
+        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(t));
     }
 }
 

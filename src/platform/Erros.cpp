@@ -27,13 +27,13 @@ std::wstring TextoDoSistema(DWORD codigo) {
 namespace {
 
 std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const std::wstring& sCodigo) {
-    std::wstring s = L"N\u00e3o foi poss\u00edvel ";
+    std::wstring s = L"Não foi possível ";
     s += sAcao;
     if (!sDetalhe.empty()) {
         s += L": ";
         s += sDetalhe;
     }
-    s += L" (c\u00f3digo ";
+    s += L" (código ";
     s += sCodigo;
     s += L")";
     return s;
@@ -60,7 +60,7 @@ std::wstring MensagemDaExcecaoAtual() {
     } catch (const Falha& e) {
         return e.Mensagem();
     } catch (const std::bad_alloc&) {
-        return L"Mem\u00f3ria insuficiente";
+        return L"Memória insuficiente";
     } catch (const std::exception& e) {
         return Utf8ParaTexto(e.what());
     } catch (...) {

@@ -64,33 +64,33 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
         case Interrupcao::Cancelada:
             return L"o download foi cancelado";
         case Interrupcao::SemResposta:
-            return L"o servidor n\u00e3o respondeu em " + sSegundos + L" s";
+            return L"o servidor não respondeu em " + sSegundos + L" s";
         case Interrupcao::SemDados:
             return L"nenhum dado chegou em " + sSegundos + L" s";
         case Interrupcao::GrandeDemais:
             return L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes";
         case Interrupcao::FalhaAoGravar:
-            return L"n\u00e3o foi poss\u00edvel gravar o arquivo: " + t.sErroDeGravacao;
+            return L"não foi possível gravar o arquivo: " + t.sErroDeGravacao;
         case Interrupcao::Nenhuma:
             break;
     }
     if (t.hr < 0) {
-        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transfer\u00eancia")
+        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência")
                                           : t.sTextoDoSistema) +
-               L" (c\u00f3digo " + Hex(t.hr) + L")";
+               L" (código " + Hex(t.hr) + L")";
     }
     // urlmon reports success for an error page and for a body cut short: both are told
     // from what the transfer saw.
     if (t.statusHttp >= 400) {
-        return L"o servidor respondeu com o c\u00f3digo HTTP " + Decimal(t.statusHttp);
+        return L"o servidor respondeu com o código HTTP " + Decimal(t.statusHttp);
     }
     if (t.anunciados > 0 && t.recebidos < t.anunciados) {
-        return L"a transfer\u00eancia terminou antes do fim do arquivo (" + Decimal(t.recebidos) + L" de " +
+        return L"a transferência terminou antes do fim do arquivo (" + Decimal(t.recebidos) + L" de " +
                Decimal(t.anunciados) + L" bytes)";
     }
     if (t.cabecalhos.contentLength >= 0 && !t.cabecalhos.codificado &&
         t.tamanhoArquivo != t.cabecalhos.contentLength) {
-        return L"o arquivo recebido n\u00e3o tem o tamanho anunciado pelo servidor (" +
+        return L"o arquivo recebido não tem o tamanho anunciado pelo servidor (" +
                Decimal(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " +
                Decimal(t.cabecalhos.contentLength) + L" bytes)";
     }
@@ -99,7 +99,7 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
         return L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes";
     }
     if (t.hr != 0) {
-        return L"resultado inesperado do download (c\u00f3digo " + Hex(t.hr) + L")";
+        return L"resultado inesperado do download (código " + Hex(t.hr) + L")";
     }
     return {};
 }

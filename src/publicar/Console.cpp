@@ -37,7 +37,7 @@ void EscreverErro(std::wstring_view sTexto) {
 }
 
 void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto) {
-    std::wstring s = ok ? L"\u2713 " : L"\u2717 ";
+    std::wstring s = ok ? L"✓ " : L"✗ ";
     s += sTitulo;
     s += L": ";
     s += sTexto;

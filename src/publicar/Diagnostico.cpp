@@ -58,8 +58,8 @@ public:
         }
         const std::wstring sVeredito =
             falha == nullptr
-                ? L"um cliente com estas configura\u00e7\u00f5es receberia a vers\u00e3o " + sVersao
-                : L"um cliente com estas configura\u00e7\u00f5es n\u00e3o receberia a atualiza\u00e7\u00e3o: "
+                ? L"um cliente com estas configurações receberia a versão " + sVersao
+                : L"um cliente com estas configurações não receberia a atualização: "
                   L"falha no passo " +
                       Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
         if (!json_) {
@@ -96,12 +96,12 @@ public:
     PastaTemporaria() {
         wchar_t sTemp[MAX_PATH + 1] = L"";
         const DWORD n = ::GetTempPathW(MAX_PATH + 1, sTemp);
-        if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta tempor\u00e1ria");
+        if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta temporária");
         sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + Decimal(::GetCurrentProcessId()) + L"-" +
                   Decimal(::GetTickCount64()) + L"\\";
         if (!CriarDiretorio(sPasta_)) {
             const DWORD erro = ::GetLastError();
-            LancarErroWin32(L"criar a pasta tempor\u00e1ria " + sPasta_, erro);
+            LancarErroWin32(L"criar a pasta temporária " + sPasta_, erro);
         }
     }
     ~PastaTemporaria() {
@@ -138,14 +138,14 @@ std::wstring Explicacao(std::int32_t hr) {
     switch (static_cast<std::uint32_t>(hr)) {
         case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
             return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
-                   L"autoridade em que este computador n\u00e3o confia";
+                   L"autoridade em que este computador não confia";
         case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
-            return L"o servidor n\u00e3o foi encontrado (nome ou endere\u00e7o errado?)";
+            return L"o servidor não foi encontrado (nome ou endereço errado?)";
         case 0x800C0004:  // INET_E_CANNOT_CONNECT
         case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
-            return L"n\u00e3o foi poss\u00edvel conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
+            return L"não foi possível conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
         case 0x800C0002:  // INET_E_INVALID_URL
-            return L"o endere\u00e7o n\u00e3o \u00e9 v\u00e1lido";
+            return L"o endereço não é válido";
         default:
             return {};
     }
@@ -173,9 +173,9 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
     }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto +=
-        L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo);
+        L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? Decimal(t.anunciados) + L" bytes anunciados"
-                                        : std::wstring(L"tamanho n\u00e3o anunciado"));
+                                        : std::wstring(L"tamanho não anunciado"));
     sTexto += L", " + Decimal(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
     if (!sMotivo.empty()) sTexto += L": " + sMotivo;
     Passo& p = relatorio.Registrar(sId, sMotivo.empty(), sTitulo, sTexto);
@@ -191,7 +191,7 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
 
 // The settings step: where HOST and FILE come from, and whether a client could go on.
 bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes::Configuracoes& c) {
-    const std::wstring sTitulo = L"Configura\u00e7\u00f5es";
+    const std::wstring sTitulo = L"Configurações";
     if (!o.sHost.empty()) {
         c.sHost = o.sHost;
         c.sEndereco = o.sHost + L"/";
@@ -204,12 +204,12 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
                 relatorio.Registrar(
                     "configuracoes", false, sTitulo,
                     L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
-                        L": o cliente diria que n\u00e3o encontrou o arquivo de configura\u00e7\u00e3o");
+                        L": o cliente diria que não encontrou o arquivo de configuração");
                 return false;
             }
         } else if (!ArquivoExiste(sIni)) {
             relatorio.Registrar("configuracoes", false, sTitulo,
-                                L"o arquivo " + Aspas(sIni) + L" n\u00e3o existe");
+                                L"o arquivo " + Aspas(sIni) + L" não existe");
             return false;
         }
         c = uConfiguracoes::Ler(sIni);
@@ -221,10 +221,10 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     bool ok = true;
     if (c.sHost.empty()) {
         ok = false;
-        sTexto += L": HOST est\u00e1 vazio";
+        sTexto += L": HOST está vazio";
     } else if (uRegras::Radical(c.sArquivo).empty()) {
         ok = false;
-        sTexto += L": o nome do programa \u00e9 curto demais para dar nome ao arquivo de vers\u00e3o";
+        sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
     }
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
     p.campos = {
@@ -239,16 +239,16 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
     std::wstring sTexto;
     bool ok = false;
     if (!uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
-        sTexto = L"deveria come\u00e7ar com o r\u00f3tulo \"URL=\", mas come\u00e7a com " + Aspas(sRotulo) +
+        sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
                  L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
     } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
-        sTexto = L"r\u00f3tulo \"URL=\", mas o endere\u00e7o dos instaladores " + Aspas(oferta.sLocal) +
-                 L" n\u00e3o \u00e9 http:// nem https://";
+        sTexto = L"rótulo \"URL=\", mas o endereço dos instaladores " + Aspas(oferta.sLocal) +
+                 L" não é http:// nem https://";
     } else {
         ok = true;
-        sTexto = L"r\u00f3tulo \"URL=\", endere\u00e7o dos instaladores " + oferta.sLocal;
+        sTexto = L"rótulo \"URL=\", endereço dos instaladores " + oferta.sLocal;
         if (oferta.sLinha1.substr(uRegras::kRotuloUrl.size()) != oferta.sLocal) {
-            sTexto += L" (o cliente o usa em min\u00fasculas)";
+            sTexto += L" (o cliente o usa em minúsculas)";
         }
     }
     Passo& p = relatorio.Registrar("linha1", ok, sTitulo, sTexto);
@@ -264,30 +264,30 @@ bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
     std::wstring sTexto;
     bool ok = false;
     if (!uRegras::TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao)) {
-        sTexto = L"deveria come\u00e7ar com o r\u00f3tulo \"VERSAO=\", mas come\u00e7a com " +
+        sTexto = L"deveria começar com o rótulo \"VERSAO=\", mas começa com " +
                  Aspas(oferta.sLinha2.substr(0, uRegras::kRotuloVersao.size())) +
-                 L"; o cliente descartaria esses sete caracteres e leria a vers\u00e3o " + Aspas(sVersao);
+                 L"; o cliente descartaria esses sete caracteres e leria a versão " + Aspas(sVersao);
     } else if (sVersao.empty()) {
-        sTexto = L"r\u00f3tulo \"VERSAO=\", mas nenhuma vers\u00e3o: o cliente terminaria sem oferecer nada";
+        sTexto = L"rótulo \"VERSAO=\", mas nenhuma versão: o cliente terminaria sem oferecer nada";
     } else {
         switch (uRegras::AvaliarVersao(sVersao, oferta.sNomeInstalador, sPastaCliente)) {
             case uRegras::VersaoRecusada::Caracteres:
-                sTexto = L"a vers\u00e3o " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
+                sTexto = L"a versão " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
                          Aspas(uRegras::CaracteresRecusados(sVersao));
                 break;
             case uRegras::VersaoRecusada::LongaDemais:
-                sTexto = L"a vers\u00e3o tem " + Decimal(sVersao.size()) +
-                         L" caracteres e o cliente a recusa por longa demais (aceita at\u00e9 " +
+                sTexto = L"a versão tem " + Decimal(sVersao.size()) +
+                         L" caracteres e o cliente a recusa por longa demais (aceita até " +
                          Decimal(uRegras::kMaiorVersao) + L")";
                 break;
             case uRegras::VersaoRecusada::Nenhuma:
                 if (sVersao.front() == L' ' || sVersao.back() == L' ') {
                     sTexto =
-                        L"a vers\u00e3o " + Aspas(sVersao) +
-                        L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
+                        L"a versão " + Aspas(sVersao) +
+                        L" tem espaço no início ou no fim, que o cliente levaria para o nome do instalador";
                 } else {
                     ok = true;
-                    sTexto = L"r\u00f3tulo \"VERSAO=\", vers\u00e3o " + Aspas(sVersao);
+                    sTexto = L"rótulo \"VERSAO=\", versão " + Aspas(sVersao);
                 }
                 break;
         }
@@ -305,7 +305,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
 
     const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(c.sArquivo);
     const std::wstring sUrlVersao = c.sEndereco + sArquivoVersao;
-    relatorio.Registrar("url_versao", true, L"Arquivo de vers\u00e3o", sUrlVersao).campos = {
+    relatorio.Registrar("url_versao", true, L"Arquivo de versão", sUrlVersao).campos = {
         {"url", TextoJson(sUrlVersao)}};
 
     const PastaTemporaria temporaria;
@@ -313,7 +313,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     LimitesDownload limitesVersao = c.limites;
     limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
     Transferencia t;
-    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de vers\u00e3o", sUrlVersao, sCopia,
+    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de versão", sUrlVersao, sCopia,
                 limitesVersao, t)) {
         return relatorio.Concluir(L"");
     }
@@ -321,16 +321,16 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     // The client reads whatever came; an error page with a good status is the usual slip.
     const std::string inicio = LerBytes(sCopia, 512);
     const std::wstring sTipo =
-        t.cabecalhos.sTipo.empty() ? std::wstring(L"n\u00e3o informado") : t.cabecalhos.sTipo;
+        t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo;
     if (uRegras::RespostaHtml(t.cabecalhos.sTipo, inicio)) {
         relatorio
-            .Registrar("tipo_versao", false, L"Conte\u00fado",
-                       L"o servidor enviou uma p\u00e1gina HTML (tipo " + sTipo +
-                           L") onde deveria estar o arquivo de vers\u00e3o, um texto de duas linhas")
+            .Registrar("tipo_versao", false, L"Conteúdo",
+                       L"o servidor enviou uma página HTML (tipo " + sTipo +
+                           L") onde deveria estar o arquivo de versão, um texto de duas linhas")
             .campos = {{"tipo", TextoJson(t.cabecalhos.sTipo)}};
         return relatorio.Concluir(L"");
     }
-    relatorio.Registrar("tipo_versao", true, L"Conte\u00fado", L"texto (tipo " + sTipo + L")").campos = {
+    relatorio.Registrar("tipo_versao", true, L"Conteúdo", L"texto (tipo " + sTipo + L")").campos = {
         {"tipo", TextoJson(t.cabecalhos.sTipo)}};
 
     const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sCopia, uRegras::Radical(c.sArquivo));
@@ -351,16 +351,16 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     }
 
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
-    const std::wstring sCodigos = L"c\u00f3digo " +
+    const std::wstring sCodigos = L"código " +
                                   Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
     Passo& p = relatorio.Registrar(
         "assinatura", assinatura.confiavel, L"Assinatura",
-        assinatura.confiavel ? L"v\u00e1lida, assinante " + sAssinante
+        assinatura.confiavel ? L"válida, assinante " + sAssinante
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
-                                   L"); o cliente apagaria o instalador sem execut\u00e1-lo");
+                                   L"); o cliente apagaria o instalador sem executá-lo");
     p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
                 {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};

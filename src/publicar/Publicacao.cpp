@@ -30,20 +30,20 @@ std::wstring Aspas(std::wstring_view s) {
 std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVersao) {
     switch (v) {
         case uRegras::VersaoPublicavel::Vazia:
-            return L"a vers\u00e3o est\u00e1 vazia: o cliente n\u00e3o ofereceria nada";
+            return L"a versão está vazia: o cliente não ofereceria nada";
         case uRegras::VersaoPublicavel::Espacos:
-            return L"a vers\u00e3o " + Aspas(sVersao) +
-                   L" tem espa\u00e7o no in\u00edcio ou no fim, que o cliente levaria para o nome do instalador";
+            return L"a versão " + Aspas(sVersao) +
+                   L" tem espaço no início ou no fim, que o cliente levaria para o nome do instalador";
         case uRegras::VersaoPublicavel::Caracteres:
-            return L"a vers\u00e3o " + Aspas(sVersao) +
+            return L"a versão " + Aspas(sVersao) +
                    L" tem caracteres que o cliente recusa num nome de arquivo: " +
                    Aspas(uRegras::CaracteresRecusados(sVersao));
         case uRegras::VersaoPublicavel::LongaDemais:
-            return L"a vers\u00e3o tem " + Decimal(sVersao.size()) +
-                   L" caracteres; o cliente aceita at\u00e9 " + Decimal(uRegras::kMaiorVersao);
+            return L"a versão tem " + Decimal(sVersao.size()) +
+                   L" caracteres; o cliente aceita até " + Decimal(uRegras::kMaiorVersao);
         case uRegras::VersaoPublicavel::ForaDoAscii:
-            return L"a vers\u00e3o " + Aspas(sVersao) +
-                   L" tem letras fora do ASCII, que cada Windows leria na sua pr\u00f3pria p\u00e1gina de c\u00f3digo";
+            return L"a versão " + Aspas(sVersao) +
+                   L" tem letras fora do ASCII, que cada Windows leria na sua própria página de código";
         case uRegras::VersaoPublicavel::Aceita:
             break;
     }
@@ -53,20 +53,20 @@ std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVers
 std::wstring MotivoUrl(uRegras::UrlPublicavel u, const std::wstring& sUrl) {
     switch (u) {
         case uRegras::UrlPublicavel::Esquema:
-            return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" n\u00e3o \u00e9 http:// nem https:// seguido do servidor";
+            return L"o endereço " + Aspas(sUrl) +
+                   L" não é http:// nem https:// seguido do servidor";
         case uRegras::UrlPublicavel::Caracteres:
-            return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" tem espa\u00e7os, acentos, \"?\", \"#\" ou outros caracteres que n\u00e3o cabem no arquivo de "
-                   L"vers\u00e3o";
+            return L"o endereço " + Aspas(sUrl) +
+                   L" tem espaços, acentos, \"?\", \"#\" ou outros caracteres que não cabem no arquivo de "
+                   L"versão";
         case uRegras::UrlPublicavel::Maiusculas:
-            return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" tem letras mai\u00fasculas; o cliente o usa em min\u00fasculas, ent\u00e3o publique a pasta num "
-                   L"endere\u00e7o todo em min\u00fasculas";
+            return L"o endereço " + Aspas(sUrl) +
+                   L" tem letras maiúsculas; o cliente o usa em minúsculas, então publique a pasta num "
+                   L"endereço todo em minúsculas";
         case uRegras::UrlPublicavel::InstaladorFixo:
-            return L"o endere\u00e7o " + Aspas(sUrl) +
-                   L" cont\u00e9m \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
-                   L"publica na pasta, com o nome da vers\u00e3o";
+            return L"o endereço " + Aspas(sUrl) +
+                   L" contém \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
+                   L"publica na pasta, com o nome da versão";
         case uRegras::UrlPublicavel::Aceita:
             break;
     }
@@ -105,22 +105,22 @@ int Publicar(const OpcoesPublicacao& o) {
 
     const auto versao = uRegras::AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
     if (versao != uRegras::VersaoPublicavel::Aceita)
-        return Recusar(L"Vers\u00e3o", MotivoVersao(versao, o.sVersao));
+        return Recusar(L"Versão", MotivoVersao(versao, o.sVersao));
 
     // A trailing "/" would be doubled: the client adds its own before the name.
     std::wstring sUrl = o.sUrl;
     while (!sUrl.empty() && sUrl.back() == L'/') sUrl.pop_back();
     const auto url = uRegras::AvaliarUrlPublicada(sUrl);
-    if (url != uRegras::UrlPublicavel::Aceita) return Recusar(L"Endere\u00e7o", MotivoUrl(url, o.sUrl));
+    if (url != uRegras::UrlPublicavel::Aceita) return Recusar(L"Endereço", MotivoUrl(url, o.sUrl));
 
     if (!ArquivoExiste(o.sInstalador)) {
-        return Recusar(L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" n\u00e3o existe");
+        return Recusar(L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" não existe");
     }
     // The check the client makes after its download, on the same bytes.
     const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador);
     if (!assinatura.confiavel) {
         return Recusar(L"Assinatura", assinatura.Motivo() + L" (" + assinatura.Descrever() + L"); " +
-                                          L"os clientes n\u00e3o executariam este instalador");
+                                          L"os clientes não executariam este instalador");
     }
     const long long tamanho = TamanhoArquivo(o.sInstalador);
     EscreverPasso(
@@ -134,17 +134,17 @@ int Publicar(const OpcoesPublicacao& o) {
         uRegras::LerOferta(Utf8ParaTexto(linhas.sLinha1), Utf8ParaTexto(linhas.sLinha2), sRadical);
     const std::wstring sNome = uRegras::NomeInstalador(sRadical, o.sVersao);
     if (oferta.sVersao != o.sVersao || oferta.sUrlInstalador != sUrl + L"/" + sNome) {
-        return Recusar(L"Arquivo de vers\u00e3o", L"o cliente leria outra coisa: vers\u00e3o " +
+        return Recusar(L"Arquivo de versão", L"o cliente leria outra coisa: versão " +
                                                       Aspas(oferta.sVersao) + L", instalador " +
                                                       oferta.sUrlInstalador);
     }
-    EscreverPasso(true, L"Vers\u00e3o", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
+    EscreverPasso(true, L"Versão", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
 
     std::wstring sPasta = o.sPasta;
     while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
-    if (sPasta.empty()) return Recusar(L"Pasta", L"--pasta est\u00e1 vazia");
+    if (sPasta.empty()) return Recusar(L"Pasta", L"--pasta está vazia");
     if (ArquivoExiste(sPasta))
-        return Recusar(L"Pasta", Aspas(sPasta) + L" \u00e9 um arquivo, n\u00e3o uma pasta");
+        return Recusar(L"Pasta", Aspas(sPasta) + L" é um arquivo, não uma pasta");
     const std::wstring sSeparador = sPasta.back() == L'\\' ? L"" : L"\\";
     const std::wstring sDestino = sPasta + sSeparador + sNome;
     const std::wstring sArquivoVersao = sPasta + sSeparador + uRegras::NomeArquivoVersao(o.sPrograma);
@@ -155,15 +155,15 @@ int Publicar(const OpcoesPublicacao& o) {
             copiar = false;
         } else if (!o.substituir) {
             return Recusar(L"Pasta",
-                           L"j\u00e1 existe " + Aspas(sDestino) +
-                               L" com outro conte\u00fado; clientes podem estar baixando-o. Publique "
-                               L"outra vers\u00e3o ou use --substituir");
+                           L"já existe " + Aspas(sDestino) +
+                               L" com outro conteúdo; clientes podem estar baixando-o. Publique "
+                               L"outra versão ou use --substituir");
         }
     }
 
     const std::wstring sPrefixo = o.simular ? L"Gravaria " : L"Gravado ";
     if (o.simular) {
-        EscreverPasso(true, L"Simula\u00e7\u00e3o", L"nada foi gravado");
+        EscreverPasso(true, L"Simulação", L"nada foi gravado");
     } else {
         CriarPastas(sPasta);
         if (copiar) {
@@ -178,7 +178,7 @@ int Publicar(const OpcoesPublicacao& o) {
         }
     }
     EscreverPasso(true, L"Instalador na pasta",
-                  copiar ? sPrefixo + sDestino : sDestino + L" j\u00e1 estava l\u00e1, igual; mantido");
+                  copiar ? sPrefixo + sDestino : sDestino + L" já estava lá, igual; mantido");
     if (!o.simular) {
         const std::wstring sTemporario = sArquivoVersao + kTemporario;
         try {
@@ -189,15 +189,15 @@ int Publicar(const OpcoesPublicacao& o) {
             throw;
         }
     }
-    EscreverPasso(true, L"Arquivo de vers\u00e3o",
+    EscreverPasso(true, L"Arquivo de versão",
                   sPrefixo + sArquivoVersao + L": " + Utf8ParaTexto(linhas.sLinha1) + L" | " +
                       Utf8ParaTexto(linhas.sLinha2));
     if (!o.simular) {
         Escrever(
-            L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o ver\u00e1:");
+            L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o verá:");
     } else {
         Escrever(
-            L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o ver\u00e1:");
+            L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o verá:");
     }
     Escrever(L"  ZVRPublicar verificar --host " + sUrl + L" --programa " + o.sPrograma);
     return 0;

@@ -20,35 +20,35 @@ constexpr int kProblema = 1;
 constexpr int kUsoErrado = 2;
 
 const wchar_t kAjuda[] =
-    L"ZVRPublicar: publica uma vers\u00e3o do Quarvo e confere o servidor de atualiza\u00e7\u00e3o.\n"
+    L"ZVRPublicar: publica uma versão do Quarvo e confere o servidor de atualização.\n"
     L"\n"
     L"Uso:\n"
     L"  ZVRPublicar publicar <instalador.exe> --versao <texto> --pasta <pasta do servidor>\n"
-    L"                       --url <endere\u00e7o p\u00fablico da pasta> [--programa Quarvo.exe]\n"
+    L"                       --url <endereço público da pasta> [--programa Quarvo.exe]\n"
     L"                       [--substituir] [--simular]\n"
     L"  ZVRPublicar verificar [<update.ini> | --host <HOST> [--programa Quarvo.exe]] [--json]\n"
     L"  ZVRPublicar --help\n"
     L"\n"
     L"publicar\n"
-    L"  Confere a assinatura digital do instalador como o cliente a confere, a vers\u00e3o e o\n"
-    L"  endere\u00e7o; copia o instalador para a pasta com o nome que o cliente pede\n"
-    L"  (quarvo_2_5_1.exe para a vers\u00e3o 2.5.1) e s\u00f3 depois grava o arquivo de vers\u00e3o\n"
-    L"  (quarvo.ver) com as linhas URL= e VERSAO=. As duas grava\u00e7\u00f5es s\u00e3o at\u00f4micas.\n"
+    L"  Confere a assinatura digital do instalador como o cliente a confere, a versão e o\n"
+    L"  endereço; copia o instalador para a pasta com o nome que o cliente pede\n"
+    L"  (quarvo_2_5_1.exe para a versão 2.5.1) e só depois grava o arquivo de versão\n"
+    L"  (quarvo.ver) com as linhas URL= e VERSAO=. As duas gravações são atômicas.\n"
     L"  Instaladores antigos ficam na pasta. Depois copie a pasta para o servidor web, no\n"
-    L"  endere\u00e7o dado em --url (instalador antes do arquivo de vers\u00e3o).\n"
-    L"  --programa     o programa atualizado (padr\u00e3o Quarvo.exe); d\u00e1 nome aos arquivos\n"
-    L"  --substituir   aceita trocar um instalador da mesma vers\u00e3o com outro conte\u00fado\n"
-    L"  --simular      mostra o que seria gravado e n\u00e3o grava nada\n"
+    L"  endereço dado em --url (instalador antes do arquivo de versão).\n"
+    L"  --programa     o programa atualizado (padrão Quarvo.exe); dá nome aos arquivos\n"
+    L"  --substituir   aceita trocar um instalador da mesma versão com outro conteúdo\n"
+    L"  --simular      mostra o que seria gravado e não grava nada\n"
     L"\n"
     L"verificar\n"
-    L"  Faz o que o cliente faria, passo a passo e sem janela: l\u00ea as configura\u00e7\u00f5es\n"
+    L"  Faz o que o cliente faria, passo a passo e sem janela: lê as configurações\n"
     L"  (o arquivo dado, ou C:\\ZVR\\update.ini, ou C:\\ZVR\\config.ini), baixa o arquivo de\n"
-    L"  vers\u00e3o, confere suas linhas, baixa o instalador numa pasta tempor\u00e1ria (apagada no\n"
-    L"  fim) e confere sua assinatura. Uma linha por passo, com \u2713 ou \u2717 e o motivo.\n"
-    L"  --host         o endere\u00e7o da pasta do servidor, como o HOST do update.ini\n"
-    L"  --json         o mesmo relat\u00f3rio como um objeto JSON\n"
+    L"  versão, confere suas linhas, baixa o instalador numa pasta temporária (apagada no\n"
+    L"  fim) e confere sua assinatura. Uma linha por passo, com ✓ ou ✗ e o motivo.\n"
+    L"  --host         o endereço da pasta do servidor, como o HOST do update.ini\n"
+    L"  --json         o mesmo relatório como um objeto JSON\n"
     L"\n"
-    L"C\u00f3digo de sa\u00edda: 0 sucesso; 1 recusado, falhou ou um passo com \u2717; 2 uso errado.";
+    L"Código de saída: 0 sucesso; 1 recusado, falhou ou um passo com ✗; 2 uso errado.";
 
 bool Ajuda(const std::wstring& s) {
     return s == L"--help" || s == L"-h" || s == L"/?" || s == L"ajuda" || s == L"--ajuda";
@@ -93,7 +93,7 @@ int ComandoPublicar(const std::vector<std::wstring>& args) {
         } else if (a == L"--simular") {
             o.simular = true;
         } else if (a.rfind(L"--", 0) == 0) {
-            return UsoErrado(L"op\u00e7\u00e3o desconhecida: " + a);
+            return UsoErrado(L"opção desconhecida: " + a);
         } else if (o.sInstalador.empty()) {
             o.sInstalador = a;
         } else {
@@ -124,7 +124,7 @@ int ComandoVerificar(const std::vector<std::wstring>& args) {
         } else if (a == L"--json") {
             o.json = true;
         } else if (a.rfind(L"--", 0) == 0) {
-            return UsoErrado(L"op\u00e7\u00e3o desconhecida: " + a);
+            return UsoErrado(L"opção desconhecida: " + a);
         } else if (o.sIni.empty()) {
             o.sIni = a;
         } else {
@@ -133,9 +133,9 @@ int ComandoVerificar(const std::vector<std::wstring>& args) {
         if (!ok) return UsoErrado(sErro);
     }
     if (!o.sIni.empty() && !o.sHost.empty())
-        return UsoErrado(L"use um arquivo de configura\u00e7\u00e3o ou --host, n\u00e3o os dois");
+        return UsoErrado(L"use um arquivo de configuração ou --host, não os dois");
     if (temPrograma && o.sHost.empty())
-        return UsoErrado(L"--programa vale com --host; no arquivo, \u00e9 a chave FILE");
+        return UsoErrado(L"--programa vale com --host; no arquivo, é a chave FILE");
     return publicar::Diagnosticar(o);
 }
 

@@ -36,7 +36,7 @@ namespace {
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler() {
-    ::OutputDebugStringW(L"ZVRUpdate: exce\u00e7\u00e3o n\u00e3o tratada, o programa termina\n");
+    ::OutputDebugStringW(L"ZVRUpdate: exceção não tratada, o programa termina\n");
     std::abort();
 }
 

@@ -15,7 +15,7 @@ TfrmPrincipal::TfrmPrincipal()
       Label4(this, 167, 54, L"Fone: (11) 3456-7890"),
       Label3(this, 287, 54, L"suporte@zvr.com.br"),
       Label2(this, 306, 78, L"www.zvr.com.br"),
-      BitBtn1(this, 191, 101, 185, 25, L"Verificar Atualiza\u00e7\u00f5es") {
+      BitBtn1(this, 191, 101, 185, 25, L"Verificar Atualizações") {
     Image1.Stretch = true;
     Image1.Center = true;
     Image1.CarregarImagem(IDB_LOGO, IDB_LOGO_DUPLO);

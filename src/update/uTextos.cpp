@@ -4,46 +4,46 @@
 namespace uTextos {
 
 const std::wstring kSemConfiguracao =
-    L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!";
+    L"Não foi possível encontrar o arquivo de configuração da atualização!";
 
 const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
+    L"Não foi possível verificar se existem atualizações disponíveis! "
+    L"Verifique sua conexão de internet e tente novamente, caso o problema persista, "
+    L"entre em contato com o suporte técnico.";
 
 const std::wstring kVersaoInvalida =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o cont\u00e9m caracteres que "
-    L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
-    L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
+    L"A versão informada pelo servidor de atualização contém caracteres que "
+    L"não podem fazer parte de um nome de arquivo, por isso a atualização não "
+    L"foi baixada. Entre em contato com o suporte técnico.";
 
 const std::wstring kVersaoLonga =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
-    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
-    L"o suporte t\u00e9cnico.";
+    L"A versão informada pelo servidor de atualização é longa demais para um "
+    L"nome de arquivo, por isso a atualização não foi baixada. Entre em contato com "
+    L"o suporte técnico.";
 
 const std::wstring kSemAssinatura =
-    L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
-    L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
-    L"suporte t\u00e9cnico.";
+    L"O instalador baixado não possui uma assinatura digital válida de um editor "
+    L"confiável e, por segurança, não foi executado. Entre em contato com o "
+    L"suporte técnico.";
 
 const std::wstring kInstaladorNaoBaixado =
-    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
+    L"Não foi possível baixar a atualização! Verifique sua conexão de "
     L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
-    L"t\u00e9cnico.";
+    L"técnico.";
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
-    return L"N\u00e3o foi poss\u00edvel usar a pasta " + sPasta +
-           L" para baixar as atualiza\u00e7\u00f5es. Verifique se existe um arquivo com esse nome "
-           L"ou se voc\u00ea pode gravar nessa pasta e tente novamente; caso o problema persista, "
-           L"entre em contato com o suporte t\u00e9cnico.";
+    return L"Não foi possível usar a pasta " + sPasta +
+           L" para baixar as atualizações. Verifique se existe um arquivo com esse nome "
+           L"ou se você pode gravar nessa pasta e tente novamente; caso o problema persista, "
+           L"entre em contato com o suporte técnico.";
 }
 
 std::wstring TextoPergunta(std::wstring_view sVersao) {
     // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
     std::wstring s =
-        L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
-        L"Vers\u00e3o: ";
+        L"Existe uma nova versão do Sistema disponível para download.\r\r"
+        L"Versão: ";
     s += sVersao;
     s += L"\r\rDeseja atualizar agora?";
     return s;

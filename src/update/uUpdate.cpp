@@ -75,7 +75,7 @@ void EncerrarSeFechado() {
 void EncerrarSeCancelado(const std::wstring& sCaminho) {
     if (!frmAtualizacao->Parar && !Application.Terminated()) return;
     ApagarArquivo(sCaminho);
-    EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usu\u00e1rio"
+    EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usuário"
                                            : L"a janela principal foi fechada");
 }
 
@@ -98,7 +98,7 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
             Application.Release(frmAtualizacao);
             ApagarArquivo(sCaminho);
             Funcoes::Informacao(kInstaladorNaoBaixado);
-            EncerrarPrograma(L"o instalador n\u00e3o foi baixado");
+            EncerrarPrograma(L"o instalador não foi baixado");
         }
         VereditoAssinatura veredito;
         ExecutarSemTravar([&] { veredito = VerificarAssinatura(sCaminho); });
@@ -109,7 +109,7 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
             ExecutarSemTravar([&] { ApagarArquivo(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(kSemAssinatura);
-            EncerrarPrograma(L"instalador sem assinatura confi\u00e1vel, apagado");
+            EncerrarPrograma(L"instalador sem assinatura confiável, apagado");
         }
         // Past this point a Cancel comes too late: the installer is on its way.
         ExecutarSemTravar([&] { Funcoes::Executar(sCaminho, L""); });
@@ -130,7 +130,7 @@ bool PastaDeAtualizacoesPronta() {
     DWORD erro = ERROR_SUCCESS;
     if (!CriarDiretorio(sDirAtualizacoes)) erro = ::GetLastError();
     if (DiretorioExiste(sDirAtualizacoes)) return true;
-    uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" n\u00e3o pode ser usada: " + TextoDoSistema(erro));
+    uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + TextoDoSistema(erro));
     Funcoes::Erro(PastaInutilizavel(sDirAtualizacoes));
     return false;
 }
@@ -143,14 +143,14 @@ void VerificarAtualizacao() {
     uLog::DefinirPasta(sDiretorio + L"Atualizacoes\\");
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
     if (sIni.empty()) {
-        uLog::Registrar(L"Verifica\u00e7\u00e3o sem arquivo de configura\u00e7\u00e3o em " + sDiretorio);
+        uLog::Registrar(L"Verificação sem arquivo de configuração em " + sDiretorio);
         Funcoes::Erro(kSemConfiguracao);
         return;
     }
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
     sEndereco = configuracoes.sEndereco;
     sArquivo = configuracoes.sArquivo;
-    uLog::Registrar(L"Verifica\u00e7\u00e3o iniciada com " + sIni + L": servidor " + sEndereco +
+    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco +
                     L", programa " + sArquivo);
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
@@ -172,11 +172,11 @@ void ProcessarAtualizacao() {
         limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
         std::wstring sRelato;
         const bool baixado = Funcoes::BaixarArquivo(sUrlVersao, sVersaoLocal, limitesVersao, &sRelato);
-        uLog::Registrar(L"Arquivo de vers\u00e3o " + sUrlVersao + L": " + sRelato);
+        uLog::Registrar(L"Arquivo de versão " + sUrlVersao + L": " + sRelato);
         EncerrarSeFechado();
         if (!baixado) {
             Funcoes::Informacao(kSemConexao);
-            uLog::Registrar(L"Fim da verifica\u00e7\u00e3o: arquivo de vers\u00e3o n\u00e3o obtido");
+            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return;
         }
 
@@ -187,17 +187,17 @@ void ProcessarAtualizacao() {
         sEndereco = oferta.sUrlInstalador;
 
         if (sVersao.empty()) {
-            uLog::Registrar(L"Fim da verifica\u00e7\u00e3o: nenhuma vers\u00e3o oferecida");
+            uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
             return;
         }
         // The server's text names a file here: it must not be able to steer the path.
         switch (uRegras::AvaliarVersao(sVersao, sInstalador, sDirAtualizacoes)) {
             case uRegras::VersaoRecusada::Caracteres:
-                uLog::Registrar(L"Vers\u00e3o recusada (caracteres de caminho): " + sVersao);
+                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
                 Funcoes::Erro(kVersaoInvalida);
                 return;
             case uRegras::VersaoRecusada::LongaDemais:
-                uLog::Registrar(L"Vers\u00e3o recusada (longa demais, " + Decimal(sVersao.size()) +
+                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
                                 L" caracteres)");
                 Funcoes::Erro(kVersaoLonga);
                 return;
@@ -205,10 +205,10 @@ void ProcessarAtualizacao() {
                 break;
         }
 
-        uLog::Registrar(L"Vers\u00e3o oferecida: " + sVersao);
+        uLog::Registrar(L"Versão oferecida: " + sVersao);
         const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
         EncerrarSeFechado();
-        if (!sim) EncerrarPrograma(L"o usu\u00e1rio respondeu N\u00e3o");
+        if (!sim) EncerrarPrograma(L"o usuário respondeu Não");
     }
     const PonteiroOcupado ocupado;
     BaixarEInstalar();

@@ -15,7 +15,7 @@ TfrmAtualizacao::TfrmAtualizacao()
     : TForm(L"ZVR Sistemas", 472, 208, BotoesDoTitulo::Nenhum),
       Panel2(this, 0, 0, 472, 64),
       Image1(&Panel2, 16, 17, 32, 32),
-      Label6(&Panel2, 64, 22, L"Atualiza\u00e7\u00e3o do Sistema"),
+      Label6(&Panel2, 64, 22, L"Atualização do Sistema"),
       Panel3(this, 0, 64, 472, 144),
       Panel4(&Panel3, 0, 0, 0, 0),
       Label1(&Panel4, 35, 34, L"Aguarde fazendo download dos arquivos..."),

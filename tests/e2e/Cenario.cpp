@@ -40,7 +40,7 @@ void Procurar(const std::wstring& sPasta, const std::wstring& sPrefixo, std::vec
 }  // namespace
 
 std::wstring Pergunta(const std::wstring& sVersao) {
-    return L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: " +
+    return L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: " +
            sVersao + L"\r\rDeseja atualizar agora?";
 }
 
@@ -122,7 +122,7 @@ HWND Cenario::JanelaDownload(DWORD esperaMs) const {
 }
 
 void Cenario::EsperarFimComSaidaZero(DWORD esperaMs) {
-    ASSERT_TRUE(programa->Terminou(esperaMs)) << "o programa n\u00e3o terminou";
+    ASSERT_TRUE(programa->Terminou(esperaMs)) << "o programa não terminou";
     EXPECT_EQ(programa->CodigoDeSaida(), 0u);
 }
 
@@ -151,7 +151,7 @@ void Cenario::NoServidor(const std::string& sCaminho, const std::string& conteud
 void Cenario::Iniciar() {
     programa = std::make_unique<ProgramaEmTeste>();
     principal = programa->EsperarJanela(kBotaoVerificar);
-    ASSERT_NE(principal, nullptr) << "a janela principal n\u00e3o apareceu";
+    ASSERT_NE(principal, nullptr) << "a janela principal não apareceu";
 }
 
 void Cenario::Verificar() {

@@ -16,20 +16,20 @@
 namespace teste {
 
 inline const std::wstring kBase = L"C:\\ZVR\\";
-inline const std::wstring kBotaoVerificar = L"Verificar Atualiza\u00e7\u00f5es";
+inline const std::wstring kBotaoVerificar = L"Verificar Atualizações";
 inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
 inline const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
 
 // The information boxes of a check that could not fetch the version file, and of an
 // installer that could not be downloaded.
 inline const std::wstring kSemConexao =
-    L"N\u00e3o foi poss\u00edvel verificar se existem atualiza\u00e7\u00f5es dispon\u00edveis! "
-    L"Verifique sua conex\u00e3o de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte t\u00e9cnico.";
+    L"Não foi possível verificar se existem atualizações disponíveis! "
+    L"Verifique sua conexão de internet e tente novamente, caso o problema persista, "
+    L"entre em contato com o suporte técnico.";
 inline const std::wstring kInstaladorNaoBaixado =
-    L"N\u00e3o foi poss\u00edvel baixar a atualiza\u00e7\u00e3o! Verifique sua conex\u00e3o de "
+    L"Não foi possível baixar a atualização! Verifique sua conexão de "
     L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
-    L"t\u00e9cnico.";
+    L"técnico.";
 // Where the test installer notes that it was started (set in main for every child).
 inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
 

@@ -120,7 +120,7 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     if (venceu || ::WaitForSingleObject(info.hProcess, 5000) != WAIT_OBJECT_0) {
         ::TerminateProcess(info.hProcess, 99);
         ::WaitForSingleObject(info.hProcess, 5000);
-        ADD_FAILURE() << Utf8(sLinha) << " n\u00e3o terminou em " << esperaMs << " ms";
+        ADD_FAILURE() << Utf8(sLinha) << " não terminou em " << esperaMs << " ms";
     }
     ::GetExitCodeProcess(info.hProcess, &saida.codigo);
     ::CloseHandle(info.hProcess);

@@ -9,13 +9,13 @@ namespace teste {
 namespace {
 
 const std::wstring kSemAssinatura =
-    L"O instalador baixado n\u00e3o possui uma assinatura digital v\u00e1lida de um editor "
-    L"confi\u00e1vel e, por seguran\u00e7a, n\u00e3o foi executado. Entre em contato com o "
-    L"suporte t\u00e9cnico.";
+    L"O instalador baixado não possui uma assinatura digital válida de um editor "
+    L"confiável e, por segurança, não foi executado. Entre em contato com o "
+    L"suporte técnico.";
 const std::wstring kVersaoInvalida =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o cont\u00e9m caracteres que "
-    L"n\u00e3o podem fazer parte de um nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o "
-    L"foi baixada. Entre em contato com o suporte t\u00e9cnico.";
+    L"A versão informada pelo servidor de atualização contém caracteres que "
+    L"não podem fazer parte de um nome de arquivo, por isso a atualização não "
+    L"foi baixada. Entre em contato com o suporte técnico.";
 
 // Checks that go past the settings.
 class Atualizacao : public Cenario {
@@ -40,7 +40,7 @@ TEST_P(VersaoNaoObtida, MostraAInformacaoEAJanelaFica) {
     NaBase(L"update.ini", Ini({{"HOST", ComServidor(GetParam().host)}, {"FILE", "Quarvo.exe"}}));
     Iniciar();
     Verificar();
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
+    CaixaDeAviso(L"Informação...", kSemConexao, L"informacao");
     EXPECT_TRUE(SemCaixa(500));
     EXPECT_FALSE(programa->Terminou(0));
     // The updates folder is made before the download; no error page is kept as a version file.
@@ -108,8 +108,8 @@ TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
 
     const std::wstring sInstalador = kAtualizacoes + L"quarvo_2_5_1.exe";
     const std::string servido = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe");
-    EXPECT_EQ(LerArquivo(sInstalador), servido) << "o instalador fica com o nome da vers\u00e3o";
-    EXPECT_TRUE(NoCache(L"quarvo").empty()) << "nenhuma segunda c\u00f3pia no cache";
+    EXPECT_EQ(LerArquivo(sInstalador), servido) << "o instalador fica com o nome da versão";
+    EXPECT_TRUE(NoCache(L"quarvo").empty()) << "nenhuma segunda cópia no cache";
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 200"));
 
     // Started once, by its own path, without parameters.
@@ -126,10 +126,10 @@ TEST_F(Atualizacao, InstaladorAusenteAvisaEEncerraSemIniciar) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao");
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao");
     EsperarFimComSaidaZero();
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 404"));
-    EXPECT_TRUE(Instaladores().empty()) << "nenhuma p\u00e1gina de erro fica como instalador";
+    EXPECT_TRUE(Instaladores().empty()) << "nenhuma página de erro fica como instalador";
     ::Sleep(300);
     EXPECT_TRUE(InstaladoresIniciados().empty());
 }
@@ -214,7 +214,7 @@ TEST_F(Atualizacao, DoisChecksSeguidosBuscamUmArquivoDeVersaoNovo) {
     // The server loses the file: the old local copy must not answer for it.
     ::DeleteFileW((PastaWww() + L"zvr\\quarvo.ver").c_str());
     Verificar();
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
+    CaixaDeAviso(L"Informação...", kSemConexao, L"informacao");
     EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
     const auto pedidos = Pedidos();
     ASSERT_EQ(pedidos.size(), 2u);
@@ -263,7 +263,7 @@ TEST_P(VersaoComCaracteresDeCaminho, ERecusadaAntesDaPergunta) {
     CaixaDeAviso(L"Erro...", kVersaoInvalida, L"erro");
     EXPECT_TRUE(SemCaixa(400));
     EXPECT_FALSE(programa->Terminou(0));
-    EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
+    EXPECT_EQ(Pedidos().size(), 1u) << "nada além do arquivo de versão";
     FecharPrincipal();
 }
 
@@ -288,7 +288,7 @@ protected:
         Iniciar();
         Responder(PerguntaFeita(), IDYES);
         const HWND janela = JanelaDownload();
-        EXPECT_NE(janela, nullptr) << "a janela de download n\u00e3o apareceu";
+        EXPECT_NE(janela, nullptr) << "a janela de download não apareceu";
         return janela;
     }
 
@@ -311,12 +311,12 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     EXPECT_EQ(cliente.bottom, 208);
     const LONG estilo = ::GetWindowLongW(janela, GWL_STYLE);
     EXPECT_EQ(estilo & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0)
-        << "sem bot\u00f5es no t\u00edtulo";
-    EXPECT_TRUE(::IsWindowEnabled(principal)) << "a janela de download n\u00e3o \u00e9 modal";
-    EXPECT_EQ(::GetWindow(janela, GW_OWNER), principal) << "sem bot\u00e3o pr\u00f3prio na barra de tarefas";
+        << "sem botões no título";
+    EXPECT_TRUE(::IsWindowEnabled(principal)) << "a janela de download não é modal";
+    EXPECT_EQ(::GetWindow(janela, GW_OWNER), principal) << "sem botão próprio na barra de tarefas";
 
     ConferirControles(janela, {
-                                  {L"Atualiza\u00e7\u00e3o do Sistema", {64, 22}, {0, 0}},
+                                  {L"Atualização do Sistema", {64, 22}, {0, 0}},
                                   {L"Aguarde fazendo download dos arquivos...", {35, 34}, {0, 0}},
                                   {L"Cancelar", {192, 79}, {75, 25}},
                               });
@@ -333,7 +333,7 @@ TEST_F(Download, JanelaSegueOLayoutEABarraAvanca) {
     // The bar: 390 x 20 at 35,53 of the inner panel, its percentage rising.
     int antes = -1;
     for (int i = 0; i < 100 && antes < 1; ++i, ::Sleep(50)) antes = Percentual(janela);
-    ASSERT_GE(antes, 1) << "a barra n\u00e3o saiu do zero";
+    ASSERT_GE(antes, 1) << "a barra não saiu do zero";
     const HWND barra = Filho(janela, std::to_wstring(Percentual(janela)) + L"%");
     ASSERT_NE(barra, nullptr);
     const RECT rb = RetanguloNoPai(barra);

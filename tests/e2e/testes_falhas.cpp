@@ -12,9 +12,9 @@ namespace {
 using Modo = ServidorTeste::Modo;
 
 const std::wstring kVersaoLonga =
-    L"A vers\u00e3o informada pelo servidor de atualiza\u00e7\u00e3o \u00e9 longa demais para um "
-    L"nome de arquivo, por isso a atualiza\u00e7\u00e3o n\u00e3o foi baixada. Entre em contato com "
-    L"o suporte t\u00e9cnico.";
+    L"A versão informada pelo servidor de atualização é longa demais para um "
+    L"nome de arquivo, por isso a atualização não foi baixada. Entre em contato com "
+    L"o suporte técnico.";
 
 bool Contem(const std::string& sTexto, const std::string& sTrecho) {
     return sTexto.find(sTrecho) != std::string::npos;
@@ -38,7 +38,7 @@ protected:
         for (;;) {
             if (auto caixa = EsperarCaixa(programa->Pid(), 250)) {
                 msAteACaixa = ::GetTickCount() - inicio;
-                EXPECT_EQ(semResposta, 0) << "a janela principal n\u00e3o respondeu em " << semResposta
+                EXPECT_EQ(semResposta, 0) << "a janela principal não respondeu em " << semResposta
                                           << " de " << perguntas << " vezes";
                 return *caixa;
             }
@@ -119,7 +119,7 @@ TEST_F(Falhas, SemTempoLimiteConfiguradoUmServidorParadoEDeixadoEm30Segundos) {
     EXPECT_GE(ms, 29000u) << "desistiu antes do limite";
     EXPECT_LT(ms, 40000u);
     Responder(caixa, IDOK);
-    EXPECT_TRUE(SemCaixa(500)) << "a segunda press\u00e3o fez uma segunda checagem";
+    EXPECT_TRUE(SemCaixa(500)) << "a segunda pressão fez uma segunda checagem";
     EXPECT_EQ(servidor.Conexoes(), 1);
     EXPECT_TRUE(Contem(Log(), "nenhum dado chegou em 30 s")) << Log();
     FecharPrincipal();
@@ -136,7 +136,7 @@ TEST_P(InstaladorDeUmServidorRuim, AvisaEEncerraSemIniciar) {
     Verificar();
     Responder(Caixa(), IDYES);
     EXPECT_NE(JanelaDownload(), nullptr);
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kInstaladorNaoBaixado, L"informacao", 15000);
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 15000);
     EsperarFimComSaidaZero(5000);
     EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
     NadaFoiIniciado();
@@ -215,9 +215,9 @@ TEST_P(ArquivoDeVersaoEnorme, NaoCustaMemoriaEDaOAviso) {
     Iniciar();
     const size_t antes = programa->PicoDeMemoria();
     Verificar();
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao", 10000);
+    CaixaDeAviso(L"Informação...", kSemConexao, L"informacao", 10000);
     const size_t depois = programa->PicoDeMemoria();
-    EXPECT_LT(depois - antes, 16u * 1024 * 1024) << "pico de mem\u00f3ria: " << depois << " bytes";
+    EXPECT_LT(depois - antes, 16u * 1024 * 1024) << "pico de memória: " << depois << " bytes";
     EXPECT_TRUE(Contem(Log(), "passa do limite de 65536 bytes")) << Log();
     NadaFicouNoDisco();
     FecharPrincipal();
@@ -237,7 +237,7 @@ TEST_P(VersaoLongaDemais, ERecusadaAntesDaPergunta) {
     CaixaDeAviso(L"Erro...", kVersaoLonga, L"erro");
     EXPECT_TRUE(SemCaixa(400));
     EXPECT_FALSE(programa->Terminou(0));
-    EXPECT_EQ(Pedidos().size(), 1u) << "nada al\u00e9m do arquivo de vers\u00e3o";
+    EXPECT_EQ(Pedidos().size(), 1u) << "nada além do arquivo de versão";
     FecharPrincipal();
 }
 

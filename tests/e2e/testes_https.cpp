@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         Cenario::SetUp();
         ASSERT_TRUE(LocalhostEmLoopback())
-            << "localhost n\u00e3o resolve para 127.0.0.1 neste sistema (veja /etc/hosts): os "
-               "servidores HTTPS de teste s\u00e3o chamados por esse nome";
+            << "localhost não resolve para 127.0.0.1 neste sistema (veja /etc/hosts): os "
+               "servidores HTTPS de teste são chamados por esse nome";
     }
 
     // An address of the test servers, named by the environment.
@@ -88,7 +88,7 @@ TEST_P(CertificadoRecusado, MostraAInformacaoENadaEBaixado) {
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
     Iniciar();
     Verificar();
-    CaixaDeAviso(L"Informa\u00e7\u00e3o...", kSemConexao, L"informacao");
+    CaixaDeAviso(L"Informação...", kSemConexao, L"informacao");
     EXPECT_TRUE(SemCaixa(500));
     EXPECT_FALSE(programa->Terminou(0));
     EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));

@@ -10,7 +10,7 @@ namespace teste {
 namespace {
 
 const std::wstring kSemConfiguracao =
-    L"N\u00e3o foi poss\u00edvel encontrar o arquivo de configura\u00e7\u00e3o da atualiza\u00e7\u00e3o!";
+    L"Não foi possível encontrar o arquivo de configuração da atualização!";
 
 TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     NaBase(L"update.ini", Ini({{"HOST", Utf8(UrlServidor()) + "/zvr"}, {"FILE", "Quarvo.exe"}}));

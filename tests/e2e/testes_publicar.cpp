@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    1,
                    "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o tem 65"},
-        CasoRecusa{"Acento", L"assinado", L"3.0-vers\u00e3o", L"{pasta}", {}, 1, "fora do ASCII"},
+        CasoRecusa{"Acento", L"assinado", L"3.0-versão", L"{pasta}", {}, 1, "fora do ASCII"},
         CasoRecusa{"EnderecoFtp",
                    L"assinado",
                    L"3.0",

@@ -21,12 +21,12 @@ TEST(Medidor, FaixaValorEPercentual) {
         {"ao criar", {}, 0, 0},
         {"metade", {{'V', 50}}, 50, 50},
         {"arredonda para baixo", {{'M', 3}, {'V', 2}}, 2, 66},
-        {"valor acima do m\u00e1ximo fica no m\u00e1ximo", {{'V', 150}}, 100, 100},
-        {"valor negativo fica no m\u00ednimo", {{'V', -5}}, 0, 0},
-        {"m\u00e1ximo menor baixa o valor", {{'V', 80}, {'M', 40}}, 40, 100},
-        {"m\u00e1ximo maior mant\u00e9m o valor", {{'V', 80}, {'M', 400}}, 80, 20},
-        {"m\u00e1ximo zero mostra 0%", {{'M', 0}, {'V', 10}}, 0, 0},
-        {"m\u00e1ximo do int", {{'M', 0x7FFFFFFF}, {'V', 0x7FFFFFFF}}, 0x7FFFFFFF, 100},
+        {"valor acima do máximo fica no máximo", {{'V', 150}}, 100, 100},
+        {"valor negativo fica no mínimo", {{'V', -5}}, 0, 0},
+        {"máximo menor baixa o valor", {{'V', 80}, {'M', 40}}, 40, 100},
+        {"máximo maior mantém o valor", {{'V', 80}, {'M', 400}}, 80, 20},
+        {"máximo zero mostra 0%", {{'M', 0}, {'V', 10}}, 0, 0},
+        {"máximo do int", {{'M', 0x7FFFFFFF}, {'V', 0x7FFFFFFF}}, 0x7FFFFFFF, 100},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

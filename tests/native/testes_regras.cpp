@@ -20,7 +20,7 @@ TEST(Regras, CaixaMudaSoLetrasAscii) {
     const std::vector<Caso> casos = {
         {L"Quarvo.exe", L"QUARVO.EXE", L"quarvo.exe"},
         {L"@AZ[`az{", L"@AZ[`AZ{", L"@az[`az{"},
-        {L"A\u00e7\u00e3o \u00c7\u00c3O", L"A\u00e7\u00e3O \u00c7\u00c3O", L"a\u00e7\u00e3o \u00c7\u00c3o"},
+        {L"Ação ÇÃO", L"AçãO ÇÃO", L"ação ÇÃo"},
         {L"", L"", L""},
     };
     for (const Caso& c : casos) {
@@ -222,7 +222,7 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada) {
         {"no limite", longa, pasta, uRegras::VersaoRecusada::Nenhuma},
         {"um acima do limite", longa + L"9", pasta, uRegras::VersaoRecusada::LongaDemais},
         {"dez mil caracteres", std::wstring(10000, L'1'), pasta, uRegras::VersaoRecusada::LongaDemais},
-        {"caminho al\u00e9m do MAX_PATH", L"2.5.1", L"C:\\" + std::wstring(250, L'p') + L"\\",
+        {"caminho além do MAX_PATH", L"2.5.1", L"C:\\" + std::wstring(250, L'p') + L"\\",
          uRegras::VersaoRecusada::LongaDemais},
         {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta,
          uRegras::VersaoRecusada::Caracteres},
@@ -245,8 +245,8 @@ TEST(Regras, NomeArquivoSimples) {
         {L"Quarvo.exe", true},
         {L"a", true},
         {L" ~", true},
-        {L"nome com espa\u00e7os.exe", true},
-        {L"a\u00e7\u00e3o.v2.exe", true},
+        {L"nome com espaços.exe", true},
+        {L"ação.v2.exe", true},
         {L".exe", true},
         {L"..a", true},
         {L"", false},
@@ -261,12 +261,12 @@ TEST(Regras, NomeArquivoSimples) {
 
 TEST(Textos, TextoPergunta) {
     const std::wstring inicio =
-        L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\rVers\u00e3o: ";
+        L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
     ASSERT_EQ(inicio.size(), 69u);
 
     EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
-              L"Existe uma nova vers\u00e3o do Sistema dispon\u00edvel para download.\r\r"
-              L"Vers\u00e3o: 2.5.1B\r\rDeseja atualizar agora?");
+              L"Existe uma nova versão do Sistema disponível para download.\r\r"
+              L"Versão: 2.5.1B\r\rDeseja atualizar agora?");
 
     for (const std::wstring versao : {L"", L" 2.5 Beta ", L"10.0.3.12"}) {
         SCOPED_TRACE(versao);
@@ -289,19 +289,19 @@ TEST(RegrasPublicacao, VersaoPublicada) {
     };
     const std::vector<Caso> casos = {
         {"comum", L"2.5.1", V::Aceita},
-        {"mai\u00fasculas e v\u00e1rios pontos", L"10.0.3.12B", V::Aceita},
-        {"espa\u00e7o no meio", L"2.5.1 beta", V::Aceita},
+        {"maiúsculas e vários pontos", L"10.0.3.12B", V::Aceita},
+        {"espaço no meio", L"2.5.1 beta", V::Aceita},
         {"no limite", std::wstring(uRegras::kMaiorVersao, L'9'), V::Aceita},
         {"vazia", L"", V::Vazia},
-        {"espa\u00e7o depois", L"2.5.1 ", V::Espacos},
-        {"espa\u00e7o antes", L" 2.5.1", V::Espacos},
-        {"s\u00f3 espa\u00e7o", L" ", V::Espacos},
+        {"espaço depois", L"2.5.1 ", V::Espacos},
+        {"espaço antes", L" 2.5.1", V::Espacos},
+        {"só espaço", L" ", V::Espacos},
         {"barra", L"2/5", V::Caracteres},
         {"contrabarra", L"..\\2", V::Caracteres},
         {"dois pontos", L"2:5", V::Caracteres},
-        {"tabula\u00e7\u00e3o", L"2.5\t1", V::Caracteres},
+        {"tabulação", L"2.5\t1", V::Caracteres},
         {"longa demais", std::wstring(uRegras::kMaiorVersao + 1, L'9'), V::LongaDemais},
-        {"acento", L"2.5.1-vers\u00e3o", V::ForaDoAscii},
+        {"acento", L"2.5.1-versão", V::ForaDoAscii},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -326,7 +326,7 @@ TEST(RegrasPublicacao, UrlPublicada) {
         {L"http://s/minha pasta", U::Caracteres},
         {L"http://s/zvr?x=1", U::Caracteres},
         {L"http://s/zvr#a", U::Caracteres},
-        {L"http://s/vers\u00e3o", U::Caracteres},
+        {L"http://s/versão", U::Caracteres},
         {L"http://s/zvr\r\nVERSAO=9", U::Caracteres},
         {L"http://s/Zvr", U::Maiusculas},
         {L"HTTP://s/zvr", U::Maiusculas},
@@ -381,12 +381,12 @@ TEST(RegrasPublicacao, RespostaHtml) {
     };
     const std::vector<Caso> casos = {
         {"texto", L"text/plain", "URL=http://s\r\n", false},
-        {"bin\u00e1rio", L"application/octet-stream", "URL=http://s\r\n", false},
+        {"binário", L"application/octet-stream", "URL=http://s\r\n", false},
         {"tipo html", L"text/html; charset=utf-8", "URL=http://s\r\n", true},
-        {"tipo em mai\u00fasculas", L"TEXT/HTML", "", true},
-        {"p\u00e1gina sem tipo", L"", "\xEF\xBB\xBF\r\n  <!DOCTYPE html><html>", true},
-        {"p\u00e1gina como bin\u00e1rio", L"application/octet-stream", "<html><body>404</body></html>", true},
-        {"s\u00f3 um sinal de menor", L"", "<nada", false},
+        {"tipo em maiúsculas", L"TEXT/HTML", "", true},
+        {"página sem tipo", L"", "\xEF\xBB\xBF\r\n  <!DOCTYPE html><html>", true},
+        {"página como binário", L"application/octet-stream", "<html><body>404</body></html>", true},
+        {"só um sinal de menor", L"", "<nada", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -74,22 +74,22 @@ TEST(RespostaHttp, VereditoDaTransferencia) {
          }),
          L""},
         {"404", com([](Transferencia& t) { t.statusHttp = 404; }),
-         L"o servidor respondeu com o c\u00f3digo HTTP 404"},
+         L"o servidor respondeu com o código HTTP 404"},
         {"cortada", com([](Transferencia& t) { t.recebidos = 300; }),
-         L"a transfer\u00eancia terminou antes do fim do arquivo (300 de 1000 bytes)"},
+         L"a transferência terminou antes do fim do arquivo (300 de 1000 bytes)"},
         {"arquivo menor que o anunciado", com([](Transferencia& t) { t.tamanhoArquivo = 10; }),
-         L"o arquivo recebido n\u00e3o tem o tamanho anunciado pelo servidor (10 de 1000 bytes)"},
-        {"conex\u00e3o recusada", com([](Transferencia& t) {
+         L"o arquivo recebido não tem o tamanho anunciado pelo servidor (10 de 1000 bytes)"},
+        {"conexão recusada", com([](Transferencia& t) {
              t.hr = static_cast<std::int32_t>(0x800C0008u);
              t.statusHttp = 0;
              t.sTextoDoSistema = L"Falha no download";
          }),
-         L"Falha no download (c\u00f3digo 0x800C0008)"},
+         L"Falha no download (código 0x800C0008)"},
         {"erro sem texto do sistema",
          com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x80004005u); }),
-         L"falha na transfer\u00eancia (c\u00f3digo 0x80004005)"},
-        {"sucesso que n\u00e3o \u00e9 S_OK", com([](Transferencia& t) { t.hr = 1; }),
-         L"resultado inesperado do download (c\u00f3digo 0x00000001)"},
+         L"falha na transferência (código 0x80004005)"},
+        {"sucesso que não é S_OK", com([](Transferencia& t) { t.hr = 1; }),
+         L"resultado inesperado do download (código 0x00000001)"},
         // A stop wins over whatever urlmon answered afterwards.
         {"cancelada", com([](Transferencia& t) {
              t.interrupcao = Interrupcao::Cancelada;
@@ -97,7 +97,7 @@ TEST(RespostaHttp, VereditoDaTransferencia) {
          }),
          L"o download foi cancelado"},
         {"sem resposta", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemResposta; }),
-         L"o servidor n\u00e3o respondeu em 30 s"},
+         L"o servidor não respondeu em 30 s"},
         {"parada", com([](Transferencia& t) {
              t.interrupcao = Interrupcao::SemDados;
              t.limiteSegundos = 3;
@@ -128,13 +128,13 @@ TEST(RespostaHttp, DescricaoParaOLog) {
     t.limiteSegundos = 30;
     t.duracaoMs = 30050;
     EXPECT_EQ(plataforma::DescreverTransferencia(t),
-              L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor n\u00e3o respondeu em 30 s");
+              L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor não respondeu em 30 s");
     // An error raised around the transfer is told only where its figures say nothing.
     EXPECT_EQ(plataforma::DescreverTransferencia(t, L"outro erro"),
-              L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor n\u00e3o respondeu em 30 s");
+              L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor não respondeu em 30 s");
     EXPECT_EQ(
-        plataforma::DescreverTransferencia(Transferencia{}, L"N\u00e3o foi poss\u00edvel criar uma janela"),
-        L"sem resposta HTTP, 0 bytes, 0,0 s: completo; N\u00e3o foi poss\u00edvel criar uma janela");
+        plataforma::DescreverTransferencia(Transferencia{}, L"Não foi possível criar uma janela"),
+        L"sem resposta HTTP, 0 bytes, 0,0 s: completo; Não foi possível criar uma janela");
 }
 
 }  // namespace

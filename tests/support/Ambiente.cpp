@@ -25,7 +25,7 @@ std::wstring Variavel(const wchar_t* sNome) {
     if (n == 0 || n >= 4096) {
         std::fwprintf(
             stderr,
-            L"A vari\u00e1vel de ambiente %ls n\u00e3o est\u00e1 definida: rode os testes por scripts/test\n",
+            L"A variável de ambiente %ls não está definida: rode os testes por scripts/test\n",
             sNome);
         std::exit(2);
     }

@@ -35,7 +35,7 @@ public:
         : TForm(L"Teste", 300, 200, plataforma::BotoesDoTitulo::Todos),
           Painel1(this, 0, 0, 300, 100),
           Painel2(&Painel1, 10, 10, 100, 50),
-          Label1(&Painel2, 5, 5, L"r\u00f3tulo"),
+          Label1(&Painel2, 5, 5, L"rótulo"),
           BitBtn1(this, 10, 150, 75, 25, L"OK") {
         Criar();
     }
@@ -63,7 +63,7 @@ TEST(Formulario, NenhumaMensagemChegaAUmControleJaDestruido) {
     const HHOOK gancho = ::SetWindowsHookExW(WH_CALLWNDPROC, AntesDaJanela, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(gancho, nullptr);
     for (const bool peloDono : {true, false}) {
-        SCOPED_TRACE(peloDono ? "destru\u00eddo pelo dono" : "apagado direto");
+        SCOPED_TRACE(peloDono ? "destruído pelo dono" : "apagado direto");
         vigia = Vigia{};
         auto form = std::make_unique<FormDeTeste>();
         form->Show();

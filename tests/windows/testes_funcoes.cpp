@@ -72,14 +72,14 @@ TEST(Caixas, TituloTextoBotoesIconeEResposta) {
         {"S, Sim", Rotina::Pergunta, L"S", L"Deseja atualizar agora?", IDYES, sPergunta, simNao, IDYES,
          L"pergunta", true},
         {"s minusculo, Nao", Rotina::Pergunta, L"s",
-         L"Vers\u00e3o 2.0 dispon\u00edvel.\r\nDeseja atualizar agora?", IDNO, sPergunta, simNao, IDYES,
+         L"Versão 2.0 disponível.\r\nDeseja atualizar agora?", IDNO, sPergunta, simNao, IDYES,
          L"pergunta", false},
         {"N, Sim", Rotina::Pergunta, L"N", L"Continuar?", IDYES, sPergunta, simNao, IDNO, L"pergunta", true},
         {"n minusculo, Nao", Rotina::Pergunta, L"n", L"Linha 1\rLinha 2", IDNO, sPergunta, simNao, IDNO,
          L"pergunta", false},
-        {"Informacao", Rotina::Informacao, nullptr, L"Sistema atualizado!\r\n\r\nVers\u00e3o 1.2", IDOK,
-         L"Informa\u00e7\u00e3o...", ok, IDOK, L"informacao", std::nullopt},
-        {"Erro", Rotina::Erro, nullptr, L"Arquivo de configura\u00e7\u00e3o n\u00e3o encontrado", IDOK,
+        {"Informacao", Rotina::Informacao, nullptr, L"Sistema atualizado!\r\n\r\nVersão 1.2", IDOK,
+         L"Informação...", ok, IDOK, L"informacao", std::nullopt},
+        {"Erro", Rotina::Erro, nullptr, L"Arquivo de configuração não encontrado", IDOK,
          L"Erro...", ok, IDOK, L"erro", std::nullopt},
     };
     for (const auto& caso : casos) {
@@ -122,9 +122,9 @@ TEST(Caixas, RelatorioDeErroPadraoPoeOPontoFinalSoAcimaDoPonto) {
         {L"abc-", L"abc-"},   // just below '.'
         {L"abc/", L"abc/."},  // just above '.'
         {L"x9", L"x9."},
-        {L"Falha na transfer\u00eancia", L"Falha na transfer\u00eancia."},
-        {L"N\u00e3o foi poss\u00edvel baixar (c\u00f3digo 0x800C0008)",
-         L"N\u00e3o foi poss\u00edvel baixar (c\u00f3digo 0x800C0008)"},
+        {L"Falha na transferência", L"Falha na transferência."},
+        {L"Não foi possível baixar (código 0x800C0008)",
+         L"Não foi possível baixar (código 0x800C0008)"},
         {L"", L""},
     };
     for (const auto& caso : casos) {

@@ -48,10 +48,10 @@ TEST(Thread, TrabalhoCorreAParteEnquantoAJanelaAtendeSuasMensagens) {
 
 TEST(Thread, ExcecaoDoTrabalhoChegaAQuemEspera) {
     try {
-        plataforma::ExecutarSemTravar([] { throw plataforma::Falha(L"falhou l\u00e1"); });
+        plataforma::ExecutarSemTravar([] { throw plataforma::Falha(L"falhou lá"); });
         FAIL() << "no exception";
     } catch (const plataforma::Falha& f) {
-        EXPECT_EQ(f.Mensagem(), L"falhou l\u00e1");
+        EXPECT_EQ(f.Mensagem(), L"falhou lá");
     }
     EXPECT_THROW(plataforma::ExecutarSemTravar([] { throw std::runtime_error("outra"); }),
                  std::runtime_error);
