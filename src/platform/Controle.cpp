@@ -74,10 +74,10 @@ TControl::~TControl() {
     }
 }
 
-HWND TJanelaPropria::CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std::wstring& sTitulo,
+HWND TCustomControl::CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std::wstring& sTitulo,
                                         HWND hwndPai, int x, int y, int largura, int altura) {
     // The program's icon is resource 1; a test program without one gets the default.
-    RegistrarClasse(NomeClasse, &TJanelaPropria::ProcJanela,
+    RegistrarClasse(NomeClasse, &TCustomControl::ProcJanela,
                     ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), CS_HREDRAW | CS_VREDRAW);
     const HWND hwnd =
         ::CreateWindowExW(estiloEx, NomeClasse, sTitulo.c_str(), estilo, x, y, largura, altura, hwndPai,
@@ -86,15 +86,15 @@ HWND TJanelaPropria::CriarJanelaPropria(DWORD estiloEx, DWORD estilo, const std:
     return hwnd;
 }
 
-LRESULT CALLBACK TJanelaPropria::ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TJanelaPropria* self = nullptr;
+LRESULT CALLBACK TCustomControl::ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TCustomControl* self = nullptr;
     if (msg == WM_NCCREATE) {
         auto* criacao = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        self = static_cast<TJanelaPropria*>(static_cast<TControl*>(criacao->lpCreateParams));
+        self = static_cast<TCustomControl*>(static_cast<TControl*>(criacao->lpCreateParams));
         self->DefinirHandle(hwnd);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(self)));
     } else {
-        self = static_cast<TJanelaPropria*>(
+        self = static_cast<TCustomControl*>(
             reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
     }
     if (self == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -113,7 +113,7 @@ LRESULT CALLBACK TJanelaPropria::ProcJanela(HWND hwnd, UINT msg, WPARAM wParam, 
     return resultado;
 }
 
-LRESULT TJanelaPropria::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TCustomControl::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // Paint covers every pixel
@@ -132,11 +132,11 @@ LRESULT TJanelaPropria::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(Handle(), msg, wParam, lParam);
 }
 
-void TJanelaPropria::Invalidar() {
+void TCustomControl::Invalidar() {
     if (Handle() != nullptr) ::InvalidateRect(Handle(), /*lpRect*/ nullptr, FALSE);
 }
 
-void TJanelaPropria::WMPaint() {
+void TCustomControl::WMPaint() {
     PinturaEscopo pintura(Handle());
     RECT cliente{};
     ::GetClientRect(Handle(), &cliente);
@@ -155,7 +155,7 @@ void TJanelaPropria::WMPaint() {
     }
 }
 
-bool TJanelaPropria::WMSetCursor(HWND hwndAlvo, UINT areaAtingida) {
+bool TCustomControl::WMSetCursor(HWND hwndAlvo, UINT areaAtingida) {
     // The busy pointer of the whole application wins over every control's own.
     if (Screen.Cursor() == TCursor::crHourGlass) {
         ::SetCursor(::LoadCursorW(/*hInstance*/ nullptr, IDC_WAIT));
@@ -166,7 +166,7 @@ bool TJanelaPropria::WMSetCursor(HWND hwndAlvo, UINT areaAtingida) {
     return true;
 }
 
-bool TJanelaPropria::WMCommand(WPARAM wParam, LPARAM lParam) {
+bool TCustomControl::WMCommand(WPARAM wParam, LPARAM lParam) {
     const auto hwndFilho = reinterpret_cast<HWND>(lParam);
     if (hwndFilho == nullptr || HIWORD(wParam) != BN_CLICKED) return false;
     auto* filho = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwndFilho, GWLP_USERDATA));
@@ -180,7 +180,7 @@ void TContainer::CriarFilhos() {
 }
 
 void TContainer::AplicarEscala(UINT dpi, const RECT& posicao) {
-    TJanelaPropria::AplicarEscala(dpi, posicao);
+    TCustomControl::AplicarEscala(dpi, posicao);
     pincelFundo_.reset(::CreateSolidBrush(CorDeFundo()));
     PosicionarFilhos(dpi, posicao.right - posicao.left, posicao.bottom - posicao.top);
 }
@@ -219,7 +219,7 @@ LRESULT TContainer::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
             ::SetBkColor(reinterpret_cast<HDC>(wParam), CorDeFundo());
             return reinterpret_cast<LRESULT>(pincelFundo_.get());
         default:
-            return TJanelaPropria::Mensagem(msg, wParam, lParam);
+            return TCustomControl::Mensagem(msg, wParam, lParam);
     }
 }
 

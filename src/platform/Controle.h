@@ -81,7 +81,7 @@ private:
 };
 
 // A window of our own class.
-class TJanelaPropria : public TControl {
+class TCustomControl : public TControl {
 public:
     using TControl::TControl;
 
@@ -108,9 +108,9 @@ private:
 };
 
 // A control that holds others and lays out the aligned ones.
-class TContainer : public TJanelaPropria {
+class TContainer : public TCustomControl {
 public:
-    using TJanelaPropria::TJanelaPropria;
+    using TCustomControl::TCustomControl;
 
     void Adicionar(TControl* filho) { filhos_.push_back(filho); }
     void AplicarEscala(UINT dpi, const RECT& posicao) override;

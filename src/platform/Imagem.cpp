@@ -90,11 +90,11 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 }  // namespace
 
 void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
-    picture_ = CarregarPng(idRecurso);
-    tamanho_ = TamanhoDe(picture_.get());
+    imagem_ = CarregarPng(idRecurso);
+    tamanho_ = TamanhoDe(imagem_.get());
     // The double-size picture is decoded when first drawn: at 96 dpi it never is, and the
     // window shows sooner.
-    pictureDupla_.reset();
+    imagemDupla_.reset();
     idDuplo_ = idRecursoDuplo;
     Invalidar();
 }
@@ -104,13 +104,13 @@ void TImage::CriarJanela(HWND hwndPai) {
 }
 
 SIZE TImage::TamanhoEmPixels(UINT dpi) const {
-    if (AutoSize && picture_) return SIZE{Escalar(tamanho_.cx, dpi), Escalar(tamanho_.cy, dpi)};
-    return TJanelaPropria::TamanhoEmPixels(dpi);
+    if (AutoSize && imagem_) return SIZE{Escalar(tamanho_.cx, dpi), Escalar(tamanho_.cy, dpi)};
+    return TCustomControl::TamanhoEmPixels(dpi);
 }
 
 void TImage::Paint(HDC dc, const RECT& cliente) {
     Preencher(dc, cliente, CorDeFundo());
-    if (!picture_) return;
+    if (!imagem_) return;
 
     int largura = Escalar(tamanho_.cx, DpiAtual());
     int altura = Escalar(tamanho_.cy, DpiAtual());
@@ -123,8 +123,8 @@ void TImage::Paint(HDC dc, const RECT& cliente) {
 
     // The double-size picture reads better whenever the box is larger than the plain one.
     const bool maior = largura > tamanho_.cx || altura > tamanho_.cy;
-    if (maior && idDuplo_ != 0 && !pictureDupla_) pictureDupla_ = CarregarPng(idDuplo_);
-    const HBITMAP origem = maior && pictureDupla_ ? pictureDupla_.get() : picture_.get();
+    if (maior && idDuplo_ != 0 && !imagemDupla_) imagemDupla_ = CarregarPng(idDuplo_);
+    const HBITMAP origem = maior && imagemDupla_ ? imagemDupla_.get() : imagem_.get();
     const SIZE tamanhoOrigem = TamanhoDe(origem);
     DcMemoria memoria(::CreateCompatibleDC(dc));
     if (!memoria) return;

@@ -5,9 +5,9 @@
 
 namespace plataforma {
 
-class TImage : public TJanelaPropria {
+class TImage : public TCustomControl {
 public:
-    using TJanelaPropria::TJanelaPropria;
+    using TCustomControl::TCustomControl;
 
     bool Stretch = false;   // fills the control's box
     bool Center = false;    // centred when not stretched
@@ -24,8 +24,8 @@ protected:
     void Paint(HDC dc, const RECT& cliente) override;
 
 private:
-    Bitmap picture_;
-    Bitmap pictureDupla_;
+    Bitmap imagem_;
+    Bitmap imagemDupla_;
     UINT idDuplo_ = 0;
     SIZE tamanho_{0, 0};
 };

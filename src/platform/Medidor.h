@@ -8,9 +8,9 @@
 
 namespace plataforma {
 
-class TGauge : public TJanelaPropria {
+class TGauge : public TCustomControl {
 public:
-    using TJanelaPropria::TJanelaPropria;
+    using TCustomControl::TCustomControl;
 
     int MinValue() const noexcept { return modelo_.Minimo(); }
     int MaxValue() const noexcept { return modelo_.Maximo(); }

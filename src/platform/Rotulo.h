@@ -7,10 +7,10 @@
 
 namespace plataforma {
 
-class TLabel : public TJanelaPropria {
+class TLabel : public TCustomControl {
 public:
     TLabel(TContainer* parent, int left, int top, std::wstring sCaption)
-        : TJanelaPropria(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
+        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
 
     const std::wstring& Caption() const noexcept { return sCaption_; }
 

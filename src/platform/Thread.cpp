@@ -34,7 +34,7 @@ HandleKernel IniciarThread(std::function<void()> corpo) {
     return thread;
 }
 
-void ExecutarSemTravar(const std::function<void()>& trabalho) {
+void ExecutarEmSegundoPlano(const std::function<void()>& trabalho) {
     std::exception_ptr erro;
     const HandleKernel thread = IniciarThread([&trabalho, &erro] {
         const HRESULT com = ::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED);

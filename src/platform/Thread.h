@@ -40,6 +40,6 @@ HandleKernel IniciarThread(std::function<void()> corpo);
 // Runs trabalho on a thread of its own, with COM initialised there as an apartment, and
 // returns when it has ended; meanwhile this thread handles its messages, so its windows
 // paint and their buttons work. An exception of trabalho is raised here.
-void ExecutarSemTravar(const std::function<void()>& trabalho);
+void ExecutarEmSegundoPlano(const std::function<void()>& trabalho);
 
 }  // namespace plataforma

@@ -101,18 +101,18 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
             EncerrarPrograma(L"o instalador não foi baixado");
         }
         VereditoAssinatura veredito;
-        ExecutarSemTravar([&] { veredito = VerificarAssinatura(sCaminho); });
+        ExecutarEmSegundoPlano([&] { veredito = VerificarAssinatura(sCaminho); });
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
         EncerrarSeCancelado(sCaminho);
         if (!veredito.confiavel) {
             // Deleting a file of gigabytes takes a while too.
-            ExecutarSemTravar([&] { ApagarArquivo(sCaminho); });
+            ExecutarEmSegundoPlano([&] { ApagarArquivo(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(kSemAssinatura);
             EncerrarPrograma(L"instalador sem assinatura confiável, apagado");
         }
         // Past this point a Cancel comes too late: the installer is on its way.
-        ExecutarSemTravar([&] { Funcoes::Executar(sCaminho, L""); });
+        ExecutarEmSegundoPlano([&] { Funcoes::Executar(sCaminho, L""); });
         Application.Release(frmAtualizacao);
     } catch (...) {
         Application.Release(frmAtualizacao);

@@ -21,7 +21,7 @@ const std::wstring kVersaoInvalida =
 class Atualizacao : public Cenario {
 protected:
     // Runs a check that must end with the program still open and no box at all.
-    void CheckSemPalavra() {
+    void VerificarSemUmaPalavra() {
         Verificar();
         EXPECT_TRUE(SemCaixa(1500));
         EXPECT_FALSE(programa->Terminou(0));
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(, VersaoNaoObtida,
 TEST_F(Atualizacao, VersaoVaziaTerminaEmSilencioComOPonteiroNormal) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=\r\n");
     Iniciar();
-    CheckSemPalavra();
+    VerificarSemUmaPalavra();
     EXPECT_EQ(Pedidos(),
               std::vector<std::string>{"GET /zvr/quarvo.ver 200 " +
                                        std::to_string(("URL=" + Url() + "/zvr\r\nVERSAO=\r\n").size())});
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(, NomesDoInstalador,
 TEST_F(Atualizacao, DoisChecksSeguidosBuscamUmArquivoDeVersaoNovo) {
     ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=\r\n");
     Iniciar();
-    CheckSemPalavra();
+    VerificarSemUmaPalavra();
     EXPECT_TRUE(Existe(kBase + L"quarvo.ver"));
 
     // The server loses the file: the old local copy must not answer for it.

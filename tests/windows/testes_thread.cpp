@@ -32,7 +32,7 @@ TEST(Thread, TrabalhoCorreAParteEnquantoAJanelaAtendeSuasMensagens) {
     const DWORD ui = ::GetCurrentThreadId();
     DWORD outra = 0;
     int vistasAntesDoFim = -1;
-    plataforma::ExecutarSemTravar([&] {
+    plataforma::ExecutarEmSegundoPlano([&] {
         outra = ::GetCurrentThreadId();
         // The UI thread must answer these while the work still runs.
         for (int i = 0; i < 3; ++i) {
@@ -48,12 +48,12 @@ TEST(Thread, TrabalhoCorreAParteEnquantoAJanelaAtendeSuasMensagens) {
 
 TEST(Thread, ExcecaoDoTrabalhoChegaAQuemEspera) {
     try {
-        plataforma::ExecutarSemTravar([] { throw plataforma::Falha(L"falhou lá"); });
+        plataforma::ExecutarEmSegundoPlano([] { throw plataforma::Falha(L"falhou lá"); });
         FAIL() << "no exception";
     } catch (const plataforma::Falha& f) {
         EXPECT_EQ(f.Mensagem(), L"falhou lá");
     }
-    EXPECT_THROW(plataforma::ExecutarSemTravar([] { throw std::runtime_error("outra"); }),
+    EXPECT_THROW(plataforma::ExecutarEmSegundoPlano([] { throw std::runtime_error("outra"); }),
                  std::runtime_error);
 }
 
