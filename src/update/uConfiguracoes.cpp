@@ -1,7 +1,7 @@
 // Reading update.ini or config.ini.
 #include "update/uConfiguracoes.h"
 
-#include "common/Ascii.h"
+#include "platform/Ascii.h"
 #include "common/Funcoes.h"
 #include "platform/Arquivos.h"
 

@@ -134,7 +134,7 @@ TEST(RespostaHttp, DescricaoParaOLog) {
               L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor não respondeu em 30 s");
     EXPECT_EQ(
         plataforma::DescreverTransferencia(Transferencia{}, L"Não foi possível criar uma janela"),
-        L"sem resposta HTTP, 0 bytes, 0,0 s: completo; Não foi possível criar uma janela");
+        L"sem resposta HTTP, 0 bytes, 0,0 s: Não foi possível criar uma janela");
 }
 
 }  // namespace
