@@ -18,7 +18,8 @@ std::wstring Minusculas(std::wstring_view sTexto) {
 }
 
 bool ComecaCom(std::wstring_view sTexto, std::wstring_view sInicio) {
-    return sTexto.size() >= sInicio.size() && Minusculas(sTexto.substr(0, sInicio.size())) == Minusculas(sInicio);
+    return sTexto.size() >= sInicio.size() &&
+           Minusculas(sTexto.substr(0, sInicio.size())) == Minusculas(sInicio);
 }
 
 bool SoAscii(std::wstring_view sTexto) {

@@ -38,8 +38,9 @@ Desfecho Parou(const Parada* parada) {
 
 }  // namespace
 
-ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
-                         const TDownloadProgressEvent& progresso, Parada* parada) {
+ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
+                         const LimitesDownload& limites, const TDownloadProgressEvent& progresso,
+                         Parada* parada) {
     ResultadoDownload r;
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     TDownLoadURL download;

@@ -50,7 +50,8 @@ struct ResultadoDownload {
 // parada, when given, can stop the transfer. A stop asked for by the time the transfer ends
 // wins over its success: nothing is kept that the user stopped. Raises nothing the
 // transfer meets.
-ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
-                         const TDownloadProgressEvent& progresso = {}, Parada* parada = nullptr);
+ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
+                         const LimitesDownload& limites, const TDownloadProgressEvent& progresso = {},
+                         Parada* parada = nullptr);
 
 }  // namespace plataforma

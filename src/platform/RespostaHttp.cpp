@@ -69,8 +69,7 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
             break;
     }
     if (t.hr < 0) {
-        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência")
-                                          : t.sTextoDoSistema) +
+        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência") : t.sTextoDoSistema) +
                L" (código " + Hex(t.hr) + L")";
     }
     // urlmon reports success for an error page and for a body cut short: both are told

@@ -56,8 +56,7 @@ public:
         const std::wstring sVeredito =
             falha == nullptr
                 ? L"um cliente com estas configurações receberia a versão " + sVersao
-                : L"um cliente com estas configurações não receberia a atualização: "
-                  L"falha no passo " +
+                : L"um cliente com estas configurações não receberia a atualização: falha no passo " +
                       Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
@@ -131,8 +130,7 @@ std::wstring Segundos(std::uint32_t ms) {
 std::wstring Explicacao(std::int32_t hr) {
     switch (static_cast<std::uint32_t>(hr)) {
         case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
-            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
-                   L"autoridade em que este computador não confia";
+            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma autoridade em que este computador não confia";
         case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
             return L"o servidor não foi encontrado (nome ou endereço errado?)";
         case 0x800C0004:  // INET_E_CANNOT_CONNECT
@@ -146,8 +144,8 @@ std::wstring Explicacao(std::int32_t hr) {
 }
 
 // A transfer as the client makes it. The step is ✓ when the whole resource arrived.
-bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
-                       const ResultadoDownload& download) {
+bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
+                       const std::wstring& sUrl, const ResultadoDownload& download) {
     const Transferencia& t = download.transferencia;
     std::wstring sMotivo = download.sMotivo;
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
@@ -182,10 +180,10 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
         if (sIni.empty()) {
             sIni = uConfiguracoes::ArquivoEmVigor(uConfiguracoes::kDiretorioBase);
             if (sIni.empty()) {
-                relatorio.Registrar(
-                    "configuracoes", false, sTitulo,
-                    L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
-                        L": o cliente diria que não encontrou o arquivo de configuração");
+                relatorio.Registrar("configuracoes", false, sTitulo,
+                                    L"nem update.ini nem config.ini em " +
+                                        std::wstring(uConfiguracoes::kDiretorioBase) +
+                                        L": o cliente diria que não encontrou o arquivo de configuração");
                 return false;
             }
         } else if (!ArquivoExiste(sIni)) {
@@ -273,8 +271,8 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const PastaTemporaria temporaria;
     const std::wstring sRadical = uRegras::Radical(c.sArquivo);
     const uVerificacao::Resultado r = uVerificacao::Verificar(
-        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo), sPastaCliente,
-         c.limites});
+        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo),
+         sPastaCliente, c.limites});
     relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
         {"url", TextoJson(r.sUrlVersao)}};
     if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
@@ -313,8 +311,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         return relatorio.Concluir(L"");
     }
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
-    const std::wstring sCodigos = L"código " +
-                                  Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
+    const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);

@@ -52,8 +52,7 @@ int Publicar(const OpcoesPublicacao& o) {
     const std::wstring sRadical = uRegras::Radical(o.sPrograma);
 
     const auto versao = AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
-    if (versao != VersaoPublicavel::Aceita)
-        return Recusar(L"Versão", MotivoVersao(versao, o.sVersao));
+    if (versao != VersaoPublicavel::Aceita) return Recusar(L"Versão", MotivoVersao(versao, o.sVersao));
 
     // A trailing "/" would be doubled: the client adds its own before the name.
     std::wstring sUrl = o.sUrl;
@@ -82,17 +81,15 @@ int Publicar(const OpcoesPublicacao& o) {
         uRegras::LerOferta(Utf8ParaTexto(linhas.sLinha1), Utf8ParaTexto(linhas.sLinha2), sRadical);
     const std::wstring sNome = uRegras::NomeInstalador(sRadical, o.sVersao);
     if (oferta.sVersao != o.sVersao || oferta.sUrlInstalador != sUrl + L"/" + sNome) {
-        return Recusar(L"Arquivo de versão", L"o cliente leria outra coisa: versão " +
-                                                      Aspas(oferta.sVersao) + L", instalador " +
-                                                      oferta.sUrlInstalador);
+        return Recusar(L"Arquivo de versão", L"o cliente leria outra coisa: versão " + Aspas(oferta.sVersao) +
+                                                 L", instalador " + oferta.sUrlInstalador);
     }
     EscreverPasso(true, L"Versão", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
 
     std::wstring sPasta = o.sPasta;
     while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
     if (sPasta.empty()) return Recusar(L"Pasta", L"--pasta está vazia");
-    if (ArquivoExiste(sPasta))
-        return Recusar(L"Pasta", Aspas(sPasta) + L" é um arquivo, não uma pasta");
+    if (ArquivoExiste(sPasta)) return Recusar(L"Pasta", Aspas(sPasta) + L" é um arquivo, não uma pasta");
     const std::wstring sSeparador = sPasta.back() == L'\\' ? L"" : L"\\";
     const std::wstring sDestino = sPasta + sSeparador + sNome;
     const std::wstring sArquivoVersao = sPasta + sSeparador + uRegras::NomeArquivoVersao(o.sPrograma);
@@ -102,10 +99,10 @@ int Publicar(const OpcoesPublicacao& o) {
         if (MesmoConteudo(o.sInstalador, sDestino)) {
             copiar = false;
         } else if (!o.substituir) {
-            return Recusar(L"Pasta",
-                           L"já existe " + Aspas(sDestino) +
-                               L" com outro conteúdo; clientes podem estar baixando-o. Publique "
-                               L"outra versão ou use --substituir");
+            return Recusar(
+                L"Pasta",
+                L"já existe " + Aspas(sDestino) +
+                    L" com outro conteúdo; clientes podem estar baixando-o. Publique outra versão ou use --substituir");
         }
     }
 
@@ -141,11 +138,9 @@ int Publicar(const OpcoesPublicacao& o) {
                   sPrefixo + sArquivoVersao + L": " + Utf8ParaTexto(linhas.sLinha1) + L" | " +
                       Utf8ParaTexto(linhas.sLinha2));
     if (!o.simular) {
-        Escrever(
-            L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o verá:");
+        Escrever(L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o verá:");
     } else {
-        Escrever(
-            L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o verá:");
+        Escrever(L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o verá:");
     }
     Escrever(L"  ZVRPublicar verificar --host " + sUrl + L" --programa " + o.sPrograma);
     return 0;

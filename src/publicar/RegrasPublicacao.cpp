@@ -51,7 +51,8 @@ std::wstring MotivoVersao(VersaoPublicavel v, std::wstring_view sVersao) {
             return L"a versão " + Aspas(sVersao) +
                    L" tem espaço no início ou no fim, que o cliente levaria para o nome do instalador";
         case VersaoPublicavel::Caracteres:
-            return L"a versão " + Aspas(sVersao) + L" tem caracteres que o cliente recusa num nome de arquivo: " +
+            return L"a versão " + Aspas(sVersao) +
+                   L" tem caracteres que o cliente recusa num nome de arquivo: " +
                    Aspas(uRegras::CaracteresRecusados(sVersao));
         case VersaoPublicavel::LongaDemais:
             return L"a versão tem " + Decimal(sVersao.size()) + L" caracteres; o cliente aceita até " +
@@ -74,12 +75,10 @@ std::wstring MotivoUrl(UrlPublicavel u, std::wstring_view sUrl) {
                    L" tem espaços, acentos, \"?\", \"#\" ou outros caracteres que não cabem no arquivo de versão";
         case UrlPublicavel::Maiusculas:
             return L"o endereço " + Aspas(sUrl) +
-                   L" tem letras maiúsculas; o cliente o usa em minúsculas, então publique a pasta num endereço "
-                   L"todo em minúsculas";
+                   L" tem letras maiúsculas; o cliente o usa em minúsculas, então publique a pasta num endereço todo em minúsculas";
         case UrlPublicavel::InstaladorFixo:
             return L"o endereço " + Aspas(sUrl) +
-                   L" contém \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
-                   L"publica na pasta, com o nome da versão";
+                   L" contém \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta publica na pasta, com o nome da versão";
         case UrlPublicavel::Aceita:
             break;
     }

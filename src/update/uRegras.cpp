@@ -114,6 +114,17 @@ std::wstring CaracteresRecusados(std::wstring_view sNome) {
     return s;
 }
 
+std::uint32_t TempoLimite(std::wstring_view sValor) {
+    // Four digits at most: nothing longer is in range, and the sum cannot overflow.
+    if (sValor.empty() || sValor.size() > 4) return 0;
+    std::uint32_t segundos = 0;
+    for (const wchar_t c : sValor) {
+        if (c < L'0' || c > L'9') return 0;
+        segundos = segundos * 10 + static_cast<std::uint32_t>(c - L'0');
+    }
+    return segundos <= kMaiorTempoLimite ? segundos : 0;
+}
+
 bool EnderecoHttp(std::wstring_view sUrl) {
     for (const std::wstring_view sEsquema : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
         if (ComecaCom(sUrl, sEsquema)) return sUrl.size() > sEsquema.size() && sUrl[sEsquema.size()] != L'/';

@@ -76,6 +76,11 @@ inline constexpr std::wstring_view kRotuloVersao = L"VERSAO=";
 // The characters of sNome that a plain file name cannot hold, each once, in order.
 std::wstring CaracteresRecusados(std::wstring_view sNome);
 
+// The TEMPO_LIMITE setting: a whole number of seconds from 1 to kMaiorTempoLimite, digits
+// only; 0 when the text is anything else (the setting is then ignored).
+inline constexpr std::uint32_t kMaiorTempoLimite = 3600;
+std::uint32_t TempoLimite(std::wstring_view sValor);
+
 // Whether the location is an http or https address (any case) with a host.
 bool EnderecoHttp(std::wstring_view sUrl);
 

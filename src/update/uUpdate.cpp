@@ -101,7 +101,8 @@ std::wstring BaixarEInstalar() {
             return L"o instalador não foi baixado";
         }
         VereditoAssinatura veredito;
-        const Desfecho verificado = frmAtualizacao->Aguardar([&] { veredito = VerificarAssinatura(sCaminho); });
+        const Desfecho verificado =
+            frmAtualizacao->Aguardar([&] { veredito = VerificarAssinatura(sCaminho); });
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
         if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
             ApagarArquivo(sCaminho);
@@ -169,7 +170,8 @@ std::wstring Processar() {
                 Funcoes::Erro(kVersaoInvalida);
                 return {};
             case uVerificacao::Fim::VersaoLonga:
-                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) + L" caracteres)");
+                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
+                                L" caracteres)");
                 Funcoes::Erro(kVersaoLonga);
                 return {};
             case uVerificacao::Fim::Oferta:
@@ -200,7 +202,8 @@ void VerificarAtualizacao() {
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
     sEndereco = configuracoes.sEndereco;
     sArquivo = configuracoes.sArquivo;
-    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco + L", programa " + sArquivo);
+    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco + L", programa " +
+                    sArquivo);
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);

@@ -28,8 +28,9 @@ Resultado Verificar(const Pedido& pedido) {
     r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo,
                                          std::string_view(bytes).substr(0, kInicioPagina));
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
-    r.oferta = uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
-                                  plataforma::DecodificarAnsi(linhas.sLinha2), uRegras::Radical(pedido.sArquivo));
+    r.oferta =
+        uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
+                           plataforma::DecodificarAnsi(linhas.sLinha2), uRegras::Radical(pedido.sArquivo));
     if (r.oferta.sVersao.empty()) {
         r.fim = Fim::SemVersao;
         return r;

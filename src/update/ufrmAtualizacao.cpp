@@ -60,8 +60,9 @@ ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const st
     ResultadoDownload r = Baixar(
         sURL, sFileName, Limites,
         [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax, ULONG statusCode,
-               const std::wstring& statusText,
-               bool& cancel) { DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel); },
+               const std::wstring& statusText, bool& cancel) {
+            DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
+        },
         &parada_);
     r.sRelato += L"; barra atualizada " + Decimal(Gauge1.Atualizacoes()) + L" vezes";
     return r;

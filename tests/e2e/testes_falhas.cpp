@@ -38,8 +38,8 @@ protected:
         for (;;) {
             if (auto caixa = EsperarCaixa(programa->Pid(), 250)) {
                 msAteACaixa = ::GetTickCount() - inicio;
-                EXPECT_EQ(semResposta, 0) << "a janela principal não respondeu em " << semResposta
-                                          << " de " << perguntas << " vezes";
+                EXPECT_EQ(semResposta, 0) << "a janela principal não respondeu em " << semResposta << " de "
+                                          << perguntas << " vezes";
                 return *caixa;
             }
             if (::GetTickCount() - inicio > esperaMs) {
@@ -99,8 +99,7 @@ TEST_P(ArquivoDeVersaoDeUmServidorRuim, DaOAvisoNoLimiteComAJanelaRespondendo) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ArquivoDeVersaoDeUmServidorRuim,
-    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0,
-                                   "o servidor não respondeu em 3 s"},
+    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0, "o servidor não respondeu em 3 s"},
                       ServidorRuim{"ParadoAposOsCabecalhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ParadoNoMeio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000, 10, "quarvo.ver: "}),
@@ -324,12 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   Resposta::Sim,
                   {"Download do instalador: HTTP 404", "o instalador não foi baixado"}},
-        CasoDoLog{
-            "InstaladorSemAssinatura",
-            "",
-            L"sem_assinatura",
-            Resposta::Sim,
-            {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confiável"}},
+        CasoDoLog{"InstaladorSemAssinatura",
+                  "",
+                  L"sem_assinatura",
+                  Resposta::Sim,
+                  {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confiável"}},
         CasoDoLog{"InstaladorDeRaizDesconhecida",
                   "",
                   L"raiz_desconhecida",

@@ -260,8 +260,7 @@ TEST(Regras, NomeArquivoSimples) {
 }
 
 TEST(Textos, TextoPergunta) {
-    const std::wstring inicio =
-        L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
+    const std::wstring inicio = L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
     ASSERT_EQ(inicio.size(), 69u);
 
     EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
@@ -274,6 +273,22 @@ TEST(Textos, TextoPergunta) {
         EXPECT_EQ(texto.substr(0, 69), inicio);
         EXPECT_EQ(texto.substr(69), versao + L"\r\rDeseja atualizar agora?");
         EXPECT_EQ(texto.find(L'\n'), std::wstring::npos);
+    }
+}
+
+TEST(Regras, TempoLimite) {
+    struct Caso {
+        std::wstring valor;
+        std::uint32_t segundos;
+    };
+    const std::vector<Caso> casos = {
+        {L"1", 1},    {L"30", 30},   {L"0090", 90}, {L"3600", 3600}, {L"0", 0},   {L"3601", 0},
+        {L"9999", 0}, {L"10000", 0}, {L"", 0},      {L" 30", 0},     {L"30 ", 0}, {L"30s", 0},
+        {L"-5", 0},   {L"+5", 0},    {L"1e3", 0},   {L"٣٠", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.valor.begin(), c.valor.end()));
+        EXPECT_EQ(uRegras::TempoLimite(c.valor), c.segundos);
     }
 }
 
