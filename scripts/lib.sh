@@ -8,12 +8,8 @@
 # record a failed step and go on to the next one.
 
 ZVR_SCRIPTS=$(realpath -m -- "$(dirname -- "${BASH_SOURCE[0]}")")
-ZVR_WINE=/usr/lib/wine/wine64
-ZVR_WINESERVER=/usr/lib/wine/wineserver
-# 32-bit wine and its qemu, fetched once by scripts/preparar-wine32 (see zvr_usar_wine32).
+# 32-bit wine and its qemu, fetched once by scripts/preparar-wine32 (see zvr_preparar_wine32).
 ZVR_WINE32_CACHE=$(realpath -m -- "$ZVR_SCRIPTS/../build/wine32")
-# DLLs copied into system32 of a new prefix before its first wineboot.
-ZVR_PREFIXO_DLLS=()
 # The test HTTPS servers' certificates, made once for every run of this checkout.
 ZVR_CERTIFICADOS_HTTPS=$(realpath -m -- "$ZVR_SCRIPTS/../build/certificados-https")
 
@@ -30,6 +26,7 @@ export ZVR_SESSAO
 ZVR_PID_XVFB=
 ZVR_PID_WINESERVER=
 ZVR_PREFIXO_WINESERVER=
+ZVR_WINE_DO_WINESERVER=
 ZVR_NGINX_PIDS=()
 ZVR_APT_ATUALIZADO=
 ZVR_BINFMT=

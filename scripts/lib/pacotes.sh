@@ -2,13 +2,14 @@
 # The Debian packages the build, the tests and the demo need. Sourced by scripts/lib.sh.
 
 # Everything the build, the tests and the demo need, all from Debian 12.
-# x11-utils brings xdpyinfo (is the display up?) and xwininfo (is the window there?).
+# x11-utils brings xdpyinfo (is the display up?) and xwininfo (is the window there?);
+# python3-pefile reads the built exes for scripts/verificar-exe (scripts/pe.py).
 ZVR_PACOTES=(
     cmake ninja-build g++ libgtest-dev googletest
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine64 libwine fonts-wine
     xvfb xauth x11-utils
-    nginx-light imagemagick osslsigncode openssl python3
+    nginx-light imagemagick osslsigncode openssl python3 python3-pefile
 )
 
 # --- Packages -------------------------------------------------------------------------------

@@ -1,7 +1,54 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2030,SC2031  # the prefix set-up keeps its environment in its subshell
-# Wine: the processes of a run, the prefixes, the wineserver, and 32-bit wine under
-# qemu-user. Sourced by scripts/lib.sh.
+# shellcheck disable=SC2034  # zvr_ambiente_wine, zvr_wine and zvr_wineserver set the caller's array
+# Wine: the two wines a run may use, the processes of a run, the prefixes, the wineserver,
+# and 32-bit wine under qemu-user. Sourced by scripts/lib.sh.
+
+# --- The two wines --------------------------------------------------------------------------
+
+# Every function here that starts wine is told which one:
+#   wine64  Debian's wine64 and its wineserver.
+#   wine32  the i386 wine that scripts/preparar-wine32 fetches into build/wine32, run by
+#           qemu-i386 (zvr_preparar_wine32 makes it runnable), with wine64's native
+#           wineserver. Its prefixes are 32-bit ones.
+
+# zvr_ambiente_wine WINE ARRAY: sets the caller's ARRAY to the VAR=VALUE settings that a
+# process running WINE needs in its environment (ctest too, when WINE is its emulator).
+zvr_ambiente_wine() {
+    local -n zvr_ambiente_saida=$2
+    case $1 in
+        wine64) zvr_ambiente_saida=() ;;
+        wine32) zvr_ambiente_saida=("QEMU_LD_PREFIX=$ZVR_WINE32_CACHE/raiz" WINEARCH=win32
+            WINESERVER=/usr/lib/wine/wineserver64) ;;
+        *)
+            zvr_msg "no wine called \"$1\" (wine64 or wine32)"
+            return 1 ;;
+    esac
+}
+
+# zvr_wine WINE ARRAY: sets the caller's ARRAY to the command that runs WINE, its environment
+# included: "${wine[@]}" wineboot.
+zvr_wine() {
+    local -n zvr_wine_saida=$2
+    local zvr_wine_ambiente
+    zvr_ambiente_wine "$1" zvr_wine_ambiente || return 1
+    case $1 in
+        wine64) zvr_wine_saida=(/usr/lib/wine/wine64) ;;
+        wine32) zvr_wine_saida=(env "${zvr_wine_ambiente[@]}" "$ZVR_WINE32_CACHE/raiz/usr/lib/wine/wine") ;;
+    esac
+}
+
+# zvr_wineserver WINE ARRAY: sets the caller's ARRAY to the command that runs WINE's wineserver.
+zvr_wineserver() {
+    local -n zvr_wineserver_saida=$2
+    case $1 in
+        wine64) zvr_wineserver_saida=(/usr/lib/wine/wineserver) ;;
+        wine32) zvr_wineserver_saida=(/usr/lib/wine/wineserver64) ;;
+        *)
+            zvr_msg "no wine called \"$1\" (wine64 or wine32)"
+            return 1 ;;
+    esac
+}
 
 # --- Processes ------------------------------------------------------------------------------
 
@@ -53,13 +100,15 @@ zvr_processos_wine_da_sessao() {
 
 # --- Wine prefix ----------------------------------------------------------------------------
 
-# zvr_preparar_prefixo DIR: makes the wine prefix once; a prefix without the stamp of a
-# finished set-up (interrupted, or made by an older version of this function) is made again.
-# A set-up that fails is tried once more with a fresh prefix (wineboot has been seen to hang
-# on a loaded machine); the message names the step that failed.
+# zvr_preparar_prefixo WINE DIR: makes the prefix of WINE (wine64 or wine32) once; a prefix
+# without the stamp of a finished set-up (interrupted, or made by an older version of this
+# function) is made again. A set-up that fails is tried once more with a fresh prefix
+# (wineboot has been seen to hang on a loaded machine); the message names the step that failed.
 zvr_preparar_prefixo() {
-    local prefixo selo log tentativa
-    prefixo=$(zvr_caminho_absoluto "$1")
+    local tipo=$1 prefixo selo log tentativa ambiente
+    # An unknown WINE stops here, before anything is removed.
+    zvr_ambiente_wine "$tipo" ambiente || return 1
+    prefixo=$(zvr_caminho_absoluto "$2")
     selo=$prefixo/.zvr-prefixo-pronto
     log=$prefixo.log
     if [[ -f $selo && $(<"$selo") == "$ZVR_PREFIXO_VERSAO" ]]; then
@@ -75,7 +124,7 @@ zvr_preparar_prefixo() {
         rm -rf -- "$prefixo"
         mkdir -p -- "$(dirname -- "$prefixo")"
         local inicio=$SECONDS
-        if zvr_fazer_prefixo "$prefixo" >"$log" 2>&1 </dev/null; then
+        if zvr_fazer_prefixo "$tipo" "$prefixo" >"$log" 2>&1 </dev/null; then
             echo "$ZVR_PREFIXO_VERSAO" >"$selo"
             zvr_msg "wine prefix ready in $((SECONDS - inicio)) s"
             return 0
@@ -86,47 +135,54 @@ zvr_preparar_prefixo() {
     return 1
 }
 
-# zvr_fazer_prefixo DIR: the set-up steps, each announced as "step: ..." in the output. Runs
-# in a subshell of its own: the prefix's environment stays there.
+# zvr_fazer_prefixo WINE DIR: the set-up steps, each announced as "step: ..." in the output.
+# Runs in a subshell of its own: the prefix's environment stays there.
 zvr_fazer_prefixo() (
-    local prefixo=$1
+    local tipo=$1 prefixo=$2 wine wineserver dlls=()
+    zvr_wine "$tipo" wine && zvr_wineserver "$tipo" wineserver || return 1
+    # 32-bit wine's user32 does not load without the i686 zlib1.dll in system32.
+    if [[ $tipo == wine32 ]]; then
+        dlls=("$ZVR_WINE32_CACHE/raiz/usr/i686-w64-mingw32/lib/zlib1.dll")
+    fi
     export WINEPREFIX=$prefixo WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
     # No display: the prefix is made the same way headless or not. Empty overrides for
     # mscoree and mshtml keep wineboot from offering to install Mono and Gecko.
     unset DISPLAY WAYLAND_DISPLAY
-    # DLLs the prefix's wine needs before it boots (32-bit wine: zlib1.dll).
+    # DLLs the prefix's wine needs before it boots.
     echo "step: system DLLs" && mkdir -p "$prefixo/drive_c/windows/system32" &&
-    { ((${#ZVR_PREFIXO_DLLS[@]} == 0)) || cp -- "${ZVR_PREFIXO_DLLS[@]}" "$prefixo/drive_c/windows/system32/"; } &&
-    echo "step: wineboot -i" && timeout 300 "$ZVR_WINE" wineboot -i &&
+    { ((${#dlls[@]} == 0)) || cp -- "${dlls[@]}" "$prefixo/drive_c/windows/system32/"; } &&
+    echo "step: wineboot -i" && timeout 300 "${wine[@]}" wineboot -i &&
     # Debian's wine does not find its own fonts; without them captions fall back to
     # DejaVu and the caption buttons draw as letters.
     echo "step: fonts" && mkdir -p "$prefixo/drive_c/windows/Fonts" &&
     cp /usr/share/wine/fonts/*.ttf "$prefixo/drive_c/windows/Fonts/" &&
     # Without a window manager, managed windows make MessageBox and DestroyWindow 2 s late.
     echo "step: unmanaged windows" &&
-    timeout 120 "$ZVR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f &&
+    timeout 120 "${wine[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f &&
     # A crash must end the program, not start winedbg and hang the test.
     echo "step: no debugger" &&
-    timeout 120 "$ZVR_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    timeout 120 "${wine[@]}" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Auto /t REG_SZ /d 0 /f &&
     # The registry is on disk once the wineserver of the set-up has gone.
-    echo "step: wineserver -w" && timeout 120 "$ZVR_WINESERVER" -w
+    echo "step: wineserver -w" && timeout 120 "${wineserver[@]}" -w
 )
 
-# zvr_iniciar_wineserver [LOG]: one persistent wineserver for the prefix in $WINEPREFIX, so that
-# each wine process starts in ~0.3 s instead of ~1.7 s.
+# zvr_iniciar_wineserver WINE [LOG]: one persistent wineserver of WINE (wine64 or wine32) for
+# the prefix in $WINEPREFIX, so that each wine process starts in ~0.3 s instead of ~1.7 s.
 zvr_iniciar_wineserver() {
-    local log=${1:-/dev/null} pid n
+    local tipo=$1 log=${2:-/dev/null} pid n wine wineserver
+    zvr_wine "$tipo" wine && zvr_wineserver "$tipo" wineserver || return 1
     if [[ -z ${WINEPREFIX:-} ]]; then
         zvr_msg "zvr_iniciar_wineserver: WINEPREFIX is not set"
         return 1
     fi
     export WINEPREFIX WINEDEBUG=-all
     # -f keeps it in the foreground, so that $! is the server itself.
-    "$ZVR_WINESERVER" -f -p </dev/null >>"$log" 2>&1 &
+    "${wineserver[@]}" -f -p </dev/null >>"$log" 2>&1 &
     pid=$!
     ZVR_PID_WINESERVER=$pid
     ZVR_PREFIXO_WINESERVER=$WINEPREFIX
+    ZVR_WINE_DO_WINESERVER=$tipo
     # Ready when its socket is in its working folder (the server folder of the prefix).
     for ((n = 0; n < 100; n++)); do
         [[ -S /proc/$pid/cwd/socket ]] && break
@@ -147,21 +203,22 @@ zvr_iniciar_wineserver() {
     # as the wineserver and keep the output of the process that started them. Started here,
     # they hold this log; started by the first test, they would hold ctest's pipe and ctest
     # would wait for them until its timeout.
-    "$ZVR_WINE" wineboot </dev/null >>"$log" 2>&1 || {
+    "${wine[@]}" wineboot </dev/null >>"$log" 2>&1 || {
         zvr_msg "wineboot failed in $WINEPREFIX"
         return 1
     }
 }
 
 zvr_parar_wineserver() {
-    local pid=$ZVR_PID_WINESERVER
+    local pid=$ZVR_PID_WINESERVER wineserver
     [[ -n $pid ]] || return 0
     ZVR_PID_WINESERVER=
+    zvr_wineserver "$ZVR_WINE_DO_WINESERVER" wineserver
     if zvr_vivo "$pid"; then
         # SIGTERM: it saves the registry before leaving.
         kill -TERM "$pid" 2>/dev/null
         if ! zvr_esperar_fim "$pid" 50; then
-            WINEPREFIX=$ZVR_PREFIXO_WINESERVER timeout 10 "$ZVR_WINESERVER" -k 2>/dev/null
+            WINEPREFIX=$ZVR_PREFIXO_WINESERVER timeout 10 "${wineserver[@]}" -k 2>/dev/null
             zvr_esperar_fim "$pid" 30 || kill -KILL "$pid" 2>/dev/null
         fi
     fi
@@ -226,27 +283,24 @@ zvr_remover_binfmt() {
     return 0
 }
 
-# zvr_usar_wine32: from here on this shell's wine is 32-bit: the packages fetched into
-# build/wine32 (first time about a minute), run by qemu-i386, with wine64's native
-# wineserver. Prefixes made after this are 32-bit ones and get the i686 zlib1.dll, without
-# which user32 does not load.
-zvr_usar_wine32() {
-    local raiz=$ZVR_WINE32_CACHE/raiz versao servidor numero
+# zvr_preparar_wine32: makes wine32 runnable: the packages fetched into build/wine32 (first
+# time about a minute), and the binfmt_misc entry that hands them to qemu-i386. Checks that
+# it starts and matches wine64's native wineserver.
+zvr_preparar_wine32() {
+    local versao servidor numero wine wineserver
     bash "$ZVR_SCRIPTS/preparar-wine32" "$ZVR_WINE32_CACHE" || {
         zvr_msg "32-bit wine could not be fetched from the machine's apt archives"
         return 1
     }
     zvr_registrar_binfmt "$ZVR_WINE32_CACHE/qemu-i386" || return 1
-    export QEMU_LD_PREFIX=$raiz WINEARCH=win32 WINESERVER=/usr/lib/wine/wineserver64
-    ZVR_WINE=$raiz/usr/lib/wine/wine
-    ZVR_WINESERVER=$WINESERVER
-    ZVR_PREFIXO_DLLS=("$raiz/usr/i686-w64-mingw32/lib/zlib1.dll")
-    if ! versao=$(timeout 60 "$ZVR_WINE" --version 2>&1); then
+    zvr_wine wine32 wine
+    zvr_wineserver wine32 wineserver
+    if ! versao=$(timeout 60 "${wine[@]}" --version 2>&1); then
         zvr_msg "32-bit wine does not start under qemu-i386: $versao"
         return 1
     fi
     # The emulated wine talks to the native wineserver: their versions must match.
-    servidor=$("$ZVR_WINESERVER" --version 2>&1)
+    servidor=$("${wineserver[@]}" --version 2>&1)
     numero=${versao%% *}
     if [[ $servidor != "Wine ${numero#wine-}" ]]; then
         zvr_msg "32-bit $versao does not match the native wineserver ($servidor)"
