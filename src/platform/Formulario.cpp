@@ -101,7 +101,7 @@ void TForm::RestaurarFoco() {
         !::IsWindowVisible(alvo)) {
         alvo = ::GetNextDlgTabItem(Handle(), /*hCtl*/ nullptr, FALSE);
     }
-    if (alvo != nullptr) ::SetFocus(alvo);
+    ::SetFocus(alvo != nullptr ? alvo : Handle());
 }
 
 void TForm::Hide() {

@@ -231,6 +231,22 @@ TEST_F(Acessibilidade, BarraLidaEAnunciadaComoBarraDeProgressoEDesligadaQuandoSo
     EXPECT_EQ(ouvinte.DeOutras(), 0) << "eventos de valor de outras janelas";
 }
 
+TEST_F(Acessibilidade, EnterNaJanelaDeDownloadCancela) {
+    ServidorComVersao(ArquivoVersao("2.5.1", Url() + "/lento/zvr"));
+    InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const HWND janela = JanelaDownload();
+    ASSERT_NE(janela, nullptr);
+    const HWND cancelar = Filho(janela, L"Cancelar");
+    ASSERT_EQ(EsperarFoco(janela, cancelar), cancelar);
+    Tecla(cancelar, VK_RETURN);
+    EsperarFimComSaidaZero(5000);
+    EXPECT_TRUE(Instaladores().empty());
+    ::Sleep(300);
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+}
+
 TEST_F(Acessibilidade, TecladoNaJanelaPrincipal) {
     // No settings: each check ends in an error box, and the window stays.
     Iniciar();
