@@ -15,7 +15,8 @@ int proximoId = 1000;
 void TBitBtn::CriarJanela(HWND hwndPai) {
     if (Id == 0) Id = proximoId++;
     const HWND hwnd = ::CreateWindowExW(
-        0, L"BUTTON", sCaption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+        0, L"BUTTON", sCaption_.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 0, 0, 0,
         hwndPai, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)), ::GetModuleHandleW(nullptr),
         /*lpParam*/ nullptr);
     if (hwnd == nullptr) {

@@ -18,6 +18,9 @@ public:
     // The control ID of the button's window; 0 gives it one of its own.
     int Id = 0;
 
+    // The default button of its window: drawn as such, pressed by Enter.
+    bool Default = false;
+
     const std::wstring& Caption() const noexcept { return sCaption_; }
 
     void CriarJanela(HWND hwndPai) override;

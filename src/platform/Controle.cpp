@@ -33,15 +33,28 @@ Fonte CriarFonte(const TFont& fonte, UINT dpi) {
     return nova;
 }
 
+bool AltoContraste() noexcept {
+    HIGHCONTRASTW contraste{};
+    contraste.cbSize = sizeof contraste;
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contraste, &contraste, 0) &&
+           (contraste.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 TControl::TControl(TContainer* parent, int left, int top, int width, int height)
     : Left(left), Top(top), Width(width), Height(height), parent_(parent) {
     if (parent_ != nullptr) parent_->Adicionar(this);
 }
 
 COLORREF TControl::CorDeFundo() const {
+    if (AltoContraste()) return ::GetSysColor(COLOR_WINDOW);
     if (Color != clNenhuma) return Color;
     if (parent_ != nullptr) return parent_->CorDeFundo();
     return ::GetSysColor(COLOR_BTNFACE);
+}
+
+COLORREF TControl::CorDoTexto() const {
+    if (AltoContraste()) return ::GetSysColor(COLOR_WINDOWTEXT);
+    return Font.Color != clNenhuma ? Font.Color : ::GetSysColor(COLOR_BTNTEXT);
 }
 
 SIZE TControl::TamanhoEmPixels(UINT dpi) const {
@@ -169,8 +182,11 @@ bool TCustomControl::WMSetCursor(HWND hwndAlvo, UINT areaAtingida) {
 bool TCustomControl::WMCommand(WPARAM wParam, LPARAM lParam) {
     const auto hwndFilho = reinterpret_cast<HWND>(lParam);
     if (hwndFilho == nullptr || HIWORD(wParam) != BN_CLICKED) return false;
+    // From the button's parent, or from IsDialogMessage to the form (Enter on a button
+    // inside a panel).
+    if (!::IsChild(Handle(), hwndFilho)) return false;
     auto* filho = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwndFilho, GWLP_USERDATA));
-    if (filho == nullptr || filho->Parent() != this) return false;
+    if (filho == nullptr) return false;
     filho->Clique();
     return true;
 }
@@ -181,7 +197,6 @@ void TContainer::CriarFilhos() {
 
 void TContainer::AplicarEscala(UINT dpi, const RECT& posicao) {
     TCustomControl::AplicarEscala(dpi, posicao);
-    pincelFundo_.reset(::CreateSolidBrush(CorDeFundo()));
     PosicionarFilhos(dpi, posicao.right - posicao.left, posicao.bottom - posicao.top);
 }
 
@@ -214,10 +229,15 @@ void TContainer::PosicionarFilhos(UINT dpi, int larguraCliente, int alturaClient
 LRESULT TContainer::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CTLCOLORBTN:
-        case WM_CTLCOLORSTATIC:
-            // System controls on us draw their corners in our colour.
-            ::SetBkColor(reinterpret_cast<HDC>(wParam), CorDeFundo());
-            return reinterpret_cast<LRESULT>(pincelFundo_.get());
+        case WM_CTLCOLORSTATIC: {
+            // System controls on us draw their corners in our colour, as it is now (high
+            // contrast may have changed it): the DC's own brush, so none is kept.
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            const COLORREF cor = CorDeFundo();
+            ::SetBkColor(dc, cor);
+            ::SetDCBrushColor(dc, cor);
+            return reinterpret_cast<LRESULT>(::GetStockObject(DC_BRUSH));
+        }
         default:
             return TCustomControl::Mensagem(msg, wParam, lParam);
     }

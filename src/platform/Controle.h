@@ -35,6 +35,10 @@ struct TFont {
 // A font for the given DPI.
 Fonte CriarFonte(const TFont& fonte, UINT dpi);
 
+// Whether the system's high-contrast setting is on: our controls then draw in the system's
+// window, text and highlight colours instead of their own (pictures stay as they are).
+bool AltoContraste() noexcept;
+
 class TControl {
 public:
     // Places the control in its parent, at Left/Top with Width/Height, all at 96 dpi.
@@ -52,8 +56,9 @@ public:
     COLORREF Color = clNenhuma;  // background; clNenhuma takes the parent's
     LPCWSTR Cursor = nullptr;    // the control's own mouse pointer (IDC_*), or the arrow
 
-    // The background colour actually drawn.
+    // The background and text colours actually drawn.
     COLORREF CorDeFundo() const;
+    COLORREF CorDoTexto() const;
 
     // Creates the control's window (and its children's) under hwndPai.
     virtual void CriarJanela(HWND hwndPai) = 0;
@@ -129,7 +134,6 @@ protected:
 
 private:
     std::vector<TControl*> filhos_;
-    Pincel pincelFundo_;  // for the colour messages of system controls
 };
 
 }  // namespace plataforma

@@ -18,6 +18,13 @@ DWORD Estilo(BotoesDoTitulo icones) {
 
 constexpr DWORD EstiloEx = WS_EX_CONTROLPARENT;
 
+// The button created as the default.
+BOOL CALLBACK AcharBotaoPadrao(HWND filho, LPARAM id) noexcept {
+    if ((::SendMessageW(filho, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) == 0) return TRUE;
+    *reinterpret_cast<int*>(id) = ::GetDlgCtrlID(filho);
+    return FALSE;
+}
+
 }  // namespace
 
 TForm::TForm(std::wstring sCaption, int clientWidth96, int clientHeight96, BotoesDoTitulo icones)
@@ -47,6 +54,7 @@ void TForm::CriarJanela(HWND hwndDono) {
     janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT));
     CriarFilhos();
+    ::EnumChildWindows(Handle(), AcharBotaoPadrao, reinterpret_cast<LPARAM>(&idPadrao_));
     Dimensionar(DpiDaJanela(Handle()), /*sugestao*/ nullptr);
 }
 
@@ -84,9 +92,16 @@ void TForm::Dimensionar(UINT dpi, const RECT* sugestao) {
 void TForm::Show() {
     ::ShowWindow(Handle(), SW_SHOW);
     ::UpdateWindow(Handle());
-    if (const HWND primeiro = ::GetNextDlgTabItem(Handle(), /*hCtl*/ nullptr, FALSE)) {
-        ::SetFocus(primeiro);
+    RestaurarFoco();
+}
+
+void TForm::RestaurarFoco() {
+    HWND alvo = foco_;
+    if (alvo == nullptr || !::IsChild(Handle(), alvo) || !::IsWindowEnabled(alvo) ||
+        !::IsWindowVisible(alvo)) {
+        alvo = ::GetNextDlgTabItem(Handle(), /*hCtl*/ nullptr, FALSE);
     }
+    ::SetFocus(alvo != nullptr ? alvo : Handle());
 }
 
 void TForm::Hide() {
@@ -119,6 +134,31 @@ LRESULT TForm::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             Dimensionar(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_ACTIVATE:
+            // As in a dialog: the focus leaves with the window and comes back to the
+            // control that had it (the first one the first time).
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND foco = ::GetFocus();
+                if (foco != nullptr && ::IsChild(Handle(), foco)) foco_ = foco;
+            } else if (HIWORD(wParam) == 0) {
+                RestaurarFoco();
+            }
+            return 0;
+        case DM_GETDEFID:
+            // Kept by the window, as a dialog does: the keyboard's moves change the
+            // buttons' styles, not which one Enter presses.
+            return idPadrao_ != 0 ? MAKELRESULT(idPadrao_, DC_HASDEFID) : 0;
+        case DM_SETDEFID:
+            idPadrao_ = static_cast<int>(wParam);
+            return TRUE;
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            // High contrast turned on or off, or other system colours: every control of the
+            // window draws again in the colours now in force.
+            if (msg == WM_SYSCOLORCHANGE || wParam == SPI_SETHIGHCONTRAST) {
+                ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
+            return TContainer::Mensagem(msg, wParam, lParam);
         default:
             return TContainer::Mensagem(msg, wParam, lParam);
     }

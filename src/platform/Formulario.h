@@ -46,10 +46,13 @@ protected:
 private:
     void CriarJanela(HWND hwndPai) override;
     void Dimensionar(UINT dpi, const RECT* sugestao);
+    void RestaurarFoco();
 
     std::wstring sCaption_;
     BotoesDoTitulo icones_;
     Janela janela_;
+    HWND foco_ = nullptr;  // the control that had the focus when the window was left
+    int idPadrao_ = 0;     // the default button's ID, which Enter presses; 0: none
 };
 
 }  // namespace plataforma

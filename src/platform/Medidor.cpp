@@ -1,4 +1,5 @@
-// The gauge repaints only when the percentage it shows changes.
+// The gauge repaints, and tells assistive technology, only when the percentage it shows
+// changes.
 #include "platform/Medidor.h"
 
 #include <string>
@@ -6,8 +7,13 @@
 #include "platform/Escala.h"
 #include "platform/Numeros.h"
 #include "platform/Pintura.h"
+#include "platform/Rotulo.h"
 
 namespace plataforma {
+
+TGauge::~TGauge() {
+    if (acessivel_) acessivel_->Desligar();
+}
 
 void TGauge::SetMaxValue(int valor) {
     const int antes = PercentDone();
@@ -24,8 +30,12 @@ void TGauge::SetProgress(int valor) {
 void TGauge::Mudou(int percentualAnterior) {
     if (PercentDone() == percentualAnterior || Handle() == nullptr) return;
     ++atualizacoes_;
-    // The window text carries the percentage too, for screen readers and test tools.
-    ::SetWindowTextW(Handle(), TextoPercentual().c_str());
+    // The window text carries the percentage too, for test and support tools.
+    const std::wstring sTexto = TextoPercentual();
+    ::SetWindowTextW(Handle(), sTexto.c_str());
+    if (acessivel_) acessivel_->DefinirValor(sTexto);
+    // A screen reader announces the new value.
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     Invalidar();
 }
 
@@ -33,13 +43,43 @@ void TGauge::CriarJanela(HWND hwndPai) {
     CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, TextoPercentual(), hwndPai, 0, 0, 0, 0);
 }
 
+LRESULT TGauge::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_GETOBJECT:
+            // The object id is 32 bits, however the message widened it.
+            if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+                if (const LRESULT resposta = ObjetoParaLeitor(wParam)) return resposta;
+            }
+            break;
+        case WM_NCDESTROY:
+            if (acessivel_) acessivel_->Desligar();
+            break;
+        default:
+            break;
+    }
+    return TCustomControl::Mensagem(msg, wParam, lParam);
+}
+
+LRESULT TGauge::ObjetoParaLeitor(WPARAM wParam) {
+    if (!acessivel_) {
+        auto novo = ObjetoAcessivel::Criar(Handle(), ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY);
+        if (!novo) return 0;  // the standard object answers instead
+        if (Rotulo != nullptr) novo->DefinirNome(Rotulo->Caption());
+        novo->DefinirValor(TextoPercentual());
+        acessivel_ = std::move(novo);
+    }
+    return acessivel_->Responder(wParam);
+}
+
 std::wstring TGauge::TextoPercentual() const {
     return Decimal(PercentDone()) + L"%";
 }
 
 void TGauge::Paint(HDC dc, const RECT& cliente) {
-    // A one-pixel frame, the white track, and the filled part in the selection colour.
-    Preencher(dc, cliente, ::GetSysColor(COLOR_BTNSHADOW));
+    // A one-pixel frame, the track, and the filled part in the selection colour; with high
+    // contrast the frame is in the text colour, so that the bar's edge shows.
+    const bool contraste = AltoContraste();
+    Preencher(dc, cliente, ::GetSysColor(contraste ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW));
     RECT trilho = cliente;
     const int borda = Escalar(1, DpiAtual());
     ::InflateRect(&trilho, -borda, -borda);

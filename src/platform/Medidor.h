@@ -1,16 +1,24 @@
-// The percentage gauge: a horizontal bar with the percentage written on it.
+// The percentage gauge: a horizontal bar with the percentage written on it. To assistive
+// technology it is a progress bar named by its label, whose value is the percentage shown.
 #pragma once
 
 #include <string>
 
+#include "platform/Acessivel.h"
 #include "platform/Controle.h"
 #include "platform/ModeloMedidor.h"
 
 namespace plataforma {
 
+class TLabel;
+
 class TGauge : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
+    ~TGauge() override;
+
+    // The label that says what progresses: its text is the bar's name to a screen reader.
+    const TLabel* Rotulo = nullptr;
 
     int MinValue() const noexcept { return modelo_.Minimo(); }
     int MaxValue() const noexcept { return modelo_.Maximo(); }
@@ -29,14 +37,17 @@ public:
     void CriarJanela(HWND hwndPai) override;
 
 protected:
+    LRESULT Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc, const RECT& cliente) override;
 
 private:
     void Mudou(int percentualAnterior);
     std::wstring TextoPercentual() const;
+    LRESULT ObjetoParaLeitor(WPARAM wParam);
 
     ModeloMedidor modelo_;
     int atualizacoes_ = 0;
+    ComPtr<ObjetoAcessivel> acessivel_;  // made when assistive technology first asks
 };
 
 }  // namespace plataforma

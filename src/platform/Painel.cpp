@@ -10,8 +10,10 @@ namespace {
 
 void DesenharChanfro(HDC dc, RECT& r, TBevelCut corte, int espessura) {
     if (corte == TBevelCut::bvNone) return;
-    const COLORREF claro = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-    const COLORREF escuro = ::GetSysColor(COLOR_BTNSHADOW);
+    // With high contrast a bevel is a plain line in the text colour.
+    const bool contraste = AltoContraste();
+    const COLORREF claro = ::GetSysColor(contraste ? COLOR_WINDOWTEXT : COLOR_BTNHIGHLIGHT);
+    const COLORREF escuro = ::GetSysColor(contraste ? COLOR_WINDOWTEXT : COLOR_BTNSHADOW);
     const COLORREF cima = corte == TBevelCut::bvRaised ? claro : escuro;
     const COLORREF baixo = corte == TBevelCut::bvRaised ? escuro : claro;
     for (int i = 0; i < espessura; ++i) {

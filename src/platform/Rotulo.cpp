@@ -26,7 +26,7 @@ void TLabel::Paint(HDC dc, const RECT& cliente) {
     Preencher(dc, cliente, CorDeFundo());
     SelecaoEscopo selecao(dc, FonteAtual());
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, Font.Color != clNenhuma ? Font.Color : ::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(dc, CorDoTexto());
     ::TextOutW(dc, 0, 0, sCaption_.c_str(), static_cast<int>(sCaption_.size()));
 }
 

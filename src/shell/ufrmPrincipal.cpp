@@ -28,6 +28,7 @@ TfrmPrincipal::TfrmPrincipal()
     Label2.Font.Underline = true;
     Label2.Cursor = IDC_HAND;
 
+    BitBtn1.Default = true;  // Enter checks, wherever the focus is
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     Criar();
 }

@@ -39,6 +39,11 @@ TfrmAtualizacao::TfrmAtualizacao()
     Panel4.BevelInner = TBevelCut::bvRaised;
     Panel4.BevelOuter = TBevelCut::bvLowered;
 
+    // A screen reader names the bar by the label above it.
+    Gauge1.Rotulo = &Label1;
+
+    // Cancel is the one thing to press: it has the focus, and Enter, Space and Esc press it.
+    BitBtn1.Default = true;
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     Criar();
 }
