@@ -92,6 +92,24 @@ VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_
 enum class UrlPublicavel { Aceita, Esquema, Caracteres, Maiusculas, InstaladorFixo };
 UrlPublicavel AvaliarUrlPublicada(std::wstring_view sUrl);
 
+// The publisher's check of the program's name, which names both files (--programa, the
+// client's FILE): the client takes the last three characters off whatever it is given, so
+// only a plain "<name>.exe" gives the files a client asks for; spaces at either end are
+// trimmed from FILE by the client but not from the publisher's name; letters beyond ASCII
+// are read in each customer's own code page.
+enum class ProgramaPublicavel { Aceito, Vazio, Espacos, Caracteres, SemExe, ForaDoAscii };
+ProgramaPublicavel AvaliarProgramaPublicado(std::wstring_view sPrograma);
+
+// The usual order of dotted version numbers: part by part, a part's leading digits by
+// their value, then what follows them as text (ASCII case ignored; none sorts first), a
+// missing part as "0". Negative, zero or positive as a is lower, the same or higher than b:
+// "1.10" > "1.9", "1.0" == "1.0.0", "2.5.1b" > "2.5.1".
+int CompararVersoes(std::wstring_view a, std::wstring_view b);
+
+// The number of one-character insertions, deletions, replacements and swaps of two
+// neighbours that turn a into b: how close a mistyped option is to a real one.
+std::size_t DistanciaEdicao(std::wstring_view a, std::wstring_view b);
+
 // Whether the location is an http or https address (any case) with a host.
 bool EnderecoHttp(std::wstring_view sUrl);
 
