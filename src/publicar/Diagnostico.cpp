@@ -62,6 +62,7 @@ public:
                 : L"um cliente com estas configurações não receberia a atualização: "
                   L"falha no passo " +
                       Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
+        if (falha != nullptr) EscreverErro(L"ZVRPublicar: " + sVeredito);
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
         } else {
@@ -151,19 +152,26 @@ std::wstring Explicacao(std::int32_t hr) {
     }
 }
 
-// A transfer as the client makes it. The step is ✓ when the whole resource arrived.
+// A transfer as the client makes it. The step is ✓ when the whole resource arrived; a 404
+// is told with sSe404, what to do about it.
 bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
-            const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t) {
+            const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t,
+            const std::wstring& sSe404) {
     TDownLoadURL download;
     download.URL = sUrl;
     download.Filename = sDestino;
     download.Limites = limites;
     std::wstring sErro;
-    try {
-        download.ExecuteTarget();
-    } catch (...) {
-        sErro = MensagemDaExcecaoAtual();
-        ApagarArquivo(sDestino);
+    {
+        LinhaDeProgresso progresso(sTitulo);
+        download.OnDownloadProgress = [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&,
+                                                   bool&) { progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados()); };
+        try {
+            download.ExecuteTarget();
+        } catch (...) {
+            sErro = MensagemDaExcecaoAtual();
+            ApagarArquivo(sDestino);
+        }
     }
     t = download.Resultado();
     std::wstring sMotivo = MotivoDaFalha(t);
@@ -171,6 +179,7 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
+    if (t.statusHttp == 404) sMotivo += L"; " + sSe404;
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto +=
         L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
@@ -233,12 +242,19 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
 }
 
 // Line 1: its label and the installers' location.
-bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
+bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, std::string_view inicio) {
     const std::wstring sTitulo = L"Linha 1";
     const std::wstring sRotulo = oferta.sLinha1.substr(0, uRegras::kRotuloUrl.size());
+    const std::wstring kRefazer = L"gere-o de novo com ZVRPublicar publicar e copie-o para o servidor";
     std::wstring sTexto;
     bool ok = false;
-    if (!uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
+    if (inicio.empty()) {
+        sTexto = L"o arquivo de versão está vazio: o cliente não ofereceria nada; " + kRefazer;
+    } else if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) {
+        sTexto = L"o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; "
+                 L"o cliente a leria como parte do rótulo \"URL=\" e usaria " +
+                 Aspas(oferta.sLocal) + L"; grave-o sem BOM (ANSI) ou " + kRefazer;
+    } else if (!uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
         sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
                  L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
     } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
@@ -314,7 +330,9 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
     Transferencia t;
     if (!Baixar(relatorio, "download_versao", L"Download do arquivo de versão", sUrlVersao, sCopia,
-                limitesVersao, t)) {
+                limitesVersao, t,
+                L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar "
+                L"publicar foi copiada para lá")) {
         return relatorio.Concluir(L"");
     }
 
@@ -334,7 +352,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"tipo", TextoJson(t.cabecalhos.sTipo)}};
 
     const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sCopia, uRegras::Radical(c.sArquivo));
-    if (!ConferirLinha1(relatorio, oferta) || !ConferirLinha2(relatorio, oferta, sPastaCliente)) {
+    if (!ConferirLinha1(relatorio, oferta, inicio) || !ConferirLinha2(relatorio, oferta, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
 
@@ -346,7 +364,9 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
 
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
     if (!Baixar(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
-                sInstalador, c.limites, t)) {
+                sInstalador, c.limites, t,
+                L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de "
+                L"versão), com o nome que ZVRPublicar publicar lhe deu")) {
         return relatorio.Concluir(L"");
     }
 

@@ -1,5 +1,6 @@
 // ZVRPublicar verificar against servers that are right and wrong: each wrong one is named
-// by the step a client would fail at, with a non-zero exit; the right one gets the verdict.
+// by the step a client would fail at, with a non-zero exit and the verdict on the standard
+// error; the right one gets the verdict and an empty standard error.
 #include <shlobj.h>
 
 #include "e2e/Cenario.h"
@@ -26,7 +27,7 @@ std::vector<std::wstring> PastasTemporarias() {
 struct CasoDoutor {
     const char* id;
     const char* host;           // HOST for --host; see Trocar for its marks
-    const char* arquivoVersao;  // put at zvr/quarvo.ver; empty: none
+    const char* arquivoVersao;  // put at zvr/quarvo.ver; "": none; "{vazio}": an empty file
     const wchar_t* instalador;  // the test installer at zvr/quarvo_2_5_1.exe; nullptr: none
     const char* linha;          // the line that must be there
     const char* falha;          // the failed step's id in the JSON; nullptr: none
@@ -60,7 +61,11 @@ protected:
 
 TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     const CasoDoutor& c = GetParam();
-    if (*c.arquivoVersao != '\0') NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
+    if (std::string(c.arquivoVersao) == "{vazio}") {
+        NoServidor("zvr/quarvo.ver", "");
+    } else if (*c.arquivoVersao != '\0') {
+        NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
+    }
     if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
     const std::wstring sHost = W(Trocar(c.host));
 
@@ -77,8 +82,13 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
                   std::string::npos)
             << texto.sTexto;
         EXPECT_EQ(texto.sTexto.find("\xe2\x9c\x93", x), std::string::npos) << texto.sTexto;
+        EXPECT_NE(texto.sErro.find("ZVRPublicar: um cliente com estas configura\xc3\xa7\xc3\xb5"
+                                   "es n\xc3\xa3o receberia a atualiza\xc3\xa7\xc3\xa3o: falha no passo"),
+                  std::string::npos)
+            << texto.sErro;
     } else {
         EXPECT_EQ(x, std::string::npos) << texto.sTexto;
+        EXPECT_EQ(texto.sErro, "");
     }
 
     const SaidaConsole json = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost, L"--json"});
@@ -89,6 +99,9 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     EXPECT_NE(json.sTexto.find(sFalha), std::string::npos) << json.sTexto;
     EXPECT_NE(json.sTexto.find(c.falha == nullptr ? "\"ok\":true" : "\"ok\":false"), std::string::npos)
         << json.sTexto;
+    // One object on one line; the reason of a failure beside it, on the standard error.
+    EXPECT_EQ(json.sTexto.find('\n'), json.sTexto.size() - 1) << json.sTexto;
+    EXPECT_EQ(json.sErro.empty(), c.falha == nullptr) << json.sErro;
 
     EXPECT_TRUE(PastasTemporarias().empty()) << Utf8(PastasTemporarias().front());
     EXPECT_TRUE(NoCache(L"quarvo").empty()) << Utf8(NoCache(L"quarvo").front());
@@ -102,7 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "es receberia a vers\xc3\xa3o 2.5.1",
                    nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
-                   "\xe2\x9c\x97 Download do arquivo de vers\xc3\xa3o: HTTP 404", "download_versao"},
+                   "c\xc3\xb3digo HTTP 404; o arquivo n\xc3\xa3o est\xc3\xa1 nesse endere\xc3\xa7o: confira o HOST e se a pasta "
+                   "preparada por ZVRPublicar publicar foi copiada para l\xc3\xa1",
+                   "download_versao"},
+        CasoDoutor{"ArquivoDeVersaoVazio", "{servidor}/zvr", "{vazio}", nullptr,
+                   "\xe2\x9c\x97 Linha 1: o arquivo de vers\xc3\xa3o est\xc3\xa1 vazio: o cliente n\xc3\xa3o "
+                   "ofereceria nada; gere-o de novo com ZVRPublicar publicar e copie-o para o servidor",
+                   "linha1"},
+        CasoDoutor{"MarcaDeOrdemDeBytes", "{servidor}/zvr", "\xEF\xBB\xBFURL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"assinado",
+                   "\xe2\x9c\x97 Linha 1: o arquivo de vers\xc3\xa3o come\xc3\xa7"
+                   "a com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; o cliente a leria como parte "
+                   "do r\xc3\xb3tulo \"URL=\" e usaria \"",
+                   "linha1"},
         CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
                    "\xe2\x9c\x97 Conte\xc3\xba"
                    "do: o servidor enviou uma p\xc3\xa1gina HTML (tipo text/html",
@@ -126,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                    L"assinado", "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o",
                    "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
-                   "\xe2\x9c\x97 Download do instalador: HTTP 404", "download_instalador"},
+                   "c\xc3\xb3digo HTTP 404; o instalador n\xc3\xa3o est\xc3\xa1 no endere\xc3\xa7o da linha 1: copie-o para o servidor "
+                   "(antes do arquivo de vers\xc3\xa3o), com o nome que ZVRPublicar publicar lhe deu",
+                   "download_instalador"},
         CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr",
                    "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr, "1000 de 100000 bytes",
                    "download_instalador"},
