@@ -57,8 +57,9 @@ void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
 
 namespace {
 
-// "12,3 MB"
-std::wstring Megabytes(std::uint64_t bytes) {
+// "340 KB" below a megabyte, "12,3 MB" from there on.
+std::wstring Tamanho(std::uint64_t bytes) {
+    if (bytes < 1024 * 1024) return plataforma::Decimal(bytes / 1024) + L" KB";
     const std::uint64_t decimos = bytes * 10 / (1024 * 1024);
     return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) + L" MB";
 }
@@ -80,10 +81,10 @@ void LinhaDeProgresso::Mostrar(std::uint64_t recebidos, std::uint64_t esperados)
     // A quick transfer shows nothing; a long one is redrawn four times a second.
     if (!ativa_ || agora - inicio_ < 1000 || agora - ultima_ < 250) return;
     ultima_ = agora;
-    std::wstring s = sTitulo_ + L": " + Megabytes(recebidos);
+    std::wstring s = sTitulo_ + L": " + Tamanho(recebidos);
     if (esperados > 0) {
         s +=
-            L" de " + Megabytes(esperados) + L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
+            L" de " + Tamanho(esperados) + L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
     }
     s += L", " + plataforma::Decimal((agora - inicio_) / 1000) + L" s";
     const std::size_t largura = s.size();

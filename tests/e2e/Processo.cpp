@@ -151,4 +151,67 @@ RECT RetanguloNoPai(HWND janela) {
     return r;
 }
 
+namespace {
+
+// The screen of the console this process is attached to, up to the cursor's line.
+std::wstring LerTela(HANDLE tela) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(tela, &info)) return {};
+    const DWORD largura = static_cast<DWORD>(info.dwSize.X);
+    std::wstring sTela;
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        std::wstring sLinha(largura, L' ');
+        DWORD lidos = 0;
+        ::ReadConsoleOutputCharacterW(tela, sLinha.data(), largura, COORD{0, y}, &lidos);
+        sLinha.resize(lidos);
+        while (!sLinha.empty() && sLinha.back() == L' ') sLinha.pop_back();
+        sTela += sLinha + L"\n";
+    }
+    return sTela;
+}
+
+}  // namespace
+
+TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                                DWORD esperaMs) {
+    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
+    for (const auto& a : args) sLinha += L" \"" + a + L"\"";
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                          &inicio, &info)) {
+        throw std::runtime_error("iniciar " + Utf8(sLinha) + ": erro " + std::to_string(::GetLastError()));
+    }
+    ::CloseHandle(info.hThread);
+    TelasConsole resultado;
+    ::FreeConsole();
+    const ULONGLONG limite = ::GetTickCount64() + esperaMs;
+    // The program's console exists once it runs; attached, this process keeps it after the end.
+    while (!::AttachConsole(info.dwProcessId) && ::GetTickCount64() < limite) {
+        if (::WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0) break;
+    }
+    const HANDLE tela = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    bool terminou = false;
+    while (!terminou) {
+        terminou = ::WaitForSingleObject(info.hProcess, 20) == WAIT_OBJECT_0;
+        if (tela != INVALID_HANDLE_VALUE) {
+            const std::wstring sTela = LerTela(tela);
+            if (resultado.telas.empty() || resultado.telas.back() != sTela) resultado.telas.push_back(sTela);
+        }
+        if (!terminou && ::GetTickCount64() > limite) {
+            ::TerminateProcess(info.hProcess, 99);
+            ::WaitForSingleObject(info.hProcess, 5000);
+            ADD_FAILURE() << Utf8(sLinha) << " não terminou em " << esperaMs << " ms";
+            break;
+        }
+    }
+    if (tela != INVALID_HANDLE_VALUE) ::CloseHandle(tela);
+    ::FreeConsole();
+    ::GetExitCodeProcess(info.hProcess, &resultado.codigo);
+    ::CloseHandle(info.hProcess);
+    return resultado;
+}
+
 }  // namespace teste

@@ -54,6 +54,19 @@ struct SaidaConsole {
 SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
                              DWORD esperaMs = 60000, const std::wstring& sPasta = L"");
 
+// What a console program showed in a console of its own: the screen each time it changed
+// while the program ran (its lines, trailing blanks left out), and its exit code.
+struct TelasConsole {
+    DWORD codigo = 0;
+    std::vector<std::wstring> telas;
+};
+
+// Runs the exe named by sVariavel in a new console, its standard output and error both that
+// console, and reads the console's screen every few milliseconds until the program ends.
+// This process leaves its own console for the console of the program.
+TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                                DWORD esperaMs = 60000);
+
 // A click posted to a button: its handler may run a modal loop.
 void Pressionar(HWND botao);
 

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "es receberia a vers\xc3\xa3o 2.5.1",
                    nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
-                   "c\xc3\xb3digo HTTP 404; o arquivo n\xc3\xa3o est\xc3\xa1 nesse endere\xc3\xa7o: confira o HOST e se a pasta "
+                   "c\xc3\xb3" "digo HTTP 404; o arquivo n\xc3\xa3o est\xc3\xa1 nesse endere\xc3\xa7o: confira o HOST e se a pasta "
                    "preparada por ZVRPublicar publicar foi copiada para l\xc3\xa1",
                    "download_versao"},
         CasoDoutor{"ArquivoDeVersaoVazio", "{servidor}/zvr", "{vazio}", nullptr,
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                    L"assinado", "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o",
                    "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
-                   "c\xc3\xb3digo HTTP 404; o instalador n\xc3\xa3o est\xc3\xa1 no endere\xc3\xa7o da linha 1: copie-o para o servidor "
+                   "c\xc3\xb3" "digo HTTP 404; o instalador n\xc3\xa3o est\xc3\xa1 no endere\xc3\xa7o da linha 1: copie-o para o servidor "
                    "(antes do arquivo de vers\xc3\xa3o), com o nome que ZVRPublicar publicar lhe deu",
                    "download_instalador"},
         CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr",
@@ -164,6 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "o certificado HTTPS do servidor foi recusado", "download_versao"}),
     IdDoCaso<CasoDoutor>);
+
+class DoutorNumConsole : public Cenario {};
+
+// In a console, a long download shows how far it is on a line of the standard error, which
+// is gone when the step's own line comes. Into a pipe (the cases above) nothing of it shows.
+TEST_F(DoutorNumConsole, DownloadLongoMostraOProgresso) {
+    NoServidor("zvr/quarvo.ver", ComServidor("URL={servidor}/lento/zvr\r\nVERSAO=2.5.1\r\n"));
+    // About six seconds at the slow location's rate; not signed, so the check ends with ✗.
+    NoServidor("lento/zvr/quarvo_2_5_1.exe", std::string(300 * 1024, 'x'));
+    const TelasConsole r = ExecutarNumConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(Url()) + L"/zvr"});
+    EXPECT_EQ(r.codigo, 1u);
+    std::string sTelas;
+    bool progresso = false;
+    for (const std::wstring& sTela : r.telas) {
+        sTelas += Utf8(sTela) + "----\n";
+        if (sTela.find(L"Download do instalador: ") != std::wstring::npos &&
+            sTela.find(L" KB de 300 KB (") != std::wstring::npos)
+            progresso = true;
+    }
+    EXPECT_TRUE(progresso) << sTelas;
+    ASSERT_FALSE(r.telas.empty());
+    EXPECT_NE(r.telas.back().find(L"✓ Download do instalador: HTTP 200"), std::wstring::npos) << sTelas;
+    EXPECT_NE(r.telas.back().find(L"✗ Assinatura"), std::wstring::npos) << sTelas;
+    EXPECT_EQ(r.telas.back().find(L"KB de 300 KB"), std::wstring::npos) << sTelas;
+}
 
 }  // namespace
 }  // namespace teste
