@@ -320,7 +320,7 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
         }
     } else {
         r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
-                    L"nenhuma: ainda não há " + sArquivoVersao);
+                    L"nenhuma, ainda não há " + sArquivoVersao);
     }
 
     bool copiar = true;

@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoComando{"DizAVersaoQueSubstitui", Publicar30(), L"2.5.0", 0,
                     "\xe2\x9c\x93 Vers\xc3\xa3o anterior: \"2.5.0\", em {pasta}\\quarvo.ver", nullptr},
         CasoComando{"PrimeiraVersao", Publicar30(), nullptr, 0,
-                    "\xe2\x9c\x93 Vers\xc3\xa3o anterior: nenhuma: ainda n\xc3\xa3o h\xc3\xa1 {pasta}\\quarvo.ver",
+                    "\xe2\x9c\x93 Vers\xc3\xa3o anterior: nenhuma, ainda n\xc3\xa3o h\xc3\xa1 {pasta}\\quarvo.ver",
                     nullptr},
         CasoComando{"VersaoMenorAvisa", Publicar30(), L"3.0.1", 0,
                     "\xe2\x9a\xa0 Vers\xc3\xa3o: \"3.0\" n\xc3\xa3o \xc3\xa9 maior que \"3.0.1\", a "
@@ -439,6 +439,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoComando{"VerificarJsonComFalha", {L"verificar", L"--host", L"{url}", L"--json"}, nullptr, 1,
                     "\"falha\":\"download_versao\"", "n\xc3\xa3o receberia a atualiza\xc3\xa7\xc3\xa3o"}),
     IdDoCaso<CasoComando>);
+
+// A program name with a space: published, and found by the check the tool suggests.
+TEST_F(Publicacao, ProgramaComEspacoEncontradoPeloVerificar) {
+    const SaidaConsole saida = Publicar(L"2.5.1", L"assinado", {L"--programa", L"Meu Programa.exe"});
+    ASSERT_EQ(saida.codigo, 0u) << saida.sTexto << saida.sErro;
+    EXPECT_TRUE(Existe(Pasta() + L"\\meu programa_2_5_1.exe"));
+    const SaidaConsole doutor =
+        Ferramenta({L"verificar", L"--host", UrlPasta(), L"--programa", L"Meu Programa.exe"});
+    EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto << doutor.sErro;
+    EXPECT_NE(doutor.sTexto.find("receberia a vers\xc3\xa3o 2.5.1"), std::string::npos) << doutor.sTexto;
+}
 
 // --version tells the version resource of the exe itself.
 TEST_F(Publicacao, VersionDizAVersaoDoRecurso) {
