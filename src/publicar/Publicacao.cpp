@@ -110,10 +110,13 @@ void CriarPastas(const std::wstring& sPasta) {
 // Makes a file where the real run would make it, and removes it at once: what would stop
 // the real run stops this.
 void ProvarArquivo(const std::wstring& sCaminho) {
-    const HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0,
-                                              /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS,
-                                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                              /*hTemplateFile*/ nullptr));
+    // A leftover of an interrupted run is opened for writing, not replaced: nothing changes.
+    const bool sobra = ArquivoExiste(sCaminho);
+    const HandleArquivo arquivo(::CreateFileW(
+        sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0, /*lpSecurityAttributes*/ nullptr,
+        sobra ? OPEN_EXISTING : CREATE_NEW,
+        sobra ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+        /*hTemplateFile*/ nullptr));
     if (!arquivo) {
         const DWORD erro = ::GetLastError();
         LancarErroWin32(L"criar o arquivo " + sCaminho, erro);

@@ -259,6 +259,18 @@ TEST_F(Publicacao, InterrompidaEntreAsDuasGravacoesDeixaAVersaoAnterior) {
     // The version file's temporary copy cannot be made: the publish stops after the
     // installer is in place and before the version file is replaced.
     ASSERT_TRUE(::CreateDirectoryW((Pasta() + L"\\quarvo.ver.publicando").c_str(), nullptr));
+    // The simulation meets the same obstacle, and writes nothing.
+    const auto antes = Foto();
+    const SaidaConsole simulada = Publicar(L"2.5.1", L"assinado", {L"--simular"});
+    EXPECT_EQ(simulada.codigo, 1u) << simulada.sTexto;
+    EXPECT_NE(simulada.sTexto.find("\xe2\x9c\x97 Pasta: a publica\xc3\xa7\xc3\xa3o falharia: N\xc3\xa3o foi "
+                                   "poss\xc3\xadvel criar o arquivo " +
+                                   Utf8(Pasta()) + "\\quarvo.ver.publicando"),
+              std::string::npos)
+        << simulada.sTexto;
+    EXPECT_NE(simulada.sErro.find("Nada foi publicado."), std::string::npos) << simulada.sErro;
+    EXPECT_EQ(Foto(), antes);
+
     const SaidaConsole saida = Publicar(L"2.5.1");
     EXPECT_NE(saida.codigo, 0u) << saida.sTexto;
     EXPECT_TRUE(Existe(Pasta() + L"\\quarvo_2_5_1.exe"));
