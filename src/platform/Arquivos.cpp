@@ -22,6 +22,21 @@ bool DiretorioExiste(const std::wstring& sCaminho) {
     return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::wstring CaminhoCompleto(const std::wstring& sCaminho) {
+    if (sCaminho.empty()) return sCaminho;
+    std::wstring sCompleto(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(sCaminho.c_str(), static_cast<DWORD>(sCompleto.size()),
+                                           sCompleto.data(), nullptr);
+        if (n == 0) return sCaminho;
+        if (n < sCompleto.size()) {
+            sCompleto.resize(n);
+            return sCompleto;
+        }
+        sCompleto.resize(n);  // the size needed, terminator included
+    }
+}
+
 bool ApagarArquivo(const std::wstring& sCaminho) {
     return ::DeleteFileW(sCaminho.c_str()) != FALSE;
 }

@@ -10,6 +10,11 @@ namespace plataforma {
 bool ArquivoExiste(const std::wstring& sCaminho);
 bool DiretorioExiste(const std::wstring& sCaminho);
 
+// The path made absolute from the current folder (a bare name is a file there; some
+// calls, the INI functions among them, would look for it elsewhere); unchanged when it
+// cannot be.
+std::wstring CaminhoCompleto(const std::wstring& sCaminho);
+
 // Deletes a file; false (and no exception) when it could not be deleted.
 bool ApagarArquivo(const std::wstring& sCaminho);
 

@@ -3,19 +3,22 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
 
 namespace publicar {
 
 namespace {
 
-void EscreverEm(DWORD qual, std::wstring_view sTexto) {
+void EscreverEm(DWORD qual, std::wstring_view sTexto, bool fimDeLinha = true) {
     const HANDLE saida = ::GetStdHandle(qual);
     if (saida == nullptr || saida == INVALID_HANDLE_VALUE) return;
     std::wstring sLinha(sTexto);
-    sLinha += L"\r\n";
+    if (fimDeLinha) sLinha += L"\r\n";
     DWORD modo = 0;
     DWORD escritos = 0;
     if (::GetConsoleMode(saida, &modo)) {
@@ -42,6 +45,52 @@ void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto)
     s += L": ";
     s += sTexto;
     Escrever(s);
+}
+
+void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
+    std::wstring s = L"⚠ ";
+    s += sTitulo;
+    s += L": ";
+    s += sTexto;
+    Escrever(s);
+}
+
+namespace {
+
+// "340 KB" below a megabyte, "12,3 MB" from there on.
+std::wstring Tamanho(std::uint64_t bytes) {
+    if (bytes < 1024 * 1024) return plataforma::Decimal(bytes / 1024) + L" KB";
+    const std::uint64_t decimos = bytes * 10 / (1024 * 1024);
+    return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) + L" MB";
+}
+
+}  // namespace
+
+LinhaDeProgresso::LinhaDeProgresso(std::wstring sTitulo) : sTitulo_(std::move(sTitulo)) {
+    DWORD modo = 0;
+    ativa_ = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &modo) != FALSE;
+    inicio_ = ::GetTickCount64();
+}
+
+LinhaDeProgresso::~LinhaDeProgresso() {
+    if (largura_ > 0) EscreverEm(STD_ERROR_HANDLE, L"\r" + std::wstring(largura_, L' ') + L"\r", false);
+}
+
+void LinhaDeProgresso::Mostrar(std::uint64_t recebidos, std::uint64_t esperados) {
+    const std::uint64_t agora = ::GetTickCount64();
+    // A quick transfer shows nothing; a long one is redrawn four times a second.
+    if (!ativa_ || agora - inicio_ < 1000 || agora - ultima_ < 250) return;
+    ultima_ = agora;
+    std::wstring s = sTitulo_ + L": " + Tamanho(recebidos);
+    if (esperados > 0) {
+        s +=
+            L" de " + Tamanho(esperados) + L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
+    }
+    s += L", " + plataforma::Decimal((agora - inicio_) / 1000) + L" s";
+    const std::size_t largura = s.size();
+    if (largura < largura_) s += std::wstring(largura_ - largura, L' ');
+    largura_ = std::max(largura_, largura);
+    EscreverEm(STD_ERROR_HANDLE, L"\r" + s, false);
 }
 
 std::string TextoJson(std::wstring_view sTexto) {

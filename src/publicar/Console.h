@@ -2,6 +2,7 @@
 // one, so that ✓, ✗ and Portuguese letters arrive intact either way.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,30 @@ void EscreverErro(std::wstring_view sTexto);
 
 // A step's line: "✓ <sTitulo>: <sTexto>" or "✗ ...".
 void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto);
+
+// A step's warning line: "⚠ <sTitulo>: <sTexto>".
+void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto);
+
+// A line on the standard error that a long transfer is still running, rewritten in place a
+// few times a second from its first second on and erased at the end. Only when the standard
+// error is a console: in a file or a pipe it would only clutter what is kept.
+class LinhaDeProgresso {
+public:
+    explicit LinhaDeProgresso(std::wstring sTitulo);
+    ~LinhaDeProgresso();
+    LinhaDeProgresso(const LinhaDeProgresso&) = delete;
+    LinhaDeProgresso& operator=(const LinhaDeProgresso&) = delete;
+
+    // esperados: the length announced, 0 when unknown.
+    void Mostrar(std::uint64_t recebidos, std::uint64_t esperados);
+
+private:
+    std::wstring sTitulo_;
+    bool ativa_ = false;
+    std::uint64_t inicio_ = 0;
+    std::uint64_t ultima_ = 0;
+    std::size_t largura_ = 0;  // of the line shown, to be covered when it is erased
+};
 
 // sTexto as a JSON string, quotes included, in UTF-8.
 std::string TextoJson(std::wstring_view sTexto);

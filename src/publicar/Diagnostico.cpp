@@ -58,6 +58,7 @@ public:
                 ? L"um cliente com estas configurações receberia a versão " + sVersao
                 : L"um cliente com estas configurações não receberia a atualização: falha no passo " +
                       Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
+        if (falha != nullptr) EscreverErro(L"ZVRPublicar: " + sVeredito);
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
         } else {
@@ -143,14 +144,16 @@ std::wstring Explicacao(std::int32_t hr) {
     }
 }
 
-// A transfer as the client makes it. The step is ✓ when the whole resource arrived.
+// A transfer as the client makes it. The step is ✓ when the whole resource arrived; a 404
+// is told with sSe404, what to do about it.
 bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
-                       const std::wstring& sUrl, const ResultadoDownload& download) {
+                       const std::wstring& sUrl, const ResultadoDownload& download, const std::wstring& sSe404) {
     const Transferencia& t = download.transferencia;
     std::wstring sMotivo = download.sMotivo;
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
+    if (t.statusHttp == 404) sMotivo += L"; " + sSe404;
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? Decimal(t.anunciados) + L" bytes anunciados"
@@ -212,12 +215,19 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
 }
 
 // Line 1: its label and the installers' location.
-bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
+bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, std::string_view inicio) {
     const std::wstring sTitulo = L"Linha 1";
     const std::wstring sRotulo = oferta.sLinha1.substr(0, uRegras::kRotuloUrl.size());
+    const std::wstring kRefazer = L"gere-o de novo com ZVRPublicar publicar e copie-o para o servidor";
     std::wstring sTexto;
     bool ok = false;
-    if (!TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
+    if (inicio.empty()) {
+        sTexto = L"o arquivo de versão está vazio: o cliente não ofereceria nada; " + kRefazer;
+    } else if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) {
+        sTexto = L"o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; "
+                 L"o cliente a leria como parte do rótulo \"URL=\" e usaria " +
+                 Aspas(oferta.sLocal) + L"; grave-o sem BOM (ANSI) ou " + kRefazer;
+    } else if (!TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
         sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
                  L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
     } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
@@ -276,7 +286,8 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
         {"url", TextoJson(r.sUrlVersao)}};
     if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
-                           r.download)) {
+                           r.download,
+                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá")) {
         return relatorio.Concluir(L"");
     }
 
@@ -295,7 +306,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"tipo", TextoJson(sTipoRecebido)}};
 
     const uRegras::OfertaVersao& oferta = r.oferta;
-    if (!ConferirLinha1(relatorio, oferta) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
+    if (!ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
 
@@ -306,8 +317,18 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
 
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
+    ResultadoDownload instalador;
+    {
+        // A large installer takes a while: its progress on the console meanwhile.
+        LinhaDeProgresso progresso(L"Download do instalador");
+        instalador = Baixar(oferta.sUrlInstalador, sInstalador, c.limites,
+                            [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&, bool&) {
+                                progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
+                            });
+    }
     if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
-                           Baixar(oferta.sUrlInstalador, sInstalador, c.limites))) {
+                           instalador,
+                           L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
         return relatorio.Concluir(L"");
     }
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);

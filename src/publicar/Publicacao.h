@@ -14,9 +14,11 @@ struct OpcoesPublicacao {
     std::wstring sPrograma = L"Quarvo.exe";
     bool substituir = false;
     bool simular = false;
+    bool json = false;  // the report as one JSON object on the standard output
 };
 
 // Returns the exit code: 0 published (or, with simular, would be), 1 refused or failed.
+// Every failure also tells on the standard error why, and what the folder holds now.
 int Publicar(const OpcoesPublicacao& opcoes);
 
 }  // namespace publicar

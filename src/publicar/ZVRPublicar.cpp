@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/Arquivos.h"
 #include "platform/Handle.h"
 #include "platform/Erros.h"
+#include "platform/Numeros.h"
+#include "publicar/Argumentos.h"
 #include "publicar/Console.h"
 #include "publicar/Diagnostico.h"
 #include "publicar/Publicacao.h"
+#include "publicar/RegrasPublicacao.h"
+#include "update/uRegras.h"
 
 using namespace plataforma;
 
@@ -25,34 +30,37 @@ const wchar_t kAjuda[] =
     L"Uso:\n"
     L"  ZVRPublicar publicar <instalador.exe> --versao <texto> --pasta <pasta do servidor>\n"
     L"                       --url <endereço público da pasta> [--programa Quarvo.exe]\n"
-    L"                       [--substituir] [--simular]\n"
+    L"                       [--substituir] [--simular] [--json]\n"
     L"  ZVRPublicar verificar [<update.ini> | --host <HOST> [--programa Quarvo.exe]] [--json]\n"
-    L"  ZVRPublicar --help\n"
+    L"  ZVRPublicar --help | --version\n"
     L"\n"
     L"publicar\n"
     L"  Confere a assinatura digital do instalador como o cliente a confere, a versão e o\n"
     L"  endereço; copia o instalador para a pasta com o nome que o cliente pede\n"
     L"  (quarvo_2_5_1.exe para a versão 2.5.1) e só depois grava o arquivo de versão\n"
     L"  (quarvo.ver) com as linhas URL= e VERSAO=. As duas gravações são atômicas.\n"
-    L"  Instaladores antigos ficam na pasta. Depois copie a pasta para o servidor web, no\n"
-    L"  endereço dado em --url (instalador antes do arquivo de versão).\n"
-    L"  --programa     o programa atualizado (padrão Quarvo.exe); dá nome aos arquivos\n"
+    L"  Diz a versão que substitui e avisa (⚠) quando a nova não é maior. Instaladores\n"
+    L"  antigos ficam na pasta. Depois copie a pasta para o servidor web, no endereço dado\n"
+    L"  em --url (instalador antes do arquivo de versão).\n"
+    L"  --programa     o programa atualizado, com .exe (padrão Quarvo.exe); dá nome aos arquivos\n"
     L"  --substituir   aceita trocar um instalador da mesma versão com outro conteúdo\n"
-    L"  --simular      mostra o que seria gravado e não grava nada\n"
+    L"  --simular      confere tudo, inclusive se a pasta pode ser gravada, e não grava nada\n"
+    L"  --json         o relatório como um objeto JSON\n"
     L"\n"
     L"verificar\n"
     L"  Faz o que o cliente faria, passo a passo e sem janela: lê as configurações\n"
     L"  (o arquivo dado, ou C:\\ZVR\\update.ini, ou C:\\ZVR\\config.ini), baixa o arquivo de\n"
     L"  versão, confere suas linhas, baixa o instalador numa pasta temporária (apagada no\n"
     L"  fim) e confere sua assinatura. Uma linha por passo, com ✓ ou ✗ e o motivo.\n"
-    L"  --host         o endereço da pasta do servidor, como o HOST do update.ini\n"
+    L"  --host         o endereço da pasta do servidor (http:// ou https://), como o HOST do\n"
+    L"                 update.ini\n"
     L"  --json         o mesmo relatório como um objeto JSON\n"
     L"\n"
-    L"Código de saída: 0 sucesso; 1 recusado, falhou ou um passo com ✗; 2 uso errado.";
+    L"Opções também como --opção=valor; depois de --, nada mais é opção.\n"
+    L"Código de saída: 0 sucesso; 1 recusado, falhou ou um passo com ✗; 2 uso errado.\n"
+    L"Em toda saída diferente de 0, o motivo vai também para a saída de erros.";
 
-bool Ajuda(const std::wstring& s) {
-    return s == L"--help" || s == L"-h" || s == L"/?" || s == L"ajuda" || s == L"--ajuda";
-}
+const std::vector<std::wstring_view> kComandos = {L"publicar", L"verificar", L"--help", L"--version"};
 
 int UsoErrado(const std::wstring& sMotivo) {
     publicar::EscreverErro(L"ZVRPublicar: " + sMotivo);
@@ -60,82 +68,97 @@ int UsoErrado(const std::wstring& sMotivo) {
     return kUsoErrado;
 }
 
-// The value of an option that takes one: the next argument.
-bool Valor(const std::vector<std::wstring>& args, size_t& i, std::wstring& sValor, std::wstring& sErro) {
-    if (i + 1 >= args.size()) {
-        sErro = args[i] + L" precisa de um valor";
-        return false;
-    }
-    sValor = args[++i];
-    return true;
+// "ZVRPublicar 1.0.0.0", from the exe's own version resource.
+std::wstring NomeEVersao() {
+    wchar_t sExe[MAX_PATH + 1] = L"";
+    const DWORD n = ::GetModuleFileNameW(nullptr, sExe, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar o próprio programa");
+    DWORD ignorado = 0;
+    const DWORD tamanho = ::GetFileVersionInfoSizeW(sExe, &ignorado);
+    if (tamanho == 0) LancarUltimoErro(L"ler a versão do programa");
+    std::vector<unsigned char> dados(tamanho);
+    if (!::GetFileVersionInfoW(sExe, 0, tamanho, dados.data())) LancarUltimoErro(L"ler a versão do programa");
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT tamanhoInfo = 0;
+    if (!::VerQueryValueW(dados.data(), L"\\", reinterpret_cast<void**>(&info), &tamanhoInfo) ||
+        tamanhoInfo < sizeof *info)
+        throw Falha(L"o programa não tem recurso de versão");
+    return L"ZVRPublicar " + Decimal(HIWORD(info->dwFileVersionMS)) + L"." +
+           Decimal(LOWORD(info->dwFileVersionMS)) + L"." + Decimal(HIWORD(info->dwFileVersionLS)) + L"." +
+           Decimal(LOWORD(info->dwFileVersionLS));
 }
 
 int ComandoPublicar(const std::vector<std::wstring>& args) {
-    publicar::OpcoesPublicacao o;
-    bool temVersao = false, temPasta = false, temUrl = false;
-    std::wstring sErro;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        bool ok = true;
-        if (a == L"--versao") {
-            ok = Valor(args, i, o.sVersao, sErro);
-            temVersao = true;
-        } else if (a == L"--pasta") {
-            ok = Valor(args, i, o.sPasta, sErro);
-            temPasta = true;
-        } else if (a == L"--url") {
-            ok = Valor(args, i, o.sUrl, sErro);
-            temUrl = true;
-        } else if (a == L"--programa") {
-            ok = Valor(args, i, o.sPrograma, sErro);
-        } else if (a == L"--substituir") {
-            o.substituir = true;
-        } else if (a == L"--simular") {
-            o.simular = true;
-        } else if (a.rfind(L"--", 0) == 0) {
-            return UsoErrado(L"opção desconhecida: " + a);
-        } else if (o.sInstalador.empty()) {
-            o.sInstalador = a;
-        } else {
-            return UsoErrado(L"argumento a mais: " + a);
-        }
-        if (!ok) return UsoErrado(sErro);
+    const publicar::Argumentos lidos = publicar::LerArgumentos(args, 1,
+                                                               {{L"--versao", true},
+                                                                {L"--pasta", true},
+                                                                {L"--url", true},
+                                                                {L"--programa", true},
+                                                                {L"--substituir", false},
+                                                                {L"--simular", false},
+                                                                {L"--json", false}});
+    if (!lidos.sErro.empty()) return UsoErrado(lidos.sErro);
+    if (lidos.ajuda) {
+        publicar::Escrever(kAjuda);
+        return kSucesso;
     }
-    if (o.sInstalador.empty()) return UsoErrado(L"falta o instalador");
-    if (!temVersao) return UsoErrado(L"falta --versao");
-    if (!temPasta) return UsoErrado(L"falta --pasta");
-    if (!temUrl) return UsoErrado(L"falta --url");
+    publicar::OpcoesPublicacao o;
+    if (lidos.posicionais.empty()) return UsoErrado(L"falta o instalador");
+    if (lidos.posicionais.size() > 1) return UsoErrado(L"argumento a mais: " + lidos.posicionais[1]);
+    o.sInstalador = lidos.posicionais[0];
+    for (const wchar_t* sOpcao : {L"--versao", L"--pasta", L"--url"}) {
+        if (!lidos.Tem(sOpcao)) return UsoErrado(L"falta " + std::wstring(sOpcao));
+    }
+    o.sVersao = lidos.Valor(L"--versao");
+    o.sPasta = lidos.Valor(L"--pasta");
+    o.sUrl = lidos.Valor(L"--url");
+    if (lidos.Tem(L"--programa")) o.sPrograma = lidos.Valor(L"--programa");
+    o.substituir = lidos.Tem(L"--substituir");
+    o.simular = lidos.Tem(L"--simular");
+    o.json = lidos.Tem(L"--json");
     return publicar::Publicar(o);
 }
 
 int ComandoVerificar(const std::vector<std::wstring>& args) {
-    publicar::OpcoesDiagnostico o;
-    bool temPrograma = false;
-    std::wstring sErro;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::wstring& a = args[i];
-        bool ok = true;
-        if (a == L"--host") {
-            ok = Valor(args, i, o.sHost, sErro);
-            if (ok && o.sHost.empty()) return UsoErrado(L"--host vazio");
-        } else if (a == L"--programa") {
-            ok = Valor(args, i, o.sPrograma, sErro);
-            temPrograma = true;
-        } else if (a == L"--json") {
-            o.json = true;
-        } else if (a.rfind(L"--", 0) == 0) {
-            return UsoErrado(L"opção desconhecida: " + a);
-        } else if (o.sIni.empty()) {
-            o.sIni = a;
-        } else {
-            return UsoErrado(L"argumento a mais: " + a);
-        }
-        if (!ok) return UsoErrado(sErro);
+    const publicar::Argumentos lidos =
+        publicar::LerArgumentos(args, 1, {{L"--host", true}, {L"--programa", true}, {L"--json", false}});
+    if (!lidos.sErro.empty()) return UsoErrado(lidos.sErro);
+    if (lidos.ajuda) {
+        publicar::Escrever(kAjuda);
+        return kSucesso;
     }
+    publicar::OpcoesDiagnostico o;
+    if (lidos.posicionais.size() > 1) return UsoErrado(L"argumento a mais: " + lidos.posicionais[1]);
+    if (!lidos.posicionais.empty()) {
+        const std::wstring& sIni = lidos.posicionais[0];
+        if (sIni.find(L"://") != std::wstring::npos) {
+            return UsoErrado(
+                L"\"" + sIni +
+                L"\" é um endereço, não um arquivo de configuração; para conferir o servidor por "
+                L"ele, use: ZVRPublicar verificar --host " +
+                publicar::ArgumentoDeComando(sIni));
+        }
+        if (sIni.empty()) return UsoErrado(L"o arquivo de configuração está vazio");
+        // The INI functions look for a bare name in the Windows folder, not in this one.
+        o.sIni = CaminhoCompleto(sIni);
+    }
+    if (lidos.Tem(L"--host")) {
+        o.sHost = lidos.Valor(L"--host");
+        if (o.sHost.empty()) return UsoErrado(L"--host vazio");
+        if (!uRegras::EnderecoHttp(o.sHost)) {
+            return UsoErrado(L"--host deve ser o endereço da pasta no servidor, com http:// ou https://: \"" +
+                             o.sHost + L"\"");
+        }
+    }
+    o.json = lidos.Tem(L"--json");
     if (!o.sIni.empty() && !o.sHost.empty())
         return UsoErrado(L"use um arquivo de configuração ou --host, não os dois");
-    if (temPrograma && o.sHost.empty())
-        return UsoErrado(L"--programa vale com --host; no arquivo, é a chave FILE");
+    if (lidos.Tem(L"--programa")) {
+        if (o.sHost.empty()) return UsoErrado(L"--programa vale com --host; no arquivo, é a chave FILE");
+        o.sPrograma = lidos.Valor(L"--programa");
+        if (const std::wstring sMotivo = publicar::MotivoPrograma(o.sPrograma); !sMotivo.empty())
+            return UsoErrado(sMotivo);
+    }
     return publicar::Diagnosticar(o);
 }
 
@@ -143,19 +166,41 @@ int ComandoVerificar(const std::vector<std::wstring>& args) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::vector<std::wstring> args(argv + 1, argv + argc);
-    if (args.empty() || Ajuda(args[0]) || (args.size() >= 2 && Ajuda(args[1]))) {
+    if (args.empty()) {
         publicar::Escrever(kAjuda);
-        return args.empty() ? kUsoErrado : kSucesso;
+        return UsoErrado(L"falta o comando: publicar ou verificar");
+    }
+    if (publicar::PedidoDeAjuda(args[0])) {
+        publicar::Escrever(kAjuda);
+        return kSucesso;
     }
     try {
-        // COM for the transfers and the signature check; no windows here.
-        const ComEscopo com;
-        VerificarHr(com.Resultado(), L"iniciar o COM");
-        if (args[0] == L"publicar") return ComandoPublicar(args);
-        if (args[0] == L"verificar") return ComandoVerificar(args);
-        return UsoErrado(L"comando desconhecido: " + args[0]);
+        if (args[0] == L"--version") {
+            if (args.size() > 1) return UsoErrado(L"--version não leva argumentos: " + args[1]);
+            publicar::Escrever(NomeEVersao());
+            return kSucesso;
+        }
+        if (args[0] == L"publicar" || args[0] == L"verificar") {
+            // COM for the transfers and the signature check; no windows here.
+            const ComEscopo com;
+            VerificarHr(com.Resultado(), L"iniciar o COM");
+            return args[0] == L"publicar" ? ComandoPublicar(args) : ComandoVerificar(args);
+        }
+        if (!args[0].empty() && args[0].front() == L'-') {
+            const std::wstring sNome = args[0].substr(0, args[0].find(L'='));
+            for (const wchar_t* sOpcao : {L"--versao", L"--pasta", L"--url", L"--programa", L"--substituir",
+                                          L"--simular", L"--json", L"--host"}) {
+                if (sNome == sOpcao)
+                    return UsoErrado(L"falta o comando (publicar ou verificar) antes de " + sNome);
+            }
+            return UsoErrado(L"opção desconhecida: " + sNome +
+                             publicar::Sugestao(sNome, {L"--help", L"--version"}));
+        }
+        return UsoErrado(L"comando desconhecido: " + args[0] + publicar::Sugestao(args[0], kComandos));
     } catch (...) {
-        publicar::EscreverPasso(false, L"Erro", MensagemDaExcecaoAtual());
+        const std::wstring sMotivo = MensagemDaExcecaoAtual();
+        publicar::EscreverPasso(false, L"Erro", sMotivo);
+        publicar::EscreverErro(L"ZVRPublicar: " + sMotivo);
         return kProblema;
     }
 }

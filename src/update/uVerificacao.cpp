@@ -9,10 +9,21 @@ namespace uVerificacao {
 
 namespace {
 
-// Enough of the start to tell a web page from a version file.
+// Enough of the start to tell a web page, or a version file written with a byte-order
+// mark, from a version file.
 constexpr size_t kInicioPagina = 512;
 
 }  // namespace
+
+uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical) {
+    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes.substr(0, kLimiteArquivoVersao));
+    return uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1), plataforma::DecodificarAnsi(linhas.sLinha2),
+                              sRadical);
+}
+
+uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical) {
+    return OfertaDosBytes(plataforma::LerBytes(sCaminho, kLimiteArquivoVersao), sRadical);
+}
 
 Resultado Verificar(const Pedido& pedido) {
     Resultado r;
@@ -25,8 +36,8 @@ Resultado Verificar(const Pedido& pedido) {
     if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, limites, &r.download)) return r;
 
     const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);
-    r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo,
-                                         std::string_view(bytes).substr(0, kInicioPagina));
+    r.inicio = bytes.substr(0, kInicioPagina);
+    r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
     r.oferta =
         uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),

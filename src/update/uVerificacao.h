@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Baixar.h"
 #include "platform/LimitesDownload.h"
@@ -37,9 +38,16 @@ struct Resultado {
     Fim fim = Fim::ArquivoNaoObtido;
     std::wstring sUrlVersao;
     plataforma::ResultadoDownload download;  // the version file's fetch
+    std::string inicio;                      // the copy's first bytes, for a closer look
     bool paginaHtml = false;                 // what came looks like a web page
     uRegras::OfertaVersao oferta;            // what the copy offers, once it was read
 };
+
+// What a version file offers, read the client's way from its first kLimiteArquivoVersao
+// bytes: the first two lines decoded in the system's code page, for the installer stem
+// sRadical. LerCopia reads them from a file, and throws plataforma::Falha when it cannot.
+uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical);
+uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical);
 
 // Deletes an old copy, fetches the version file into pedido.sCopia and reads it. Throws
 // plataforma::Falha when the copy that came cannot be read.

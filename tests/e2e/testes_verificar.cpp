@@ -1,5 +1,6 @@
 // ZVRPublicar verificar against servers that are right and wrong: each wrong one is named
-// by the step a client would fail at, with a non-zero exit; the right one gets the verdict.
+// by the step a client would fail at, with a non-zero exit and the verdict on the standard
+// error; the right one gets the verdict and an empty standard error.
 #include <shlobj.h>
 
 #include "e2e/Cenario.h"
@@ -26,7 +27,7 @@ std::vector<std::wstring> PastasTemporarias() {
 struct CasoDoutor {
     const char* id;
     const char* host;           // HOST for --host; see Trocar for its marks
-    const char* arquivoVersao;  // put at zvr/quarvo.ver; empty: none
+    const char* arquivoVersao;  // put at zvr/quarvo.ver; "": none; "{vazio}": an empty file
     const wchar_t* instalador;  // the test installer at zvr/quarvo_2_5_1.exe; nullptr: none
     const char* linha;          // the line that must be there
     const char* falha;          // the failed step's id in the JSON; nullptr: none
@@ -60,7 +61,11 @@ protected:
 
 TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     const CasoDoutor& c = GetParam();
-    if (*c.arquivoVersao != '\0') NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
+    if (std::string(c.arquivoVersao) == "{vazio}") {
+        NoServidor("zvr/quarvo.ver", "");
+    } else if (*c.arquivoVersao != '\0') {
+        NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
+    }
     if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
     const std::wstring sHost = W(Trocar(c.host));
 
@@ -76,8 +81,12 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
                   std::string::npos)
             << texto.sTexto;
         EXPECT_EQ(texto.sTexto.find("✓", x), std::string::npos) << texto.sTexto;
+        EXPECT_NE(texto.sErro.find("ZVRPublicar: um cliente com estas configurações não receberia a atualização: falha no passo"),
+                  std::string::npos)
+            << texto.sErro;
     } else {
         EXPECT_EQ(x, std::string::npos) << texto.sTexto;
+        EXPECT_EQ(texto.sErro, "");
     }
 
     const SaidaConsole json = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost, L"--json"});
@@ -88,6 +97,9 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     EXPECT_NE(json.sTexto.find(sFalha), std::string::npos) << json.sTexto;
     EXPECT_NE(json.sTexto.find(c.falha == nullptr ? "\"ok\":true" : "\"ok\":false"), std::string::npos)
         << json.sTexto;
+    // One object on one line; the reason of a failure beside it, on the standard error.
+    EXPECT_EQ(json.sTexto.find('\n'), json.sTexto.size() - 1) << json.sTexto;
+    EXPECT_EQ(json.sErro.empty(), c.falha == nullptr) << json.sErro;
 
     EXPECT_TRUE(PastasTemporarias().empty()) << Utf8(PastasTemporarias().front());
     EXPECT_TRUE(NoCache(L"quarvo").empty()) << Utf8(NoCache(L"quarvo").front());
@@ -99,7 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "✓ Veredito: um cliente com estas configurações receberia a versão 2.5.1", nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
-                   "✗ Download do arquivo de versão: HTTP 404", "download_versao"},
+                   "código HTTP 404; o arquivo não está nesse endereço: confira o HOST e se a pasta "
+                   "preparada por ZVRPublicar publicar foi copiada para lá",
+                   "download_versao"},
+        CasoDoutor{"ArquivoDeVersaoVazio", "{servidor}/zvr", "{vazio}", nullptr,
+                   "✗ Linha 1: o arquivo de versão está vazio: o cliente não "
+                   "ofereceria nada; gere-o de novo com ZVRPublicar publicar e copie-o para o servidor",
+                   "linha1"},
+        CasoDoutor{"MarcaDeOrdemDeBytes", "{servidor}/zvr", "\xEF\xBB\xBFURL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"assinado",
+                   "✗ Linha 1: o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; o cliente a leria como parte "
+                   "do rótulo \"URL=\" e usaria \"",
+                   "linha1"},
         CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
                    "✗ Conteúdo: o servidor enviou uma página HTML (tipo text/html", "tipo_versao"},
         CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
@@ -115,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n",
                    L"assinado", "✗ Linha 2: a versão \"2.5.1 \" tem espaço", "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
-                   "✗ Download do instalador: HTTP 404", "download_instalador"},
+                   "código HTTP 404; o instalador não está no endereço da linha 1: copie-o para o servidor "
+                   "(antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu",
+                   "download_instalador"},
         CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr",
                    "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr, "1000 de 100000 bytes",
                    "download_instalador"},
@@ -125,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "o certificado HTTPS do servidor foi recusado", "download_versao"}),
     IdDoCaso<CasoDoutor>);
+
+class DoutorNumConsole : public Cenario {};
+
+// In a console, a long download shows how far it is on a line of the standard error, which
+// is gone when the step's own line comes. Into a pipe (the cases above) nothing of it shows.
+TEST_F(DoutorNumConsole, DownloadLongoMostraOProgresso) {
+    NoServidor("zvr/quarvo.ver", ComServidor("URL={servidor}/lento/zvr\r\nVERSAO=2.5.1\r\n"));
+    // About six seconds at the slow location's rate; not signed, so the check ends with ✗.
+    NoServidor("lento/zvr/quarvo_2_5_1.exe", std::string(300 * 1024, 'x'));
+    const TelasConsole r = ExecutarNumConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(Url()) + L"/zvr"});
+    EXPECT_EQ(r.codigo, 1u);
+    std::string sTelas;
+    bool progresso = false;
+    for (const std::wstring& sTela : r.telas) {
+        sTelas += Utf8(sTela) + "----\n";
+        if (sTela.find(L"Download do instalador: ") != std::wstring::npos &&
+            sTela.find(L" KB de 300 KB (") != std::wstring::npos)
+            progresso = true;
+    }
+    EXPECT_TRUE(progresso) << sTelas;
+    ASSERT_FALSE(r.telas.empty());
+    EXPECT_NE(r.telas.back().find(L"✓ Download do instalador: HTTP 200"), std::wstring::npos) << sTelas;
+    EXPECT_NE(r.telas.back().find(L"✗ Assinatura"), std::wstring::npos) << sTelas;
+    EXPECT_EQ(r.telas.back().find(L"KB de 300 KB"), std::wstring::npos) << sTelas;
+}
 
 }  // namespace
 }  // namespace teste

@@ -100,4 +100,89 @@ TEST(RegrasPublicacao, Rotulos) {
     EXPECT_FALSE(publicar::TemRotulo(L"VERSAO", uRegras::kRotuloVersao));
 }
 
+TEST(RegrasPublicacao, ProgramaPublicado) {
+    using P = publicar::ProgramaPublicavel;
+    struct Caso {
+        std::wstring programa;
+        P esperado;
+    };
+    const std::vector<Caso> casos = {
+        {L"Quarvo.exe", P::Aceito},
+        {L"QUARVO.EXE", P::Aceito},
+        {L"Meu Programa.exe", P::Aceito},
+        {L"a.exe", P::Aceito},
+        {L"", P::Vazio},
+        {L" Quarvo.exe", P::Espacos},
+        {L"Quarvo.exe ", P::Espacos},
+        {L"C:\\ZVR\\Quarvo.exe", P::Caracteres},
+        {L"bin/Quarvo.exe", P::Caracteres},
+        {L"Quarvo", P::SemExe},
+        {L"Quarvo.ex", P::SemExe},
+        {L"Quarvo.exe.bak", P::SemExe},
+        {L"Quarvo.com", P::SemExe},
+        {L".exe", P::SemExe},
+        {L"Ação.exe", P::ForaDoAscii},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.programa.begin(), c.programa.end()));
+        EXPECT_EQ(publicar::AvaliarProgramaPublicado(c.programa), c.esperado);
+    }
+    // What the rule lets through names the files as the publisher expects them.
+    EXPECT_EQ(uRegras::NomeArquivoVersao(L"Meu Programa.exe"), L"meu programa.ver");
+    EXPECT_EQ(uRegras::NomeInstalador(uRegras::Radical(L"QUARVO.EXE"), L"2.5"), L"quarvo_2_5.exe");
+}
+
+TEST(RegrasPublicacao, CompararVersoes) {
+    struct Caso {
+        std::wstring a, b;
+        int esperado;
+    };
+    const std::vector<Caso> casos = {
+        {L"1.1.0", L"1.0.5", 1},
+        {L"1.0.5", L"1.1.0", -1},
+        {L"1.10", L"1.9", 1},
+        {L"2.5.1", L"2.5.1", 0},
+        {L"1.0", L"1.0.0", 0},
+        {L"1.0.1", L"1.0", 1},
+        {L"01.2", L"1.2", 0},
+        {L"2.5.1b", L"2.5.1", 1},
+        {L"2.5.1B", L"2.5.1b", 0},
+        {L"2.5.1a", L"2.5.1b", -1},
+        {L"10.0.3.12B", L"9.9.9.99", 1},
+        {L"123456789012345678901234567890", L"123456789012345678901234567891", -1},
+        {L"", L"0", 0},
+        {L"", L"1", -1},
+        {L"beta", L"alfa", 1},
+        {L"1..2", L"1.0.2", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.a.begin(), c.a.end()) + " x " + std::string(c.b.begin(), c.b.end()));
+        EXPECT_EQ(publicar::CompararVersoes(c.a, c.b), c.esperado);
+        EXPECT_EQ(publicar::CompararVersoes(c.b, c.a), -c.esperado);
+    }
+}
+
+TEST(RegrasPublicacao, DistanciaEdicao) {
+    struct Caso {
+        std::wstring a, b;
+        std::size_t esperado;
+    };
+    const std::vector<Caso> casos = {
+        {L"", L"", 0},
+        {L"versao", L"versao", 0},
+        {L"", L"url", 3},
+        {L"versão", L"versao", 1},
+        {L"simula", L"simular", 1},
+        {L"jsno", L"json", 1},  // two neighbours swapped: one step
+        {L"version", L"versao", 2},
+        {L"host", L"pasta", 3},
+        {L"substituir", L"simular", 7},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.a.begin(), c.a.end()) + " x " + std::string(c.b.begin(), c.b.end()));
+        EXPECT_EQ(publicar::DistanciaEdicao(c.a, c.b), c.esperado);
+        EXPECT_EQ(publicar::DistanciaEdicao(c.b, c.a), c.esperado);
+    }
+}
+
 }  // namespace

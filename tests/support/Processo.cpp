@@ -67,48 +67,60 @@ DWORD ProgramaEmTeste::CodigoDeSaida() const {
     return codigo;
 }
 
-SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
-                             DWORD esperaMs) {
+SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args, DWORD esperaMs,
+                             const std::wstring& sPasta) {
     std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
     for (const auto& a : args) sLinha += L" \"" + a + L"\"";
     SECURITY_ATTRIBUTES herdavel{sizeof herdavel, nullptr, TRUE};
-    HANDLE leitura = nullptr;
-    HANDLE escrita = nullptr;
-    if (!::CreatePipe(&leitura, &escrita, &herdavel, 0)) throw std::runtime_error("CreatePipe");
-    ::SetHandleInformation(leitura, HANDLE_FLAG_INHERIT, 0);
+    // Standard output and standard error, each through a pipe of its own.
+    HANDLE leitura[2] = {};
+    HANDLE escrita[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        if (!::CreatePipe(&leitura[i], &escrita[i], &herdavel, 0)) throw std::runtime_error("CreatePipe");
+        ::SetHandleInformation(leitura[i], HANDLE_FLAG_INHERIT, 0);
+    }
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     inicio.dwFlags = STARTF_USESTDHANDLES;
     inicio.hStdInput = nullptr;
-    inicio.hStdOutput = escrita;
-    inicio.hStdError = escrita;
+    inicio.hStdOutput = escrita[0];
+    inicio.hStdError = escrita[1];
     PROCESS_INFORMATION info{};
     const BOOL criado = ::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                         nullptr, nullptr, &inicio, &info);
+                                         nullptr, sPasta.empty() ? nullptr : sPasta.c_str(), &inicio, &info);
     const DWORD erro = ::GetLastError();
-    ::CloseHandle(escrita);  // the child's copy is the only writer left: its end is our EOF
+    // The child's copies are the only writers left: their end is our EOF.
+    for (HANDLE h : escrita) ::CloseHandle(h);
     if (!criado) {
-        ::CloseHandle(leitura);
+        for (HANDLE h : leitura) ::CloseHandle(h);
         throw std::runtime_error("iniciar " + Utf8(sLinha) + ": erro " + std::to_string(erro));
     }
     ::CloseHandle(info.hThread);
     SaidaConsole saida;
+    std::string* destinos[2] = {&saida.sTexto, &saida.sErro};
+    // Reads what is waiting in either pipe; false when nothing was.
+    const auto Ler = [&]() {
+        bool leu = false;
+        for (int i = 0; i < 2; ++i) {
+            DWORD disponivel = 0;
+            if (!::PeekNamedPipe(leitura[i], nullptr, 0, nullptr, &disponivel, nullptr) || disponivel == 0)
+                continue;
+            char bloco[4096];
+            DWORD lidos = 0;
+            if (::ReadFile(leitura[i], bloco, sizeof bloco, &lidos, nullptr) && lidos > 0) {
+                destinos[i]->append(bloco, lidos);
+                leu = true;
+            }
+        }
+        return leu;
+    };
     const ULONGLONG limite = ::GetTickCount64() + esperaMs;
     bool venceu = false;
     for (;;) {
-        DWORD disponivel = 0;
-        if (!::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr)) break;  // closed: all read
-        if (disponivel > 0) {
-            char bloco[4096];
-            DWORD lidos = 0;
-            if (!::ReadFile(leitura, bloco, sizeof bloco, &lidos, nullptr) || lidos == 0) break;
-            saida.sTexto.append(bloco, lidos);
-            continue;
-        }
-        // Ended with nothing left to read: done, even if a handle it passed on keeps the pipe open.
+        if (Ler()) continue;
+        // Ended with nothing left to read: done, even if a handle it passed on keeps a pipe open.
         if (::WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
-            if (::PeekNamedPipe(leitura, nullptr, 0, nullptr, &disponivel, nullptr) && disponivel > 0)
-                continue;
+            if (Ler()) continue;
             break;
         }
         if (::GetTickCount64() > limite) {
@@ -124,7 +136,7 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     }
     ::GetExitCodeProcess(info.hProcess, &saida.codigo);
     ::CloseHandle(info.hProcess);
-    ::CloseHandle(leitura);
+    for (HANDLE h : leitura) ::CloseHandle(h);
     return saida;
 }
 
@@ -137,6 +149,69 @@ RECT RetanguloNoPai(HWND janela) {
     ::GetWindowRect(janela, &r);
     ::MapWindowPoints(HWND_DESKTOP, ::GetParent(janela), reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+namespace {
+
+// The screen of the console this process is attached to, up to the cursor's line.
+std::wstring LerTela(HANDLE tela) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(tela, &info)) return {};
+    const DWORD largura = static_cast<DWORD>(info.dwSize.X);
+    std::wstring sTela;
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        std::wstring sLinha(largura, L' ');
+        DWORD lidos = 0;
+        ::ReadConsoleOutputCharacterW(tela, sLinha.data(), largura, COORD{0, y}, &lidos);
+        sLinha.resize(lidos);
+        while (!sLinha.empty() && sLinha.back() == L' ') sLinha.pop_back();
+        sTela += sLinha + L"\n";
+    }
+    return sTela;
+}
+
+}  // namespace
+
+TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                                DWORD esperaMs) {
+    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
+    for (const auto& a : args) sLinha += L" \"" + a + L"\"";
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                          &inicio, &info)) {
+        throw std::runtime_error("iniciar " + Utf8(sLinha) + ": erro " + std::to_string(::GetLastError()));
+    }
+    ::CloseHandle(info.hThread);
+    TelasConsole resultado;
+    ::FreeConsole();
+    const ULONGLONG limite = ::GetTickCount64() + esperaMs;
+    // The program's console exists once it runs; attached, this process keeps it after the end.
+    while (!::AttachConsole(info.dwProcessId) && ::GetTickCount64() < limite) {
+        if (::WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0) break;
+    }
+    const HANDLE tela = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    bool terminou = false;
+    while (!terminou) {
+        terminou = ::WaitForSingleObject(info.hProcess, 20) == WAIT_OBJECT_0;
+        if (tela != INVALID_HANDLE_VALUE) {
+            const std::wstring sTela = LerTela(tela);
+            if (resultado.telas.empty() || resultado.telas.back() != sTela) resultado.telas.push_back(sTela);
+        }
+        if (!terminou && ::GetTickCount64() > limite) {
+            ::TerminateProcess(info.hProcess, 99);
+            ::WaitForSingleObject(info.hProcess, 5000);
+            ADD_FAILURE() << Utf8(sLinha) << " não terminou em " << esperaMs << " ms";
+            break;
+        }
+    }
+    if (tela != INVALID_HANDLE_VALUE) ::CloseHandle(tela);
+    ::FreeConsole();
+    ::GetExitCodeProcess(info.hProcess, &resultado.codigo);
+    ::CloseHandle(info.hProcess);
+    return resultado;
 }
 
 }  // namespace teste

@@ -40,18 +40,32 @@ private:
     DWORD pid_ = 0;
 };
 
-// What a console program printed (standard output and error together, as it wrote them)
-// and its exit code.
+// What a console program printed on its standard output and on its standard error, and
+// its exit code.
 struct SaidaConsole {
     DWORD codigo = 0;
-    std::string sTexto;  // UTF-8
+    std::string sTexto;  // standard output, UTF-8
+    std::string sErro;   // standard error, UTF-8
 };
 
 // Runs the exe named by the environment variable sVariavel with these arguments (each
-// quoted), captures its output through a pipe and waits for its end; a program still
-// running after esperaMs is ended and the case fails.
+// quoted) in the folder sPasta (empty: this one), captures both outputs through pipes and
+// waits for its end; a program still running after esperaMs is ended and the case fails.
 SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
-                             DWORD esperaMs = 60000);
+                             DWORD esperaMs = 60000, const std::wstring& sPasta = L"");
+
+// What a console program showed in a console of its own: the screen each time it changed
+// while the program ran (its lines, trailing blanks left out), and its exit code.
+struct TelasConsole {
+    DWORD codigo = 0;
+    std::vector<std::wstring> telas;
+};
+
+// Runs the exe named by sVariavel in a new console, its standard output and error both that
+// console, and reads the console's screen every few milliseconds until the program ends.
+// This process leaves its own console for the console of the program.
+TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args,
+                                DWORD esperaMs = 60000);
 
 // A click posted to a button: its handler may run a modal loop.
 void Pressionar(HWND botao);
