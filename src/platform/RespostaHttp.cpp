@@ -217,9 +217,15 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
 }
 
 std::wstring Validador(const CabecalhosHttp& c) {
+    // It goes back into a request header: printable ASCII only, or none.
+    const auto imprimivel = [](const std::wstring& s) {
+        for (const wchar_t ch : s)
+            if (ch < 0x20 || ch > 0x7E) return false;
+        return true;
+    };
     // A weak ETag cannot ask for a part of the resource.
-    if (!c.sEtag.empty() && !ComecaCom(c.sEtag, L"W/")) return c.sEtag;
-    return c.sUltimaModificacao;
+    if (!c.sEtag.empty() && !ComecaCom(c.sEtag, L"W/")) return imprimivel(c.sEtag) ? c.sEtag : std::wstring();
+    return imprimivel(c.sUltimaModificacao) ? c.sUltimaModificacao : std::wstring();
 }
 
 Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::uint32_t statusHttp,

@@ -68,7 +68,6 @@ struct Transferencia {
     std::uint64_t limiteBytes = 0;     // 0: none
     std::uint32_t duracaoMs = 0;
     std::wstring sErroDeGravacao;  // the system's words, with FalhaAoGravar
-    bool https = false;            // the transfer began with https://
     std::wstring sRedirecionamentos;  // the targets the server sent it to, in order, "; " between
     // The resume: the byte this try asked to start from (0: the whole resource), and how
     // its answer was taken.

@@ -167,6 +167,9 @@ TEST(RespostaHttp, CabecalhosDaRetomada) {
         // A weak ETag cannot ask for part of a resource: Last-Modified does instead.
         {L"ETag: W/\"x\"\r\nLast-Modified: ontem\r\n", -1, -1, -1, false, L"ontem"},
         {L"ETag: W/\"x\"\r\n", -1, -1, -1, false, L""},
+        // It would go back into a request: nothing that could end a header.
+        {L"ETag: \"a\rRange: x\"\r\n", -1, -1, -1, false, L""},
+        {L"ETag: \"é\"\r\n", -1, -1, -1, false, L""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.cabecalhos.begin(), c.cabecalhos.end()));
