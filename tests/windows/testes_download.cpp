@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Funcoes.h"
+#include "platform/Arquivos.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "support/Ambiente.h"
@@ -434,7 +435,18 @@ TEST_F(Download, ODestinoFicaPresoDoInicioAteSerEntregue) {
     plataforma::HandleArquivo arquivo = acao.TomarArquivo();
     ASSERT_TRUE(arquivo);
     EXPECT_FALSE(acao.TomarArquivo()) << "handed over once";
-    arquivo.reset();
+    // Read-only from then on: others may read it the way a started program reads its own
+    // file, still neither write, move nor delete it.
+    plataforma::HandleArquivo leitor = plataforma::SomenteLeitura(std::move(arquivo), sDestino);
+    ASSERT_TRUE(leitor);
+    EXPECT_EQ(plataforma::TamanhoAberto(leitor.get(), sDestino), sLento.size());
+    const HANDLE outroLeitor =
+        ::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(outroLeitor, INVALID_HANDLE_VALUE) << "a reader that shares reading only must get in";
+    if (outroLeitor != INVALID_HANDLE_VALUE) ::CloseHandle(outroLeitor);
+    mexer();
+    EXPECT_EQ(mexeu, 0);
+    leitor.reset();
     EXPECT_TRUE(teste::LerArquivo(sDestino) == sLento);
     EXPECT_TRUE(::DeleteFileW(sDestino.c_str())) << "let go after the hand-over";
 }
@@ -461,6 +473,43 @@ TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
     // The file's size when the transfer stopped, before it was deleted.
     EXPECT_EQ(acao.Resultado().tamanhoArquivo, 65536 + 100);
     EXPECT_FALSE(teste::Existe(sDestino));
+}
+
+
+TEST_F(Download, RedirecionamentoLogadoEHttpsNuncaContinuaEmHttp) {
+    struct Caso {
+        const char* nome;
+        std::wstring sURL;
+        bool conclui;
+    };
+    const std::wstring sHttps = teste::Variavel(L"ZVR_URL_HTTPS");
+    ASSERT_FALSE(sHttps.empty());
+    for (const Caso& c : {Caso{"http para http", Url(L"/para-http/dl/dados.bin"), true},
+                          Caso{"https para http", sHttps + L"/para-http/dl/dados.bin", false}}) {
+        SCOPED_TRACE(c.nome);
+        teste::LimparLogDeAcesso();
+        plataforma::TDownLoadURL acao;
+        acao.URL = c.sURL;
+        acao.Filename = sDestino;
+        acao.Tentativas = 4;
+        bool concluiu = true;
+        try {
+            acao.ExecuteTarget();
+        } catch (const plataforma::Falha&) {
+            concluiu = false;
+        }
+        const std::wstring sRelato = plataforma::DescreverTransferencia(acao.Resultado());
+        EXPECT_EQ(concluiu, c.conclui) << teste::Utf8(sRelato);
+        EXPECT_NE(sRelato.find(L"redirecionado para " + Url(L"/dl/dados.bin")), std::wstring::npos)
+            << teste::Utf8(sRelato);
+        if (!c.conclui) {
+            EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::RedirecionadoSemHttps);
+            EXPECT_EQ(acao.Resultado().tentativa, 1) << "not tried again";
+            EXPECT_FALSE(teste::Existe(sDestino));
+        }
+        acao.TomarArquivo().reset();
+        ::DeleteFileW(sDestino.c_str());
+    }
 }
 
 }  // namespace
