@@ -125,6 +125,9 @@ void RetornoDownload::Atividade() noexcept {
 }
 
 std::uint64_t RetornoDownload::TotalEsperado(std::uint64_t maximo) const noexcept {
+    // A resume is told against the whole from its start: the bar stands still until the
+    // answer says otherwise.
+    if (!avaliada_ && pedido_.inicio > 0) return pedido_.total;
     // An encoded body's length is not that of the data written.
     if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
         return static_cast<std::uint64_t>(cabecalhos_.contentLength) +

@@ -1,6 +1,8 @@
 // The texts of the update check.
 #include "update/uTextos.h"
 
+#include "platform/Numeros.h"
+
 namespace uTextos {
 
 const std::wstring kSemConfiguracao =
@@ -30,6 +32,20 @@ const std::wstring kInstaladorNaoBaixado =
     L"Não foi possível baixar a atualização! Verifique sua conexão de "
     L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
     L"técnico.";
+
+const std::wstring kPaginaDaRede =
+    L"Esta rede pede que você entre nela pelo navegador antes de usar a internet "
+    L"(como nas redes de hotéis, aeroportos e lojas). Abra o navegador, entre na rede "
+    L"e tente novamente.";
+
+const std::wstring kProxyPedeSenha =
+    L"O proxy da sua rede pede uma senha para acessar a internet. Entre em contato "
+    L"com o suporte da sua rede e tente novamente.";
+
+std::wstring TextoNovaTentativa(int tentativa, int tentativas) {
+    return L"Conexão interrompida. Tentando novamente (tentativa " + plataforma::Decimal(tentativa) + L" de " +
+           plataforma::Decimal(tentativas) + L")...";
+}
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
