@@ -61,18 +61,9 @@ std::wstring VereditoAssinatura::Motivo() const {
 }
 
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {
-    return VerificarAssinatura(sArquivo, nullptr);
-}
-
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, void* hArquivo) {
     WINTRUST_FILE_INFO arquivo{};
     arquivo.cbStruct = sizeof arquivo;
     arquivo.pcwszFilePath = sArquivo.c_str();
-    arquivo.hFile = static_cast<HANDLE>(hArquivo);
-    if (hArquivo != nullptr) {
-        LARGE_INTEGER inicio{};
-        ::SetFilePointerEx(arquivo.hFile, inicio, nullptr, FILE_BEGIN);
-    }
 
     WINTRUST_DATA dados{};
     dados.cbStruct = sizeof dados;

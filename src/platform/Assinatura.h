@@ -22,8 +22,5 @@ struct VereditoAssinatura {
 // ends in a root this machine trusts. Checked without any window and without revocation
 // lookups (the updater must not hang on a network it may not have).
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo);
-// The same through an open handle of the file (a HANDLE that may read it): the bytes
-// checked are those the handle holds, whatever the path names meanwhile.
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, void* hArquivo);
 
 }  // namespace plataforma
