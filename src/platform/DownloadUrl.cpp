@@ -304,7 +304,7 @@ void TDownLoadURL::ExecuteTarget() {
     bytesEsperados_ = 0;
     cancelado_ = false;
     arquivo_.reset();
-    const int tentativas = std::max(1, Tentativas);
+    const int tentativas = std::max(1, Limites.tentativas);
     resultado_.tentativas = tentativas;
 
     const Janela notificacoes =
@@ -364,6 +364,9 @@ void TDownLoadURL::ExecuteTarget() {
         if (d.passo == Decisao::Passo::Desistir || Cancelado()) Falhar();
 
         sAnteriores = DescreverNovaTentativa(t, d);
+        // The handler hears of exactly what is on disk while it waits.
+        bytesRecebidos_ = estado.noDisco;
+        if (estado.total > 0) bytesEsperados_ = estado.total;
         try {
             if (OnNovaTentativa) OnNovaTentativa(*this, tentativa + 1, tentativas, d.esperaMs);
         } catch (...) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Handle.h"
+#include "platform/LimitesDownload.h"
 #include "platform/RespostaHttp.h"
 
 namespace plataforma {
@@ -19,17 +20,6 @@ namespace plataforma {
 class RetornoDownload;
 class TDownLoadURL;
 struct PedidoDaTentativa;
-
-// The time limits of every transfer: until the server answers, and between two receipts
-// of data once it has. urlmon sets none of its own here.
-inline constexpr DWORD kLimiteConexaoMs = 30000;
-inline constexpr DWORD kLimiteSemDadosMs = 30000;
-
-struct LimitesDownload {
-    DWORD conexaoMs = kLimiteConexaoMs;
-    DWORD semDadosMs = kLimiteSemDadosMs;
-    std::uint64_t bytes = 0;  // the most the resource may have; 0: no limit
-};
 
 // Progress so far and expected total; StatusCode and StatusText name the stage. Setting
 // Cancel aborts the transfer.
@@ -46,9 +36,7 @@ public:
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
     TNovaTentativaEvent OnNovaTentativa;
-    LimitesDownload Limites;
-    // How many tries in all a failure that may pass is given (see Decidir).
-    int Tentativas = 1;
+    LimitesDownload Limites;  // its tentativas: how many tries a failure that may pass gets
 
     // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no

@@ -3,18 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/Ascii.h"
 #include "platform/Numeros.h"
 
 namespace plataforma {
 
 namespace {
-
-std::wstring Minusculas(std::wstring_view s) {
-    std::wstring r(s);
-    for (wchar_t& c : r)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    return r;
-}
 
 std::wstring_view Aparado(std::wstring_view s) {
     while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
@@ -43,7 +37,7 @@ bool ComecaCom(std::wstring_view s, std::wstring_view sInicio) {
 
 // "bytes inicio-fim/total"; anything else leaves the fields at -1.
 void LerIntervalo(std::wstring_view valor, CabecalhosHttp& c) {
-    const std::wstring sValor = Minusculas(valor);
+    const std::wstring sValor = ascii::Minusculas(valor);
     std::wstring_view v = sValor;
     if (!ComecaCom(v, L"bytes ")) return;
     v = Aparado(v.substr(6));
@@ -59,7 +53,7 @@ void LerIntervalo(std::wstring_view valor, CabecalhosHttp& c) {
 }
 
 bool Html(const std::wstring& sTipo) {
-    const std::wstring s = Minusculas(Aparado(sTipo));
+    const std::wstring s = ascii::Minusculas(Aparado(sTipo));
     return ComecaCom(s, L"text/html") || ComecaCom(s, L"application/xhtml");
 }
 
@@ -143,12 +137,8 @@ Veredito Julgar(const Transferencia& t) {
                     Decimal(t.anunciados) + L" bytes)",
                 true};
     }
-    // A resumed try's length is that of the rest; the file holds what came before too.
-    const long long esperado = t.cabecalhos.contentLength < 0 ? -1
-                               : t.continuacao == Continuacao::Acrescentar
-                                   ? t.cabecalhos.contentLength + static_cast<long long>(t.inicio)
-                                   : t.cabecalhos.contentLength;
-    if (esperado >= 0 && !t.cabecalhos.codificado && t.tamanhoArquivo != esperado) {
+    const long long esperado = TamanhoEsperado(t);
+    if (esperado >= 0 && t.tamanhoArquivo != esperado) {
         return {L"o arquivo recebido não tem o tamanho anunciado pelo servidor (" +
                     Decimal(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " + Decimal(esperado) +
                     L" bytes)",
@@ -193,12 +183,12 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
         sCabecalhos = fim == std::wstring_view::npos ? std::wstring_view{} : sCabecalhos.substr(fim + 2);
         const size_t doisPontos = linha.find(L':');
         if (doisPontos == std::wstring_view::npos) continue;
-        const std::wstring sNome = Minusculas(Aparado(linha.substr(0, doisPontos)));
+        const std::wstring sNome = ascii::Minusculas(Aparado(linha.substr(0, doisPontos)));
         const std::wstring_view valor = Aparado(linha.substr(doisPontos + 1));
         if (sNome == L"content-length") {
             resultado.contentLength = Numero(valor);
         } else if (sNome == L"content-encoding") {
-            resultado.codificado = Minusculas(valor) != L"identity";
+            resultado.codificado = ascii::Minusculas(valor) != L"identity";
         } else if (sNome == L"content-type") {
             resultado.sTipo = std::wstring(valor);
         } else if (sNome == L"etag") {
@@ -206,7 +196,8 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
         } else if (sNome == L"last-modified") {
             resultado.sUltimaModificacao = std::wstring(valor);
         } else if (sNome == L"accept-ranges") {
-            resultado.semIntervalos = Minusculas(valor) == L"none";
+            resultado.semIntervalos = ascii::Minusculas(valor) == L"none";
+            resultado.aceitaIntervalos = ascii::Minusculas(valor) == L"bytes";
         } else if (sNome == L"content-range") {
             LerIntervalo(valor, resultado);
         } else if (sNome == L"retry-after") {
@@ -248,6 +239,14 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
     return Julgar(t).sMotivo;
 }
 
+long long TamanhoEsperado(const Transferencia& t) {
+    // An encoded body's length is not that of the data written.
+    if (t.cabecalhos.contentLength < 0 || t.cabecalhos.codificado) return -1;
+    // A resumed try's length is that of the rest; the file holds what came before too.
+    return t.cabecalhos.contentLength +
+           (t.continuacao == Continuacao::Acrescentar ? static_cast<long long>(t.inicio) : 0);
+}
+
 AvisoDaRede Aviso(const Transferencia& t) {
     if (t.interrupcao != Interrupcao::Nenhuma || t.hr < 0) return AvisoDaRede::Nenhum;
     if (t.statusHttp == 407) return AvisoDaRede::ProxyComSenha;
@@ -279,12 +278,11 @@ Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo) {
 
 std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro) {
     std::wstring s = t.sTentativasAnteriores + Linha(t);
-    const std::wstring sMotivo = MotivoDaFalha(t);
+    // The transfer's own reason first; an error raised around it, when the figures say
+    // nothing, is the reason then: a download that failed is never called complete.
+    std::wstring sMotivo = MotivoDaFalha(t);
+    if (sMotivo.empty()) sMotivo = sErro;
     s += sMotivo.empty() ? std::wstring(L": completo") : L": " + sMotivo;
-    if (sMotivo.empty() && !sErro.empty()) {
-        s += L"; ";
-        s += sErro;
-    }
     return s;
 }
 

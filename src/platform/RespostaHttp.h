@@ -16,6 +16,7 @@ struct CabecalhosHttp {
     std::wstring sEtag;            // ETag, as sent
     std::wstring sUltimaModificacao;  // Last-Modified, as sent
     bool semIntervalos = false;       // Accept-Ranges: none
+    bool aceitaIntervalos = false;    // Accept-Ranges: bytes
     // Content-Range: bytes inicio-fim/total; -1 where absent or unreadable ("*" included).
     long long intervaloInicio = -1;
     long long intervaloFim = -1;
@@ -83,6 +84,10 @@ struct Transferencia {
 // Portuguese (for the support log and the error raised).
 std::wstring MotivoDaFalha(const Transferencia& t);
 
+// The length the file must have after this try, as the server announced it (a resumed
+// try's rest after the bytes it continued); -1 when it announced none usable.
+long long TamanhoEsperado(const Transferencia& t);
+
 // The two failures the user can do something about, told apart from the others.
 enum class AvisoDaRede {
     Nenhum,
@@ -119,8 +124,8 @@ Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo);
 
 // One line for the support log: status, bytes received of announced, time, the resume and
 // the redirects, and the reason of a failure, after the lines of the earlier tries. sErro,
-// the error the download raised, is added when the transfer's own figures do not say why
-// it failed (it failed before or around the transfer).
+// the error the download raised, is the reason when the transfer's own figures do not say
+// why it failed (it failed before or around the transfer).
 std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro = {});
 
 // The same for a try that is followed by another, with the wait and where the next one

@@ -44,6 +44,14 @@ void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto)
     Escrever(s);
 }
 
+void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
+    std::wstring s = L"⚠ ";
+    s += sTitulo;
+    s += L": ";
+    s += sTexto;
+    Escrever(s);
+}
+
 std::string TextoJson(std::wstring_view sTexto) {
     std::string s = "\"";
     for (const char c : plataforma::TextoParaUtf8(sTexto)) {

@@ -7,16 +7,15 @@
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
-#include "platform/DownloadUrl.h"
+#include "platform/Baixar.h"
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
 #include "platform/Tela.h"
-#include "platform/Thread.h"
-#include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uLog.h"
-#include "update/uTextos.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
+#include "update/uVerificacao.h"
 #include "update/ufrmAtualizacao.h"
 
 using namespace plataforma;
@@ -58,6 +57,8 @@ public:
 // TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
 LimitesDownload limites;
 
+const std::wstring kJanelaFechada = L"a janela principal foi fechada";
+
 // Ends the program at once with exit code 0, without unwinding the running check.
 [[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {
     uLog::Registrar(L"Fim do programa: " + sMotivo);
@@ -65,54 +66,97 @@ LimitesDownload limites;
     ::ExitProcess(0);
 }
 
-// Closing the main window at any moment of a check is a Cancel of the whole check.
-void EncerrarSeFechado() {
-    if (Application.Terminated()) EncerrarPrograma(L"a janela principal foi fechada");
+// Why the program ends when the user stopped: Cancel (or Esc) in the download window, or
+// the main window closed; empty when neither.
+std::wstring MotivoDaParada(Desfecho desfecho) {
+    switch (desfecho) {
+        case Desfecho::Cancelado:
+            return L"download cancelado pelo usuário";
+        case Desfecho::Encerrado:
+            return kJanelaFechada;
+        case Desfecho::Concluido:
+        case Desfecho::Falhou:
+            break;
+    }
+    return {};
 }
 
-// A Cancel (or the main window closed) at any moment until the installer is started stops
-// it: the file goes and the program ends.
-void EncerrarSeCancelado(const std::wstring& sCaminho) {
-    if (!frmAtualizacao->Parar && !Application.Terminated()) return;
-    ApagarArquivo(sCaminho);
-    EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usuário"
-                                           : L"a janela principal foi fechada");
+// The box of a failed transfer: its own text when the network is the cause the user can
+// act on (a sign-in page, a proxy's password), else the usual one.
+const std::wstring& TextoDaFalha(AvisoDaRede aviso, const std::wstring& sUsual) {
+    switch (aviso) {
+        case AvisoDaRede::PaginaDaRede:
+            return kPaginaDaRede;
+        case AvisoDaRede::ProxyComSenha:
+            return kProxyPedeSenha;
+        case AvisoDaRede::Nenhum:
+            break;
+    }
+    return sUsual;
 }
 
 // Downloads the installer in the download window and starts it when it is whole, not
-// cancelled and signed by a trusted publisher. Every way through ends the program. The
-// window stays and answers until the installer has started: the signature check reads the
-// whole file, and both it and the start are done on a thread of their own.
-[[noreturn]] void BaixarEInstalar() {
+// stopped and signed by a trusted publisher. Returns why the program ends: every way
+// through ends it. The window stays and answers until the installer has started: the
+// signature check reads the whole file, and both it and the start are done aside.
+std::wstring BaixarEInstalar() {
     Application.CreateForm(frmAtualizacao);
     const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
     try {
         frmAtualizacao->Show();
-        if (ArquivoExiste(sCaminho)) ApagarArquivo(sCaminho);
         uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + sCaminho);
         frmAtualizacao->Limites = limites;
-        const bool baixado = frmAtualizacao->DoDownload(sEndereco, sCaminho);
-        uLog::Registrar(L"Download do instalador: " + frmAtualizacao->sRelato);
-        EncerrarSeCancelado(sCaminho);
-        if (!baixado) {
-            Application.Release(frmAtualizacao);
+        frmAtualizacao->Limites.tentativas = uVerificacao::kTentativasInstalador;
+        ResultadoDownload download = frmAtualizacao->DoDownload(sEndereco, sCaminho);
+        uLog::Registrar(L"Download do instalador: " + download.sRelato);
+        if (const std::wstring sParada = MotivoDaParada(download.desfecho); !sParada.empty()) return sParada;
+        // Held since its creation; from now on for reading only, so that the installer can
+        // read itself once started, and still no one can change, move or delete it until
+        // the shell has started it. What cannot be held so, or is not the length announced,
+        // is a failed download.
+        HandleArquivo segurado;
+        if (download.Concluido()) {
+            try {
+                segurado = SomenteLeitura(std::move(download.arquivo), sCaminho);
+                const long long esperado = TamanhoEsperado(download.transferencia);
+                const unsigned long long tamanho = TamanhoAberto(segurado.get(), sCaminho);
+                if (esperado >= 0 && tamanho != static_cast<unsigned long long>(esperado)) {
+                    throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " +
+                                Decimal(esperado) + L" anunciados");
+                }
+            } catch (const Falha& falha) {
+                uLog::Registrar(L"Instalador não retido: " + falha.Mensagem());
+                segurado.reset();
+                download.desfecho = Desfecho::Falhou;
+            }
+        }
+        if (!download.Concluido()) {
             ApagarArquivo(sCaminho);
-            Funcoes::Informacao(kInstaladorNaoBaixado);
-            EncerrarPrograma(L"o instalador não foi baixado");
+            Application.Release(frmAtualizacao);
+            Funcoes::Informacao(TextoDaFalha(download.aviso, kInstaladorNaoBaixado));
+            return L"o instalador não foi baixado";
         }
         VereditoAssinatura veredito;
-        ExecutarEmSegundoPlano([&] { veredito = VerificarAssinatura(sCaminho); });
+        const Desfecho verificado =
+            frmAtualizacao->Aguardar([&] { veredito = VerificarAssinatura(sCaminho); });
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
-        EncerrarSeCancelado(sCaminho);
+        if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
+            segurado.reset();
+            ApagarArquivo(sCaminho);
+            return sParada;
+        }
         if (!veredito.confiavel) {
+            segurado.reset();
             // Deleting a file of gigabytes takes a while too.
-            ExecutarEmSegundoPlano([&] { ApagarArquivo(sCaminho); });
+            frmAtualizacao->Aguardar([&] { ApagarArquivo(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(kSemAssinatura);
-            EncerrarPrograma(L"instalador sem assinatura confiável, apagado");
+            return L"instalador sem assinatura confiável, apagado";
         }
-        // Past this point a Cancel comes too late: the installer is on its way.
-        ExecutarEmSegundoPlano([&] { Funcoes::Executar(sCaminho, L""); });
+        // Past this point a Cancel comes too late: the installer is on its way. It is let
+        // go only once the shell has started it.
+        frmAtualizacao->Aguardar([&] { Funcoes::Executar(sCaminho, L""); });
+        segurado.reset();
         Application.Release(frmAtualizacao);
     } catch (...) {
         Application.Release(frmAtualizacao);
@@ -120,19 +164,67 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
         uLog::Registrar(L"Erro no download do instalador: " + MensagemDaExcecaoAtual());
         throw;
     }
-    EncerrarPrograma(L"instalador iniciado");
+    return L"instalador iniciado";
 }
 
 // The updates folder, made when missing. False, after telling the user, when it cannot
 // be used: nothing is downloaded then.
 bool PastaDeAtualizacoesPronta() {
-    if (DiretorioExiste(sDirAtualizacoes)) return true;
-    DWORD erro = ERROR_SUCCESS;
-    if (!CriarDiretorio(sDirAtualizacoes)) erro = ::GetLastError();
-    if (DiretorioExiste(sDirAtualizacoes)) return true;
-    uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + TextoDoSistema(erro));
+    try {
+        GarantirDiretorio(sDirAtualizacoes);
+        return true;
+    } catch (const Falha& falha) {
+        uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + falha.Mensagem());
+    }
     Funcoes::Erro(PastaInutilizavel(sDirAtualizacoes));
     return false;
+}
+
+// One check from the version file on. Returns why the program ends, or the empty text
+// when the check is over and the main window stays.
+std::wstring Processar() {
+    {
+        const PonteiroOcupado ocupado;
+        if (!PastaDeAtualizacoesPronta()) return {};
+
+        // An error reading the copy that came goes on to the default error report.
+        const uVerificacao::Resultado r = uVerificacao::Verificar(
+            {sEndereco, sArquivo, sDiretorio + sArquivoVersao, sDirAtualizacoes, limites});
+        uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
+        if (Application.Terminated()) return kJanelaFechada;
+        if (!r.download.Concluido()) {
+            Funcoes::Informacao(TextoDaFalha(r.download.aviso, kSemConexao));
+            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
+            return {};
+        }
+        sInstalador = r.oferta.sNomeInstalador;
+        sEndereco = r.oferta.sUrlInstalador;
+        const std::wstring& sVersao = r.oferta.sVersao;
+        switch (r.fim) {
+            case uVerificacao::Fim::SemVersao:
+            case uVerificacao::Fim::ArquivoNaoObtido:
+                uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
+                return {};
+            case uVerificacao::Fim::VersaoComCaracteres:
+                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
+                Funcoes::Erro(kVersaoInvalida);
+                return {};
+            case uVerificacao::Fim::VersaoLonga:
+                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
+                                L" caracteres)");
+                Funcoes::Erro(kVersaoLonga);
+                return {};
+            case uVerificacao::Fim::Oferta:
+                break;
+        }
+
+        uLog::Registrar(L"Versão oferecida: " + sVersao);
+        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
+        if (Application.Terminated()) return kJanelaFechada;
+        if (!sim) return L"o usuário respondeu Não";
+    }
+    const PonteiroOcupado ocupado;
+    return BaixarEInstalar();
 }
 
 }  // namespace
@@ -150,8 +242,8 @@ void VerificarAtualizacao() {
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
     sEndereco = configuracoes.sEndereco;
     sArquivo = configuracoes.sArquivo;
-    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco +
-                    L", programa " + sArquivo);
+    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco + L", programa " +
+                    sArquivo);
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
@@ -161,57 +253,8 @@ void VerificarAtualizacao() {
 }
 
 void ProcessarAtualizacao() {
-    {
-        const PonteiroOcupado ocupado;
-        const std::wstring sVersaoLocal = sDiretorio + sArquivoVersao;
-        if (ArquivoExiste(sVersaoLocal)) ApagarArquivo(sVersaoLocal);
-        if (!PastaDeAtualizacoesPronta()) return;
-
-        const std::wstring sUrlVersao = sEndereco + sArquivoVersao;
-        LimitesDownload limitesVersao = limites;
-        limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
-        std::wstring sRelato;
-        const bool baixado = Funcoes::BaixarArquivo(sUrlVersao, sVersaoLocal, limitesVersao, &sRelato);
-        uLog::Registrar(L"Arquivo de versão " + sUrlVersao + L": " + sRelato);
-        EncerrarSeFechado();
-        if (!baixado) {
-            Funcoes::Informacao(kSemConexao);
-            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
-            return;
-        }
-
-        // An error opening or reading the copy goes on to the default error report.
-        const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sVersaoLocal, sInstalador);
-        const std::wstring sVersao = oferta.sVersao;
-        sInstalador = oferta.sNomeInstalador;
-        sEndereco = oferta.sUrlInstalador;
-
-        if (sVersao.empty()) {
-            uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
-            return;
-        }
-        // The server's text names a file here: it must not be able to steer the path.
-        switch (uRegras::AvaliarVersao(sVersao, sInstalador, sDirAtualizacoes)) {
-            case uRegras::VersaoRecusada::Caracteres:
-                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
-                Funcoes::Erro(kVersaoInvalida);
-                return;
-            case uRegras::VersaoRecusada::LongaDemais:
-                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
-                                L" caracteres)");
-                Funcoes::Erro(kVersaoLonga);
-                return;
-            case uRegras::VersaoRecusada::Nenhuma:
-                break;
-        }
-
-        uLog::Registrar(L"Versão oferecida: " + sVersao);
-        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
-        EncerrarSeFechado();
-        if (!sim) EncerrarPrograma(L"o usuário respondeu Não");
-    }
-    const PonteiroOcupado ocupado;
-    BaixarEInstalar();
+    const std::wstring sMotivo = Processar();
+    if (!sMotivo.empty()) EncerrarPrograma(sMotivo);
 }
 
 }  // namespace uUpdate

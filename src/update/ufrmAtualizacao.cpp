@@ -2,10 +2,11 @@
 #include "update/ufrmAtualizacao.h"
 
 #include "platform/Aplicacao.h"
-#include "platform/Erros.h"
 #include "platform/Numeros.h"
+#include "platform/Thread.h"
 #include "recursos.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
 
 using namespace plataforma;
 
@@ -56,34 +57,42 @@ void TfrmAtualizacao::TeclaEsc() {
     BitBtn1Click();
 }
 
-bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
-    TDownLoadURL download;
-    download.URL = sURL;
-    download.Filename = sFileName;
-    download.OnDownloadProgress = [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax,
-                                         ULONG statusCode, const std::wstring& statusText, bool& cancel) {
-        DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
-    };
-    download.Limites = Limites;
-    download_ = &download;
-    bool concluido = false;
-    std::wstring sErro;
-    try {
-        download.ExecuteTarget();
-        concluido = true;
-    } catch (...) {
-        sErro = MensagemDaExcecaoAtual();  // failure, server error or cancel
-    }
-    download_ = nullptr;
-    sRelato = DescreverTransferencia(download.Resultado(), sErro) + L"; barra atualizada " +
-              Decimal(Gauge1.Atualizacoes()) + L" vezes";
-    return concluido;
+ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
+    ResultadoDownload r = Baixar(
+        sURL, sFileName, Limites,
+        [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax, ULONG statusCode,
+               const std::wstring& statusText, bool& cancel) {
+            DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
+        },
+        &parada_,
+        [this](TDownLoadURL& sender, int tentativa, int tentativas, DWORD esperaMs) {
+            NovaTentativa(sender, tentativa, tentativas, esperaMs);
+        });
+    r.sRelato += L"; barra atualizada " + Decimal(Gauge1.Atualizacoes()) + L" vezes";
+    return r;
+}
+
+Desfecho TfrmAtualizacao::Aguardar(const std::function<void()>& trabalho) {
+    ExecutarEmSegundoPlano(trabalho);
+    if (Parar) return Desfecho::Cancelado;
+    return Application.Terminated() ? Desfecho::Encerrado : Desfecho::Concluido;
+}
+
+void TfrmAtualizacao::NovaTentativa(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD /*EsperaMs*/) {
+    if (!esperando_) sTextoLabel1_ = Label1.Caption();
+    esperando_ = true;
+    // The bar stands still meanwhile: it shows what is on disk.
+    bytesNaEspera_ = Sender.BytesRecebidos();
+    Label1.SetCaption(uTextos::TextoNovaTentativa(Tentativa, Tentativas));
+    const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
+    Gauge1.SetMaxValue(valores.maximo);
+    Gauge1.SetProgress(valores.valor);
 }
 
 void TfrmAtualizacao::BitBtn1Click() {
     Parar = true;
     // Abort at once: a server that stalls sends no further progress to be refused.
-    if (download_ != nullptr) download_->Abort();
+    parada_.Pedir();
     // Gone at once, also while the signature check that cannot be stopped ends.
     Hide();
     Application.Terminate();
@@ -93,7 +102,12 @@ void TfrmAtualizacao::DownloadProgress(TDownLoadURL& Sender, ULONG /*Progress*/,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    // The bytes written of the length announced: urlmon's own counts stop at 32 bits.
+    // Bytes flow again (or a restart from zero discarded them): the usual line is back.
+    if (esperando_ && Sender.BytesRecebidos() != bytesNaEspera_) {
+        esperando_ = false;
+        Label1.SetCaption(sTextoLabel1_);
+    }
+    // The bytes on disk of the length announced: urlmon's own counts stop at 32 bits.
     const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
