@@ -633,6 +633,50 @@ int MedirVersaoLenta(double segundos) {
     return 0;
 }
 
+// --- medir retomada ---------------------------------------------------------------------------
+
+// The signed installer at sInstalador served by the tests' own server, whole or with the
+// connection cut once at half of it, the version file (9.0.1) written into the nginx
+// folder sWww; from "Sim" to the installer started. Prints the seconds and the bytes the
+// server sent.
+int MedirRetomada(const std::string& sHost, const std::wstring& sWww, const std::wstring& sInstalador, bool cortar) {
+    ServidorTeste::Arquivo a;
+    a.conteudo = LerTudo(sInstalador);
+    if (cortar) a.cortarApos = static_cast<long long>(a.conteudo.size() / 2);
+    const ServidorTeste servidor(a);
+    ::CreateDirectoryW((sWww + L"\\retomada").c_str(), nullptr);
+    EscreverArquivo(sWww + L"\\retomada\\quarvo.ver", "URL=" + servidor.Url() + "/retomada\r\nVERSAO=9.0.1\r\n");
+    LimparBase();
+    ::DeleteFileW(kLog.c_str());
+    EscreverIni(sHost + "/retomada");
+    ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
+    ProgramaEmTeste programa;
+    const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
+    if (principal == nullptr) {
+        std::fprintf(stderr, "medir: a janela principal não apareceu\n");
+        return 1;
+    }
+    Pressionar(FilhoQue(principal, EhVerificar));
+    const auto pergunta = EsperarCaixa(programa.Pid(), 60000);
+    if (!pergunta) {
+        std::fprintf(stderr, "medir: a pergunta não veio\n");
+        return 1;
+    }
+    const double t0 = Agora();
+    Responder(*pergunta, IDYES);
+    double tIniciado = -1;
+    while (Agora() - t0 < 300 && !programa.Terminou(0)) ::Sleep(10);
+    for (int i = 0; i < 200 && tIniciado < 0; ++i, ::Sleep(10)) {
+        if (Existe(kMarcaInstalador)) tIniciado = Agora();
+    }
+    EsperarFim(programa, 10000);
+    Imprimir("iniciado_s", tIniciado < 0 ? -1.0 : tIniciado - t0);
+    Imprimir("enviados", static_cast<long long>(servidor.BytesEnviados()));
+    Imprimir("tamanho", static_cast<long long>(a.conteudo.size()));
+    Imprimir("pedidos", static_cast<long long>(servidor.Pedidos().size()));
+    return 0;
+}
+
 // --- medir partida ------------------------------------------------------------------------------
 
 // Seconds from CreateProcess to a visible top-level window with the caption; -1 if none
@@ -672,6 +716,7 @@ int Uso() {
     std::fprintf(stderr,
                  "usage: medir download HOST BYTES NAME [--so-tempo]\n"
                  "       medir versao-lenta SECONDS\n"
+                 "       medir retomada HOST WWW INSTALLER inteiro|cortado\n"
                  "       medir partida N CAPTION_A EXE_A CAPTION_B EXE_B\n");
     return 2;
 }
@@ -685,6 +730,10 @@ int wmain(int argc, wchar_t** argv) {
             return MedirDownload(Utf8(argv[2]), _wtoi64(argv[3]), argv[4], argc == 5);
         }
         if (sComando == L"versao-lenta" && argc == 3) return MedirVersaoLenta(_wtof(argv[2]));
+        if (sComando == L"retomada" && argc == 6) {
+            return MedirRetomada(Utf8(argv[2]), CaminhoWindows(argv[3]), CaminhoWindows(argv[4]),
+                                 std::wstring(argv[5]) == L"cortado");
+        }
         if (sComando == L"partida" && argc == 7) {
             return MedirPartidas(_wtoi(argv[2]), argv[3], CaminhoWindows(argv[4]), argv[5],
                                  CaminhoWindows(argv[6]));

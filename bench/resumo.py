@@ -84,6 +84,8 @@ def main():
     curl = Rodadas(pasta, "curl")
     partida = Rodadas(pasta, "partida")
     lenta = Rodadas(pasta, "lenta")
+    inteiro = Rodadas(pasta, "inteiro")
+    cortado = Rodadas(pasta, "cortado")
     g = {k: v[-1] for k, v in ler(os.path.join(pasta, "grande")).items()}
     gn = {k: numero(v) for k, v in g.items()}
 
@@ -134,12 +136,21 @@ def main():
     if gn.get("inteiro_s") is not None:
         linha(f"  ZVRUpdate.exe, the {m.get('grande_mib')} MiB download (once): Sim -> whole",
               fmt(gn.get("inteiro_s")), fmt(gn.get("cpu_download_s")))
+    # The same installer from the tests' own server, cut once at half: resumed, not restarted.
+    c_env, c_tam = cortado.mediana("enviados"), cortado.mediana("tamanho")
+    linha("  cut once at 50%, resumed: bytes sent / size (goal <= 1.05)",
+          razao(c_env, c_tam), "", f"{cortado.mediana('pedidos') or 0:.0f} requests")
+    linha("  cut once at 50%, resumed: Sim -> started, / an uncut one",
+          razao(cortado.mediana("iniciado_s"), inteiro.mediana("iniciado_s")),
+          f"{fmt(cortado.mediana('iniciado_s'))} / {fmt(inteiro.mediana('iniciado_s'))} s")
     if "sim" in simples.textos("copia_no_cache"):
         add("  (the bare call, with no callback, also leaves urlmon's copy in the internet cache; "
             "ZVRUpdate asks for none)")
     falhas = [f"{n} round {i + 1}" for n, r in (("ZVRUpdate", tempo), ("ZVRUpdate watched", zvr),
                                                  ("bare", simples), ("curl", curl),
-                                                 ("start-up", partida), ("slow version file", lenta))
+                                                 ("start-up", partida), ("slow version file", lenta),
+                                                 ("whole from the tests' server", inteiro),
+                                                 ("cut once at 50%", cortado))
               for i, e in enumerate(r.execucoes) if "falhou" in e]
     if "falhou" in g:
         falhas.append("the large download")

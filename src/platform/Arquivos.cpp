@@ -166,4 +166,31 @@ bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2)
     }
 }
 
+HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminho) {
+    // While the writer is open, a reader that shares writing (the writer's) but not
+    // deletion; then the writer goes; then, by handle and not by path, the reader that
+    // shares reading only; then the middle one goes.
+    HandleArquivo meio(::ReOpenFile(escritor.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
+    if (!meio) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"abrir para leitura o arquivo " + sCaminho, erro);
+    }
+    escritor.reset();
+    HandleArquivo leitor(::ReOpenFile(meio.get(), GENERIC_READ, FILE_SHARE_READ, 0));
+    if (!leitor) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"reter para leitura o arquivo " + sCaminho, erro);
+    }
+    return leitor;
+}
+
+unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho) {
+    LARGE_INTEGER tamanho{};
+    if (!::GetFileSizeEx(arquivo, &tamanho)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"ler o tamanho do arquivo " + sCaminho, erro);
+    }
+    return static_cast<unsigned long long>(tamanho.QuadPart);
+}
+
 }  // namespace plataforma

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/Handle.h"
+
 namespace plataforma {
 
 bool ArquivoExiste(const std::wstring& sCaminho);
@@ -47,6 +49,16 @@ void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
 // Renames a file in one step, replacing the target, on disk before it returns; throws Falha.
 void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// Turns the handle that wrote a file (open for reading and writing, shared for reading
+// only) into one that reads it and lets others only read it, the way a started program
+// reads its own file, without a moment in which anyone could move or delete it; a write
+// in between is refused from then on, and the checks that follow read through the new
+// handle. Throws Falha.
+HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminho);
+
+// The size of an open file; throws Falha.
+unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho);
 
 // Whether two files hold the same bytes; throws Falha when either cannot be read.
 bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2);

@@ -40,7 +40,7 @@ Desfecho Parou(const Parada* parada) {
 
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso,
-                         Parada* parada) {
+                         Parada* parada, const TNovaTentativaEvent& novaTentativa) {
     ResultadoDownload r;
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     TDownLoadURL download;
@@ -48,6 +48,7 @@ ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
     download.Filename = sDestino;
     download.Limites = limites;
     download.OnDownloadProgress = progresso;
+    download.OnNovaTentativa = novaTentativa;
     std::wstring sErro;
     try {
         if (Parou(parada) == Desfecho::Concluido) {
@@ -61,7 +62,11 @@ ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
         if (r.desfecho == Desfecho::Concluido) r.desfecho = Desfecho::Falhou;
     }
     r.transferencia = download.Resultado();
-    if (r.desfecho != Desfecho::Concluido) {
+    r.aviso = Aviso(r.transferencia);
+    if (r.desfecho == Desfecho::Concluido) {
+        r.arquivo = download.TomarArquivo();
+    } else {
+        download.TomarArquivo().reset();  // held until now: let go, then deleted
         ApagarArquivo(sDestino);
         // A stop that came as the transfer ended is told as the stop it is.
         if (sErro.empty()) r.transferencia.interrupcao = Interrupcao::Cancelada;

@@ -39,9 +39,14 @@ enum class Desfecho {
 // A transfer's outcome. Unless it is Concluido, no file is left.
 struct ResultadoDownload {
     Desfecho desfecho = Desfecho::Falhou;
-    Transferencia transferencia;  // what the transfer saw
+    Transferencia transferencia;  // what the transfer saw: its last try, after the lines of the others
     std::wstring sMotivo;         // why it is not done, in Portuguese; empty when it is
     std::wstring sRelato;         // one line for the support log: the figures and sMotivo
+    // A failure the user can do something about (a network's sign-in page, a proxy's 407).
+    AvisoDaRede aviso = AvisoDaRede::Nenhum;
+    // When Concluido: the file, still held as the transfer held it (reading and writing,
+    // shared for reading only), so that no one changed it since; close it to let it go.
+    HandleArquivo arquivo;
     bool Concluido() const noexcept { return desfecho == Desfecho::Concluido; }
 };
 
@@ -50,8 +55,10 @@ struct ResultadoDownload {
 // parada, when given, can stop the transfer. A stop asked for by the time the transfer ends
 // wins over its success: nothing is kept that the user stopped. Raises nothing the
 // transfer meets.
+// A failure that may pass is tried limites.tentativas times in all; novaTentativa, when
+// given, hears of each wait before another try.
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso = {},
-                         Parada* parada = nullptr);
+                         Parada* parada = nullptr, const TNovaTentativaEvent& novaTentativa = {});
 
 }  // namespace plataforma

@@ -73,25 +73,20 @@ void Transferir(Trabalho& trabalho) noexcept {
     // Always the server's answer, never a copy from an earlier transfer.
     RemoverDoCache(trabalho.sURL);
     try {
-        if (!retorno.CriarArquivo()) {
-            retorno.Interromper(Interrupcao::FalhaAoGravar);
-        } else {
-            ComPtr<IMoniker> moniker;
-            VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(),
-                                             URL_MK_UNIFORM),
-                        L"interpretar o endereço " + trabalho.sURL);
-            ComPtr<IBindCtx> contexto;
-            VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
-                        L"preparar o download");
-            ComPtr<IStream> dados;
-            trabalho.hr = moniker->BindToStorage(contexto.get(), /*pmkToLeft*/ nullptr, IID_IStream,
-                                                 reinterpret_cast<void**>(dados.put()));
-            if (SUCCEEDED(trabalho.hr)) {
-                EsperarOBinding(retorno);
-                trabalho.hr = retorno.Parou() ? retorno.ResultadoFinal() : E_ABORT;
-            }
-            ::RevokeBindStatusCallback(contexto.get(), &retorno);
+        ComPtr<IMoniker> moniker;
+        VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(), URL_MK_UNIFORM),
+                    L"interpretar o endereço " + trabalho.sURL);
+        ComPtr<IBindCtx> contexto;
+        VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
+                    L"preparar o download");
+        ComPtr<IStream> dados;
+        trabalho.hr = moniker->BindToStorage(contexto.get(), /*pmkToLeft*/ nullptr, IID_IStream,
+                                             reinterpret_cast<void**>(dados.put()));
+        if (SUCCEEDED(trabalho.hr)) {
+            EsperarOBinding(retorno);
+            trabalho.hr = retorno.Parou() ? retorno.ResultadoFinal() : E_ABORT;
         }
+        ::RevokeBindStatusCallback(contexto.get(), &retorno);
     } catch (...) {
         trabalho.erro = std::current_exception();
     }
@@ -125,7 +120,8 @@ public:
         if (r == WAIT_OBJECT_0) {
             ::WaitForSingleObject(thread_.get(), INFINITE);
         } else {
-            trabalho_->retorno->FecharArquivo();  // and the thread is let go with its handle
+            // The thread is let go; whatever urlmon still hands it, it never writes again.
+            trabalho_->retorno->FecharArquivo();
         }
     }
     ThreadDaTransferencia(const ThreadDaTransferencia&) = delete;
@@ -177,6 +173,7 @@ bool TDownLoadURL::Notificar(const Notificacao& n) noexcept {
 }
 
 void TDownLoadURL::Interromper(Interrupcao motivo) noexcept {
+    if (motivo == Interrupcao::Cancelada) cancelado_ = true;
     if (retorno_ != nullptr) retorno_->Interromper(motivo);
 }
 
@@ -185,20 +182,49 @@ void TDownLoadURL::Abort() {
     Interromper(Interrupcao::Cancelada);
 }
 
-void TDownLoadURL::ExecuteTarget() {
-    resultado_ = Transferencia{};
-    erroDoManipulador_ = nullptr;
-    bytesRecebidos_ = 0;
-    bytesEsperados_ = 0;
+bool TDownLoadURL::Cancelado() const {
+    return cancelado_ || Application.Terminated();
+}
 
-    const Janela notificacoes =
-        CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
+std::uint64_t TDownLoadURL::TamanhoNoDisco() const {
+    LARGE_INTEGER tamanho{};
+    if (!arquivo_ || !::GetFileSizeEx(arquivo_.get(), &tamanho)) return 0;
+    return static_cast<std::uint64_t>(tamanho.QuadPart);
+}
+
+void TDownLoadURL::Falhar() {
+    // No error page, no partial file. Emptied through the handle first: what cannot be
+    // deleted afterwards (someone opened it in between) is at least nothing.
+    if (arquivo_) {
+        LARGE_INTEGER zero{};
+        ::SetFilePointerEx(arquivo_.get(), zero, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(arquivo_.get());
+        arquivo_.reset();
+        ApagarArquivo(Filename);
+    }
+    if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
+    throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+}
+
+bool TDownLoadURL::Esperar(DWORD ms) {
+    const ULONGLONG inicio = ::GetTickCount64();
+    for (;;) {
+        if (Cancelado()) return false;
+        const ULONGLONG passou = ::GetTickCount64() - inicio;
+        if (passou >= ms) return true;
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(
+            0, nullptr, static_cast<DWORD>(std::min<ULONGLONG>(kPassoMs, ms - passou)), QS_ALLINPUT,
+            MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) Application.ProcessMessages();
+    }
+}
+
+void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido, Transferencia& t) {
     const auto trabalho = std::make_shared<Trabalho>();
     trabalho->terminou.reset(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
                                             /*bInitialState*/ FALSE, /*lpName*/ nullptr));
     if (!trabalho->terminou) LancarUltimoErro(L"criar o evento do download");
 
-    const HWND hwndNotificacoes = notificacoes.get();
     trabalho->retorno.reset(new RetornoDownload(
         [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto,
                            std::uint64_t bytes, std::uint64_t total) {
@@ -206,12 +232,13 @@ void TDownLoadURL::ExecuteTarget() {
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
-        Filename, Limites.bytes));
+        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes));
     trabalho->sURL = URL;
     RetornoDownload* const retorno = trabalho->retorno.get();
 
     const ULONGLONG inicio = ::GetTickCount64();
     retorno_ = retorno;
+    if (Cancelado()) retorno->Interromper(Interrupcao::Cancelada);
     const HANDLE terminou = trabalho->terminou.get();
     try {
         const ThreadDaTransferencia thread(trabalho);
@@ -240,62 +267,144 @@ void TDownLoadURL::ExecuteTarget() {
         }
     } catch (...) {
         retorno_ = nullptr;
-        ApagarArquivo(Filename);
         throw;
     }
     retorno_ = nullptr;
 
-    Transferencia& t = resultado_;
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
     t.interrupcao = retorno->Motivo();
     t.limiteSegundos =
         Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
     t.limiteBytes = Limites.bytes;
+    t.tamanhoArquivo = static_cast<long long>(TamanhoNoDisco());
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
         // The thread was let go: only its stop reason may be read.
         t.hr = E_ABORT;
-        ApagarArquivo(Filename);
         RemoverDoCache(URL);
-        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(t));
+        return;
     }
     t.hr = trabalho->hr;
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
     t.statusHttp = retorno->StatusHttp();
     t.recebidos = std::max(retorno->Recebidos(), retorno->Gravados());
     t.anunciados = retorno->Anunciados();
-    t.tamanhoArquivo = TamanhoArquivo(Filename);
     t.cabecalhos = retorno->Cabecalhos();
+    t.continuacao = retorno->ComoGravou();
+    t.sRedirecionamentos = retorno->Redirecionamentos();
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
         t.sErroDeGravacao = TextoDoSistema(retorno->ErroDeGravacao()) + L" (" + Filename + L")";
     }
-    const std::wstring sMotivo = MotivoDaFalha(t);
-
-    if (!sMotivo.empty()) ApagarArquivo(Filename);  // no error page, no partial file
-
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
-    if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-    if (!sMotivo.empty()) throw Falha(L"Não foi possível baixar " + URL + L": " + sMotivo);
+}
+
+void TDownLoadURL::ExecuteTarget() {
+    resultado_ = Transferencia{};
+    erroDoManipulador_ = nullptr;
+    bytesRecebidos_ = 0;
+    bytesEsperados_ = 0;
+    cancelado_ = false;
+    arquivo_.reset();
+    const int tentativas = std::max(1, Limites.tentativas);
+    resultado_.tentativas = tentativas;
+
+    const Janela notificacoes =
+        CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
+    // Held from its creation until it is handed over or deleted: no one else may write,
+    // move or delete it meanwhile.
+    arquivo_.reset(::CreateFileW(Filename.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 /*hTemplateFile*/ nullptr));
+    if (!arquivo_) {
+        resultado_.interrupcao = Interrupcao::FalhaAoGravar;
+        resultado_.sErroDeGravacao = TextoDoSistema(::GetLastError()) + L" (" + Filename + L")";
+        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+    }
+
+    PedidoDaTentativa pedido{URL, 0, 0, L""};
+    EstadoDoArquivo estado;
+    std::wstring sAnteriores;
+    for (int tentativa = 1;; ++tentativa) {
+        // Where this try writes: after what it resumes, or over everything from the start.
+        LARGE_INTEGER posicao{};
+        posicao.QuadPart = static_cast<LONGLONG>(pedido.inicio);
+        if (!::SetFilePointerEx(arquivo_.get(), posicao, nullptr, FILE_BEGIN) ||
+            (pedido.inicio == 0 && !::SetEndOfFile(arquivo_.get()))) {
+            resultado_.interrupcao = Interrupcao::FalhaAoGravar;
+            resultado_.sErroDeGravacao = TextoDoSistema(::GetLastError()) + L" (" + Filename + L")";
+            Falhar();
+        }
+        Transferencia t;
+        t.tentativa = tentativa;
+        t.tentativas = tentativas;
+        t.sTentativasAnteriores = sAnteriores;
+        t.inicio = pedido.inicio;
+        try {
+            Tentar(notificacoes.get(), pedido, t);
+        } catch (...) {
+            resultado_ = t;
+            if (arquivo_) {
+                arquivo_.reset();
+                ApagarArquivo(Filename);
+            }
+            throw;
+        }
+        resultado_ = t;
+        if (erroDoManipulador_) Falhar();
+
+        // What the file holds now, and whether the answer it came from can be resumed.
+        estado.noDisco = TamanhoNoDisco();
+        if (t.continuacao == Continuacao::DoZero && t.statusHttp >= 200 && t.statusHttp < 300) {
+            estado.sValidador = t.cabecalhos.semIntervalos ? std::wstring() : Validador(t.cabecalhos);
+            estado.total = t.cabecalhos.contentLength >= 0 && !t.cabecalhos.codificado
+                               ? static_cast<std::uint64_t>(t.cabecalhos.contentLength)
+                               : 0;
+        }
+        const Decisao d = Decidir(t, estado);
+        if (d.passo == Decisao::Passo::Concluir) break;
+        if (d.passo == Decisao::Passo::Desistir || Cancelado()) Falhar();
+
+        sAnteriores = DescreverNovaTentativa(t, d);
+        // The handler hears of exactly what is on disk while it waits.
+        bytesRecebidos_ = estado.noDisco;
+        if (estado.total > 0) bytesEsperados_ = estado.total;
+        try {
+            if (OnNovaTentativa) OnNovaTentativa(*this, tentativa + 1, tentativas, d.esperaMs);
+        } catch (...) {
+            erroDoManipulador_ = std::current_exception();
+            Falhar();
+        }
+        if (!Esperar(d.esperaMs)) {
+            // Cancelled while waiting: told as the next try, which never began.
+            Transferencia c;
+            c.tentativa = tentativa + 1;
+            c.tentativas = tentativas;
+            c.sTentativasAnteriores = sAnteriores;
+            c.interrupcao = Interrupcao::Cancelada;
+            resultado_ = c;
+            Falhar();
+        }
+        pedido.inicio = d.retomarDe;
+        pedido.total = estado.total;
+        pedido.sValidador = estado.sValidador;
+    }
 
     // The last data may have come after urlmon's last progress: the handler hears of the
     // whole file once it is known to be whole.
-    const std::uint64_t tamanho = static_cast<std::uint64_t>(t.tamanhoArquivo);
-    const std::wstring sVazio;
-    retorno_ = retorno;
-    const Notificacao fim{static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX)),
-                          static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX)),
-                          BINDSTATUS_ENDDOWNLOADDATA,
-                          &sVazio,
-                          tamanho,
-                          tamanho,
-                          false};
-    Notificar(fim);
-    retorno_ = nullptr;
-    if (retorno->Motivo() != Interrupcao::Nenhuma) {
+    const std::uint64_t tamanho = TamanhoNoDisco();
+    bytesRecebidos_ = tamanho;
+    bytesEsperados_ = tamanho;
+    bool cancel = false;
+    try {
+        const ULONG t32 = static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX));
+        if (OnDownloadProgress) OnDownloadProgress(*this, t32, t32, BINDSTATUS_ENDDOWNLOADDATA, L"", cancel);
+    } catch (...) {
+        erroDoManipulador_ = std::current_exception();
+        cancel = true;
+    }
+    if (cancel || Cancelado()) {
         // A Cancel or a handler's error even now: no file is left, as for any other.
-        t.interrupcao = retorno->Motivo();
-        ApagarArquivo(Filename);
-        if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
-        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(t));
+        resultado_.interrupcao = Interrupcao::Cancelada;
+        Falhar();
     }
 }
 

@@ -1,6 +1,7 @@
-// Downloading a URL into a file: URLDownloadToFileW on a thread of its own, with our
-// bind-status callback, while the calling (UI) thread goes on handling its messages and
-// watches the time limits.
+// Downloading a URL into a file: an asynchronous urlmon binding on a thread of its own,
+// with our bind-status callback, while the calling (UI) thread goes on handling its
+// messages and watches the time limits. A failure that may pass is tried again, resuming
+// where it stopped when the server allows it; the file is held by this process throughout.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Handle.h"
 #include "platform/LimitesDownload.h"
 #include "platform/RespostaHttp.h"
 
@@ -17,6 +19,7 @@ namespace plataforma {
 
 class RetornoDownload;
 class TDownLoadURL;
+struct PedidoDaTentativa;
 
 // Progress so far and expected total; StatusCode and StatusText name the stage. Setting
 // Cancel aborts the transfer.
@@ -24,28 +27,43 @@ using TDownloadProgressEvent =
     std::function<void(TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax, ULONG StatusCode,
                        const std::wstring& StatusText, bool& Cancel)>;
 
+// A try failed and the next one, number Tentativa of Tentativas, comes after esperaMs.
+using TNovaTentativaEvent = std::function<void(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD esperaMs)>;
+
 class TDownLoadURL {
 public:
     std::wstring URL;
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
-    LimitesDownload Limites;
+    TNovaTentativaEvent OnNovaTentativa;
+    LimitesDownload Limites;  // its tentativas: how many tries a failure that may pass gets
 
     // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no
     // file is left. Meanwhile this thread handles its messages, so windows repaint and a
-    // Cancel button works; OnDownloadProgress runs here too. The end of the application
-    // (Terminate, the main window closed) cancels the transfer. The internet cache's copy
-    // of URL is removed before the transfer and after it, in every outcome.
+    // Cancel button works; OnDownloadProgress and OnNovaTentativa run here too. The end of
+    // the application (Terminate, the main window closed) cancels the transfer, also while
+    // it waits to try again. The internet cache's copy of URL is removed before each try
+    // and after it, in every outcome.
+    //
+    // Filename is created anew and held from then on without sharing write or delete: no
+    // other process can change, move or delete it while it comes (a folder or file that
+    // cannot be held so is a failed download). On success it stays held until
+    // TomarArquivo hands it over, or this object goes.
     void ExecuteTarget();
 
-    // Cancels the running transfer; from a handler on this thread.
+    // Cancels the running transfer, or its wait; from a handler on this thread.
     void Abort();
 
-    // What the last ExecuteTarget saw, for the support log.
+    // After a successful ExecuteTarget: the downloaded file, open for reading and writing
+    // and shared for reading only. Empty when there is none (nothing downloaded, or taken).
+    HandleArquivo TomarArquivo() noexcept { return std::move(arquivo_); }
+
+    // What the last ExecuteTarget saw, for the support log: its last try, with the lines of
+    // the earlier ones.
     const Transferencia& Resultado() const noexcept { return resultado_; }
 
-    // In OnDownloadProgress: the bytes written so far, and those expected in all (the
+    // In OnDownloadProgress: the bytes on disk so far, and those expected in all (the
     // length the server announced; 0 when unknown). Unlike Progress and ProgressMax they
     // hold the counts of files of 4 GiB and more.
     std::uint64_t BytesRecebidos() const noexcept { return bytesRecebidos_; }
@@ -56,8 +74,18 @@ private:
     struct Notificacao;  // one progress notification, sent by the transfer's thread
     bool Notificar(const Notificacao& n) noexcept;
     void Interromper(Interrupcao motivo) noexcept;
+    // One try, from inicio on (0: the whole resource); its figures go to t.
+    void Tentar(HWND notificacoes, const PedidoDaTentativa& pedido, Transferencia& t);
+    // The wait before the next try; false when it was cancelled.
+    bool Esperar(DWORD ms);
+    bool Cancelado() const;
+    // A failed download: its file goes, and Falha is raised.
+    [[noreturn]] void Falhar();
+    std::uint64_t TamanhoNoDisco() const;
 
-    RetornoDownload* retorno_ = nullptr;  // while ExecuteTarget runs
+    RetornoDownload* retorno_ = nullptr;  // while a try runs
+    bool cancelado_ = false;
+    HandleArquivo arquivo_;
     std::exception_ptr erroDoManipulador_;
     Transferencia resultado_;
     std::uint64_t bytesRecebidos_ = 0;

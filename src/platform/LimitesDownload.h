@@ -15,6 +15,9 @@ struct LimitesDownload {
     std::uint32_t conexaoMs = kLimiteConexaoMs;
     std::uint32_t semDadosMs = kLimiteSemDadosMs;
     std::uint64_t bytes = 0;  // the most the resource may have; 0: no limit
+    // Tries in all for a failure that may pass (see plataforma::Decidir): 4 for the
+    // installer, 2 for the version file.
+    int tentativas = 1;
 };
 
 }  // namespace plataforma

@@ -3,29 +3,43 @@
 #include "platform/RetornoDownload.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/Numeros.h"
 
 namespace plataforma {
 
-RetornoDownload::RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes)
-    : progresso_(std::move(progresso)),
-      sArquivo_(std::move(sArquivo)),
-      limiteBytes_(limiteBytes),
-      ultimaAtividade_(::GetTickCount64()) {}
+namespace {
 
-bool RetornoDownload::CriarArquivo() noexcept {
-    const Trava::Escopo trava(travaArquivo_);
-    // Shared for deletion: a failed transfer's file is deleted even if a stuck transfer
-    // thread still holds it.
-    arquivo_.reset(::CreateFileW(sArquivo_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 /*hTemplateFile*/ nullptr));
-    if (!arquivo_) erroDeGravacao_ = ::GetLastError();
-    return static_cast<bool>(arquivo_);
+bool ComecaComHttps(std::wstring_view s) {
+    constexpr std::wstring_view kHttps = L"https://";
+    if (s.size() < kHttps.size()) return false;
+    for (size_t i = 0; i < kHttps.size(); ++i) {
+        wchar_t c = s[i];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
+        if (c != kHttps[i]) return false;
+    }
+    return true;
 }
 
-void RetornoDownload::FecharArquivo() noexcept {
-    const Trava::Escopo trava(travaArquivo_);
-    arquivo_.reset();
+// Headers to add to a request, in the memory urlmon frees.
+LPWSTR CopiaParaUrlmon(const std::wstring& s) {
+    auto* r = static_cast<LPWSTR>(::CoTaskMemAlloc((s.size() + 1) * sizeof(wchar_t)));
+    if (r != nullptr) ::CopyMemory(r, s.c_str(), (s.size() + 1) * sizeof(wchar_t));
+    return r;
+}
+
+}  // namespace
+
+RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta,
+                                 PedidoDaTentativa pedido, std::uint64_t limiteBytes)
+    : progresso_(std::move(progresso)),
+      porta_(std::move(porta)),
+      pedido_(std::move(pedido)),
+      https_(ComecaComHttps(pedido_.sURL)),
+      limiteBytes_(limiteBytes),
+      ultimaAtividade_(::GetTickCount64()) {
+    base_ = pedido_.inicio;
 }
 
 void RetornoDownload::Gravar(IStream* origem) {
@@ -43,21 +57,39 @@ void RetornoDownload::Gravar(IStream* origem) {
 }
 
 bool RetornoDownload::GravarBloco(ULONG lidos) {
-    const Trava::Escopo trava(travaArquivo_);
-    if (!arquivo_) {
+    Atividade();
+    // A resume writes nothing before its answer has been seen to continue the file.
+    if (!avaliada_ && pedido_.inicio > 0) {
+        Interromper(Interrupcao::ContinuacaoRecusada);
+        return false;
+    }
+    if (continuacao_ == Continuacao::Ignorar) return true;  // an error page: read, not kept
+    // Never more than the limit on disk: the block is cut at it.
+    ULONG aGravar = lidos;
+    bool grandeDemais = false;
+    if (limiteBytes_ > 0 && NoDisco() + lidos > limiteBytes_) {
+        aGravar = static_cast<ULONG>(limiteBytes_ > NoDisco() ? limiteBytes_ - NoDisco() : 0);
+        grandeDemais = true;
+    }
+    bool gravou = true;
+    const bool aberta = porta_->Usar([&](HANDLE arquivo) {
+        DWORD escritos = 0;
+        if (aGravar > 0 && (!::WriteFile(arquivo, bloco_.data(), aGravar, &escritos, /*lpOverlapped*/ nullptr) ||
+                            escritos != aGravar)) {
+            erroDeGravacao_ = ::GetLastError();
+            gravou = false;
+        }
+    });
+    if (!aberta) {
         Interromper(Interrupcao::Cancelada);  // the waiting thread has let go
         return false;
     }
-    Atividade();
-    DWORD escritos = 0;
-    if (!::WriteFile(arquivo_.get(), bloco_.data(), lidos, &escritos, /*lpOverlapped*/ nullptr) ||
-        escritos != lidos) {
-        erroDeGravacao_ = ::GetLastError();
+    if (!gravou) {
         Interromper(Interrupcao::FalhaAoGravar);
         return false;
     }
-    gravados_ += lidos;
-    if (limiteBytes_ > 0 && gravados_ > limiteBytes_) {
+    gravados_ += aGravar;
+    if (grandeDemais) {
         Interromper(Interrupcao::GrandeDemais);
         return false;
     }
@@ -93,11 +125,37 @@ void RetornoDownload::Atividade() noexcept {
 }
 
 std::uint64_t RetornoDownload::TotalEsperado(std::uint64_t maximo) const noexcept {
+    // A resume is told against the whole from its start: the bar stands still until the
+    // answer says otherwise.
+    if (!avaliada_ && pedido_.inicio > 0) return pedido_.total;
     // An encoded body's length is not that of the data written.
+    if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
+        return static_cast<std::uint64_t>(cabecalhos_.contentLength) +
+               (continuacao_ == Continuacao::Acrescentar ? base_ : 0);
+    }
+    return maximo + (continuacao_ == Continuacao::Acrescentar ? base_ : 0);
+}
+
+std::uint64_t RetornoDownload::Anunciados() const noexcept {
     if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
         return static_cast<std::uint64_t>(cabecalhos_.contentLength);
     }
-    return maximo;
+    return anunciados_;
+}
+
+HRESULT RetornoDownload::Redirecionado(LPCWSTR sDestino) {
+    // Server text, bounded in the log.
+    std::wstring sAlvo = sDestino != nullptr ? sDestino : L"";
+    if (sAlvo.size() > 2048) sAlvo = sAlvo.substr(0, 2048) + L"...";
+    if (sRedirecionamentos_.size() < 16 * 1024) {
+        if (!sRedirecionamentos_.empty()) sRedirecionamentos_ += L"; ";
+        sRedirecionamentos_ += sAlvo;
+    }
+    if (https_ && !ComecaComHttps(sAlvo)) {
+        Interromper(Interrupcao::RedirecionadoSemHttps);
+        return E_ABORT;
+    }
+    return S_OK;
 }
 
 void RetornoDownload::Interromper(Interrupcao motivo) noexcept {
@@ -137,6 +195,7 @@ STDMETHODIMP RetornoDownload::OnProgress(ULONG progresso, ULONG maximo, ULONG st
 
 HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto) {
     Atividade();
+    if (status == BINDSTATUS_REDIRECTING && FAILED(Redirecionado(sTexto))) return E_ABORT;
     switch (status) {
         case BINDSTATUS_BEGINDOWNLOADDATA:
         case BINDSTATUS_DOWNLOADINGDATA:
@@ -149,7 +208,7 @@ HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LP
             break;
     }
     if (Motivo() != Interrupcao::Nenhuma) return E_ABORT;
-    if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"", gravados_,
+    if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"", NoDisco(),
                                   TotalEsperado(maximo))) {
         Interromper(Interrupcao::Cancelada);
         return E_ABORT;
@@ -202,13 +261,14 @@ void RetornoDownload::AvisarGravados() {
     if (Motivo() != Interrupcao::Nenhuma || !progresso_) return;
     const std::uint64_t total = TotalEsperado(anunciados_);
     if (total == 0) return;
-    const int percentual = static_cast<int>(std::min(gravados_, total) * 100 / total);
+    const std::uint64_t noDisco = NoDisco();
+    const int percentual = static_cast<int>(std::min(noDisco, total) * 100 / total);
     if (percentual == percentualAvisado_) return;
     percentualAvisado_ = percentual;
     constexpr std::uint64_t kMaiorUlong = 0xFFFFFFFF;
     if (!progresso_(static_cast<ULONG>(std::min(gravados_, kMaiorUlong)),
                     static_cast<ULONG>(std::min(total, kMaiorUlong)), BINDSTATUS_DOWNLOADINGDATA, L"",
-                    gravados_, total)) {
+                    noDisco, total)) {
         Interromper(Interrupcao::Cancelada);
     }
 }
@@ -219,8 +279,18 @@ STDMETHODIMP RetornoDownload::OnObjectAvailable(REFIID, IUnknown*) {
 
 STDMETHODIMP RetornoDownload::BeginningTransaction(LPCWSTR /*szURL*/, LPCWSTR /*szHeaders*/,
                                                    DWORD /*dwReserved*/, LPWSTR* pszAdditionalHeaders) {
-    if (pszAdditionalHeaders != nullptr) *pszAdditionalHeaders = nullptr;
-    return S_OK;
+    if (pszAdditionalHeaders == nullptr) return S_OK;
+    *pszAdditionalHeaders = nullptr;
+    if (pedido_.inicio == 0) return S_OK;
+    // The rest only, and only of the resource whose beginning is on disk: a changed one
+    // comes whole.
+    try {
+        *pszAdditionalHeaders = CopiaParaUrlmon(L"Range: bytes=" + Decimal(pedido_.inicio) + L"-\r\nIf-Range: " +
+                                                pedido_.sValidador + L"\r\n");
+    } catch (...) {
+        Interromper(Interrupcao::Cancelada);
+    }
+    return *pszAdditionalHeaders != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosResposta,
@@ -233,6 +303,25 @@ STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosRespos
         // A size announced beyond the limit is not acted on here: wine's abort hangs while
         // the answer is still being set up. The data written passes the limit soon enough.
         cabecalhos_ = LerCabecalhos(sCabecalhosResposta != nullptr ? sCabecalhosResposta : L"");
+        continuacao_ = AvaliarResposta(pedido_.inicio, pedido_.total, codigo, cabecalhos_);
+        if (continuacao_ == Continuacao::Descartar) {
+            Interromper(Interrupcao::ContinuacaoRecusada);
+        } else if (continuacao_ == Continuacao::DoZero && base_ > 0) {
+            // The whole resource again: what is on disk goes (the bar goes back with it).
+            bool truncou = false;
+            const bool aberta = porta_->Usar([&](HANDLE arquivo) {
+                LARGE_INTEGER zero{};
+                truncou = ::SetFilePointerEx(arquivo, zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(arquivo);
+                if (!truncou) erroDeGravacao_ = ::GetLastError();
+            });
+            if (!aberta) {
+                Interromper(Interrupcao::Cancelada);
+            } else if (!truncou) {
+                Interromper(Interrupcao::FalhaAoGravar);
+            }
+            base_ = 0;
+        }
+        avaliada_ = true;
     } catch (...) {
         Interromper(Interrupcao::Cancelada);
     }

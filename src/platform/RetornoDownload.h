@@ -1,8 +1,9 @@
-// The bind-status callback of one asynchronous transfer, and the sink of its data: it
-// writes what arrives straight into the destination file, so nothing is held in memory
-// and the internet cache needs no file of its own. urlmon calls it on the transfer's
-// thread; the thread that waits for the transfer reads the few atomics below while it
-// runs (for the time limits and the abort), and the rest once the transfer has ended.
+// The bind-status callback of one try of an asynchronous transfer, and the sink of its
+// data: it writes what arrives straight into the destination file, so nothing is held in
+// memory and the internet cache needs no file of its own. On a resume it asks for the rest
+// only, and writes an answer only where it continues the bytes on disk. urlmon calls it on
+// the transfer's thread; the thread that waits for the transfer reads the few atomics below
+// while it runs (for the time limits and the abort), and the rest once the try has ended.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Handle.h"
@@ -18,6 +20,40 @@
 #include "platform/Thread.h"
 
 namespace plataforma {
+
+// The way of one try into the destination file, which the transfer holds open across its
+// tries. Once closed, that try never touches the file again, even from a thread that was
+// let go inside urlmon.
+class PortaDoArquivo {
+public:
+    explicit PortaDoArquivo(HANDLE arquivo) noexcept : arquivo_(arquivo) {}
+    // Runs acao(handle) under the lock unless closed; false when closed.
+    template <typename Acao>
+    bool Usar(Acao acao) {
+        const Trava::Escopo trava(trava_);
+        if (fechada_) return false;
+        acao(arquivo_);
+        return true;
+    }
+    void Fechar() noexcept {
+        const Trava::Escopo trava(trava_);
+        fechada_ = true;
+    }
+
+private:
+    Trava trava_;
+    HANDLE arquivo_;
+    bool fechada_ = false;
+};
+
+// What one try asks for: the address, and the rest of the resource from inicio on (0: the
+// whole of it), which is total bytes long and carries the validator sValidador.
+struct PedidoDaTentativa {
+    std::wstring sURL;
+    std::uint64_t inicio = 0;
+    std::uint64_t total = 0;
+    std::wstring sValidador;
+};
 
 class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
 public:
@@ -27,7 +63,8 @@ public:
     using Progresso =
         std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
 
-    RetornoDownload(Progresso progresso, std::wstring sArquivo, std::uint64_t limiteBytes);
+    RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
+                    std::uint64_t limiteBytes);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -60,14 +97,12 @@ public:
     // server that sends nothing more is given up at once.
     void AbortarBinding() noexcept;
 
-    // The transfer's thread: whether urlmon has ended the binding, with what result, and
-    // the destination file closed.
+    // The transfer's thread: whether urlmon has ended the binding, with what result.
     bool Parou() const noexcept { return parou_; }
     HRESULT ResultadoFinal() const noexcept { return hrFinal_; }
-    // Creates the destination file before the transfer, and closes it after: from the
-    // transfer's thread, or from the waiting thread when that one lets go.
-    bool CriarArquivo() noexcept;
-    void FecharArquivo() noexcept;
+    // This try is done with the destination file: from the transfer's thread at its end,
+    // or from the waiting thread when that one lets go.
+    void FecharArquivo() noexcept { porta_->Fechar(); }
 
     // While the transfer runs: whether the server has answered, and when it last did
     // anything (GetTickCount64).
@@ -78,18 +113,25 @@ public:
     ULONG StatusHttp() const noexcept { return statusHttp_; }
     const CabecalhosHttp& Cabecalhos() const noexcept { return cabecalhos_; }
     std::uint64_t Recebidos() const noexcept { return recebidos_; }
-    // The length the server announced, in full; urlmon's total when it announced none.
-    std::uint64_t Anunciados() const noexcept { return TotalEsperado(anunciados_); }
+    // The length this try announced, in full; urlmon's total when it announced none.
+    std::uint64_t Anunciados() const noexcept;
     std::uint64_t Gravados() const noexcept { return gravados_; }
+    // How the answer was taken into the file, and the redirects the server asked for.
+    Continuacao ComoGravou() const noexcept { return continuacao_; }
+    const std::wstring& Redirecionamentos() const noexcept { return sRedirecionamentos_; }
     // Why the file could not be created or written, if it could not.
     DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
 
 private:
     ~RetornoDownload() = default;
     void Atividade() noexcept;
-    // The size the response announced, which urlmon's 32-bit total cannot hold past 4 GiB
-    // (and wine caps at 2 GiB); urlmon's total when there is none usable.
+    // The whole resource's size as the answer announced it, which urlmon's 32-bit total
+    // cannot hold past 4 GiB (and wine caps at 2 GiB); urlmon's total when there is none
+    // usable. And the bytes of it on disk.
     std::uint64_t TotalEsperado(std::uint64_t maximo) const noexcept;
+    std::uint64_t NoDisco() const noexcept { return base_ + gravados_; }
+    // A redirect: logged, and refused when it leaves HTTPS.
+    HRESULT Redirecionado(LPCWSTR sDestino);
     // Tells the progress handler of the bytes written when they make a new percentage.
     void AvisarGravados();
     HRESULT Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto);
@@ -100,7 +142,9 @@ private:
 
     LONG refs_ = 1;
     Progresso progresso_;
-    std::wstring sArquivo_;
+    std::shared_ptr<PortaDoArquivo> porta_;
+    PedidoDaTentativa pedido_;
+    bool https_;
     std::uint64_t limiteBytes_;
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
     std::atomic<bool> respondeu_{false};
@@ -110,10 +154,12 @@ private:
     ComPtr<IBinding> binding_;
     bool parou_ = false;
     HRESULT hrFinal_ = E_FAIL;
-    Trava travaArquivo_;
-    HandleArquivo arquivo_;
     std::string bloco_;  // for reading the data
-    std::uint64_t gravados_ = 0;
+    bool avaliada_ = false;  // the answer was looked at: continuacao_ holds
+    Continuacao continuacao_ = Continuacao::DoZero;
+    std::uint64_t base_ = 0;  // the bytes on disk before this try's first
+    std::uint64_t gravados_ = 0;  // by this try
+    std::wstring sRedirecionamentos_;
     DWORD erroDeGravacao_ = ERROR_SUCCESS;
     ULONG statusHttp_ = 0;
     CabecalhosHttp cabecalhos_;

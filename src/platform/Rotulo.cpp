@@ -10,6 +10,18 @@ void TLabel::CriarJanela(HWND hwndPai) {
     CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, sCaption_, hwndPai, 0, 0, 0, 0);
 }
 
+void TLabel::SetCaption(std::wstring sCaption) {
+    if (sCaption == sCaption_) return;
+    sCaption_ = std::move(sCaption);
+    const HWND hwnd = Handle();
+    if (hwnd == nullptr) return;
+    ::SetWindowTextW(hwnd, sCaption_.c_str());
+    const SIZE tamanho = TamanhoEmPixels(DpiAtual());
+    ::SetWindowPos(hwnd, /*hWndInsertAfter*/ nullptr, 0, 0, tamanho.cx, tamanho.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidar();
+}
+
 SIZE TLabel::TamanhoEmPixels(UINT dpi) const {
     const Fonte fonte = CriarFonte(Font, dpi);
     DcMemoria dc(::CreateCompatibleDC(/*hdc*/ nullptr));

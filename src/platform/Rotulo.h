@@ -13,6 +13,8 @@ public:
         : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
 
     const std::wstring& Caption() const noexcept { return sCaption_; }
+    // A new text: the label takes its size and repaints.
+    void SetCaption(std::wstring sCaption);
 
     void CriarJanela(HWND hwndPai) override;
     SIZE TamanhoEmPixels(UINT dpi) const override;

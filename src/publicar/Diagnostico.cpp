@@ -44,6 +44,12 @@ public:
         return passos_.back();
     }
 
+    // A warning: fails no step and leaves the exit code as it is.
+    void Avisar(std::string sId, std::wstring sTitulo, std::wstring sTexto) {
+        if (!json_) EscreverAviso(sTitulo, sTexto);
+        avisos_.push_back(Passo{std::move(sId), true, std::move(sTitulo), std::move(sTexto), {}});
+    }
+
     // The verdict, the last line; returns the exit code.
     int Concluir(const std::wstring& sVersao) {
         const Passo* falha = nullptr;
@@ -76,6 +82,12 @@ public:
                 for (const auto& [sNome, sValor] : p.campos) s += ",\"" + sNome + "\":" + sValor;
                 s += "}";
             }
+            s += "],\"avisos\":[";
+            for (size_t i = 0; i < avisos_.size(); ++i) {
+                if (i > 0) s += ",";
+                s += "{\"aviso\":\"" + avisos_[i].sId + "\",\"titulo\":" + TextoJson(avisos_[i].sTitulo) +
+                     ",\"texto\":" + TextoJson(avisos_[i].sTexto) + "}";
+            }
             s += "]}";
             Escrever(Utf8ParaTexto(s));
         }
@@ -85,6 +97,7 @@ public:
 private:
     bool json_;
     std::vector<Passo> passos_;
+    std::vector<Passo> avisos_;
 };
 
 // A folder of our own under the user's temporary folder, removed with what it holds.
@@ -144,12 +157,15 @@ std::wstring Explicacao(std::int32_t hr) {
     }
 }
 
-// A transfer as the client makes it. The step is ✓ when the whole resource arrived; a 404
-// is told with sSe404, what to do about it.
+// A transfer as the client makes it. The step is ✓ when the whole resource arrived; with
+// paginaEhConteudo, also when what arrived whole is a web page, which the content step tells.
+// A 404 is told with sSe404, what to do about it.
 bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
-                       const std::wstring& sUrl, const ResultadoDownload& download, const std::wstring& sSe404) {
+                       const std::wstring& sUrl, const ResultadoDownload& download, const std::wstring& sSe404,
+                       bool paginaEhConteudo = false) {
     const Transferencia& t = download.transferencia;
-    std::wstring sMotivo = download.sMotivo;
+    const bool ok = download.Concluido() || (paginaEhConteudo && download.aviso == AvisoDaRede::PaginaDaRede);
+    std::wstring sMotivo = ok ? std::wstring() : download.sMotivo;
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
@@ -160,7 +176,7 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
                                         : std::wstring(L"tamanho não anunciado"));
     sTexto += L", " + Decimal(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
     if (!sMotivo.empty()) sTexto += L": " + sMotivo;
-    Passo& p = relatorio.Registrar(sId, download.Concluido(), sTitulo, sTexto);
+    Passo& p = relatorio.Registrar(sId, ok, sTitulo, sTexto);
     p.campos = {{"url", TextoJson(sUrl)},
                 {"status", Numero(t.statusHttp)},
                 {"tipo", TextoJson(t.cabecalhos.sTipo)},
@@ -168,7 +184,32 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
                 {"recebidos", Numero(static_cast<long long>(t.recebidos))},
                 {"ms", Numero(t.duracaoMs)}};
     if (!sMotivo.empty()) p.campos.emplace_back("motivo", TextoJson(sMotivo));
-    return download.Concluido();
+    return ok;
+}
+
+// Whether an interrupted download of this resource can go on where it stopped: the server
+// must offer ranges and a validator for If-Range. Without them a client starts again from
+// zero after a dropped connection; a warning, not a failure.
+void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
+    const CabecalhosHttp& c = t.cabecalhos;
+    const std::wstring sValidador = Validador(c);
+    const std::wstring sQual = sValidador.empty()           ? std::wstring()
+                               : sValidador == c.sEtag      ? L"ETag " + sValidador
+                                                            : L"Last-Modified " + sValidador;
+    if (c.aceitaIntervalos && !sValidador.empty()) {
+        relatorio.Registrar("retomada", true, L"Retomada",
+                            L"o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica (" +
+                                sQual + L"): um download interrompido continua de onde parou");
+        return;
+    }
+    std::wstring sFalta;
+    if (!c.aceitaIntervalos) sFalta = L"não anuncia pedidos de parte do arquivo (Accept-Ranges: bytes)";
+    if (sValidador.empty()) {
+        if (!sFalta.empty()) sFalta += L" e ";
+        sFalta += L"não identifica o arquivo (ETag ou Last-Modified)";
+    }
+    relatorio.Avisar("retomada", L"Retomada",
+                     L"o servidor " + sFalta + L": um download interrompido recomeça do zero");
 }
 
 // The settings step: where HOST and FILE come from, and whether a client could go on.
@@ -287,14 +328,15 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"url", TextoJson(r.sUrlVersao)}};
     if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
                            r.download,
-                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá")) {
+                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
+                           /*paginaEhConteudo*/ true)) {
         return relatorio.Concluir(L"");
     }
 
     // The client reads whatever came; an error page with a good status is the usual slip.
     const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
     const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
-    if (r.paginaHtml) {
+    if (r.paginaHtml || r.download.aviso == AvisoDaRede::PaginaDaRede) {
         relatorio
             .Registrar("tipo_versao", false, L"Conteúdo",
                        L"o servidor enviou uma página HTML (tipo " + sTipo +
@@ -317,20 +359,24 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
 
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
+    LimitesDownload limitesInstalador = c.limites;
+    limitesInstalador.tentativas = uVerificacao::kTentativasInstalador;
     ResultadoDownload instalador;
     {
         // A large installer takes a while: its progress on the console meanwhile.
         LinhaDeProgresso progresso(L"Download do instalador");
-        instalador = Baixar(oferta.sUrlInstalador, sInstalador, c.limites,
+        instalador = Baixar(oferta.sUrlInstalador, sInstalador, limitesInstalador,
                             [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&, bool&) {
                                 progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
                             });
     }
+    instalador.arquivo.reset();  // checked below by its path, like any file of ours
     if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
                            instalador,
                            L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
         return relatorio.Concluir(L"");
     }
+    RegistrarRetomada(relatorio, instalador.transferencia);
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
     const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);

@@ -1,6 +1,8 @@
 // The texts of the update check.
 #include "update/uTextos.h"
 
+#include "platform/Numeros.h"
+
 namespace uTextos {
 
 // One sentence to a literal, never cut: a search for what the user saw finds it here.
@@ -26,6 +28,19 @@ const std::wstring kSemAssinatura =
 const std::wstring kInstaladorNaoBaixado =
     L"Não foi possível baixar a atualização! "
     L"Verifique sua conexão de internet e tente novamente, caso o problema persista, entre em contato com o suporte técnico.";
+
+const std::wstring kPaginaDaRede =
+    L"Esta rede pede que você entre nela pelo navegador antes de usar a internet (como nas redes de hotéis, aeroportos e lojas). "
+    L"Abra o navegador, entre na rede e tente novamente.";
+
+const std::wstring kProxyPedeSenha =
+    L"O proxy da sua rede pede uma senha para acessar a internet. "
+    L"Entre em contato com o suporte da sua rede e tente novamente.";
+
+std::wstring TextoNovaTentativa(int tentativa, int tentativas) {
+    return L"Conexão interrompida. Tentando novamente (tentativa " + plataforma::Decimal(tentativa) + L" de " +
+           plataforma::Decimal(tentativas) + L")...";
+}
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to

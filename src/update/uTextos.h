@@ -17,6 +17,13 @@ extern const std::wstring kVersaoLonga;
 extern const std::wstring kSemAssinatura;
 // The installer could not be downloaded.
 extern const std::wstring kInstaladorNaoBaixado;
+// Either transfer was answered by a web page where a file was expected (a network that
+// wants the user to sign in through the browser), or by the network's proxy asking for a
+// password.
+extern const std::wstring kPaginaDaRede;
+extern const std::wstring kProxyPedeSenha;
+// The line above the bar of the download window while it waits to try again.
+std::wstring TextoNovaTentativa(int tentativa, int tentativas);
 
 // The question put to the user before an update, with its two pairs of carriage returns.
 std::wstring TextoPergunta(std::wstring_view sVersao);

@@ -81,6 +81,20 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
     return {};
 }
 
+// The box of a failed transfer: its own text when the network is the cause the user can
+// act on (a sign-in page, a proxy's password), else the usual one.
+const std::wstring& TextoDaFalha(AvisoDaRede aviso, const std::wstring& sUsual) {
+    switch (aviso) {
+        case AvisoDaRede::PaginaDaRede:
+            return kPaginaDaRede;
+        case AvisoDaRede::ProxyComSenha:
+            return kProxyPedeSenha;
+        case AvisoDaRede::Nenhum:
+            break;
+    }
+    return sUsual;
+}
+
 // Downloads the installer in the download window and starts it when it is whole, not
 // stopped and signed by a trusted publisher. Returns why the program ends: every way
 // through ends it. The window stays and answers until the installer has started: the
@@ -92,12 +106,34 @@ std::wstring BaixarEInstalar() {
         frmAtualizacao->Show();
         uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + sCaminho);
         frmAtualizacao->Limites = limites;
-        const ResultadoDownload download = frmAtualizacao->DoDownload(sEndereco, sCaminho);
+        frmAtualizacao->Limites.tentativas = uVerificacao::kTentativasInstalador;
+        ResultadoDownload download = frmAtualizacao->DoDownload(sEndereco, sCaminho);
         uLog::Registrar(L"Download do instalador: " + download.sRelato);
         if (const std::wstring sParada = MotivoDaParada(download.desfecho); !sParada.empty()) return sParada;
+        // Held since its creation; from now on for reading only, so that the installer can
+        // read itself once started, and still no one can change, move or delete it until
+        // the shell has started it. What cannot be held so, or is not the length announced,
+        // is a failed download.
+        HandleArquivo segurado;
+        if (download.Concluido()) {
+            try {
+                segurado = SomenteLeitura(std::move(download.arquivo), sCaminho);
+                const long long esperado = TamanhoEsperado(download.transferencia);
+                const unsigned long long tamanho = TamanhoAberto(segurado.get(), sCaminho);
+                if (esperado >= 0 && tamanho != static_cast<unsigned long long>(esperado)) {
+                    throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " +
+                                Decimal(esperado) + L" anunciados");
+                }
+            } catch (const Falha& falha) {
+                uLog::Registrar(L"Instalador não retido: " + falha.Mensagem());
+                segurado.reset();
+                download.desfecho = Desfecho::Falhou;
+            }
+        }
         if (!download.Concluido()) {
+            ApagarArquivo(sCaminho);
             Application.Release(frmAtualizacao);
-            Funcoes::Informacao(kInstaladorNaoBaixado);
+            Funcoes::Informacao(TextoDaFalha(download.aviso, kInstaladorNaoBaixado));
             return L"o instalador não foi baixado";
         }
         VereditoAssinatura veredito;
@@ -105,18 +141,22 @@ std::wstring BaixarEInstalar() {
             frmAtualizacao->Aguardar([&] { veredito = VerificarAssinatura(sCaminho); });
         uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
         if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
+            segurado.reset();
             ApagarArquivo(sCaminho);
             return sParada;
         }
         if (!veredito.confiavel) {
+            segurado.reset();
             // Deleting a file of gigabytes takes a while too.
             frmAtualizacao->Aguardar([&] { ApagarArquivo(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(kSemAssinatura);
             return L"instalador sem assinatura confiável, apagado";
         }
-        // Past this point a Cancel comes too late: the installer is on its way.
+        // Past this point a Cancel comes too late: the installer is on its way. It is let
+        // go only once the shell has started it.
         frmAtualizacao->Aguardar([&] { Funcoes::Executar(sCaminho, L""); });
+        segurado.reset();
         Application.Release(frmAtualizacao);
     } catch (...) {
         Application.Release(frmAtualizacao);
@@ -153,7 +193,7 @@ std::wstring Processar() {
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
         if (Application.Terminated()) return kJanelaFechada;
         if (!r.download.Concluido()) {
-            Funcoes::Informacao(kSemConexao);
+            Funcoes::Informacao(TextoDaFalha(r.download.aviso, kSemConexao));
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }

@@ -33,6 +33,7 @@ Resultado Verificar(const Pedido& pedido) {
 
     plataforma::LimitesDownload limites = pedido.limites;
     limites.bytes = kLimiteArquivoVersao;
+    limites.tentativas = kTentativasArquivoVersao;
     if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, limites, &r.download)) return r;
 
     const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);

@@ -17,6 +17,10 @@ namespace uVerificacao {
 
 // A version file is two short lines: what lies beyond this is not one.
 inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
+// Tries of each transfer when a failure may pass: the version file is small and the user
+// waits at the main window; the installer is worth more patience.
+inline constexpr int kTentativasArquivoVersao = 2;
+inline constexpr int kTentativasInstalador = 4;
 
 struct Pedido {
     std::wstring sEndereco;         // the server folder, with its trailing "/"

@@ -6,6 +6,7 @@
 #include "platform/Thread.h"
 #include "recursos.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
 
 using namespace plataforma;
 
@@ -68,7 +69,10 @@ ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const st
                const std::wstring& statusText, bool& cancel) {
             DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
         },
-        &parada_);
+        &parada_,
+        [this](TDownLoadURL& sender, int tentativa, int tentativas, DWORD esperaMs) {
+            NovaTentativa(sender, tentativa, tentativas, esperaMs);
+        });
     r.sRelato += L"; barra atualizada " + Decimal(Gauge1.Atualizacoes()) + L" vezes";
     return r;
 }
@@ -77,6 +81,17 @@ Desfecho TfrmAtualizacao::Aguardar(const std::function<void()>& trabalho) {
     ExecutarEmSegundoPlano(trabalho);
     if (Parar) return Desfecho::Cancelado;
     return Application.Terminated() ? Desfecho::Encerrado : Desfecho::Concluido;
+}
+
+void TfrmAtualizacao::NovaTentativa(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD /*EsperaMs*/) {
+    if (!esperando_) sTextoLabel1_ = Label1.Caption();
+    esperando_ = true;
+    // The bar stands still meanwhile: it shows what is on disk.
+    bytesNaEspera_ = Sender.BytesRecebidos();
+    Label1.SetCaption(uTextos::TextoNovaTentativa(Tentativa, Tentativas));
+    const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
+    Gauge1.SetMaxValue(valores.maximo);
+    Gauge1.SetProgress(valores.valor);
 }
 
 void TfrmAtualizacao::BitBtn1Click() {
@@ -92,7 +107,12 @@ void TfrmAtualizacao::DownloadProgress(TDownLoadURL& Sender, ULONG /*Progress*/,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    // The bytes written of the length announced: urlmon's own counts stop at 32 bits.
+    // Bytes flow again (or a restart from zero discarded them): the usual line is back.
+    if (esperando_ && Sender.BytesRecebidos() != bytesNaEspera_) {
+        esperando_ = false;
+        Label1.SetCaption(sTextoLabel1_);
+    }
+    // The bytes on disk of the length announced: urlmon's own counts stop at 32 bits.
     const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);

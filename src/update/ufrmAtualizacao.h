@@ -2,6 +2,7 @@
 // percentage bar and a Cancel button.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     void BitBtn1Click();
     void DownloadProgress(plataforma::TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax,
                           ULONG StatusCode, const std::wstring& StatusText, bool& Cancel);
+    // A try failed and the next comes after a wait: the line above the bar says so until
+    // bytes flow again.
+    void NovaTentativa(plataforma::TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD EsperaMs);
 
 protected:
     void FormCreate() override;
@@ -54,6 +58,9 @@ protected:
 
 private:
     plataforma::Parada parada_;  // Cancel stops the running transfer through it
+    std::wstring sTextoLabel1_;   // Label1's own text, back when bytes flow again
+    std::uint64_t bytesNaEspera_ = 0;
+    bool esperando_ = false;
 };
 
 extern TfrmAtualizacao* frmAtualizacao;

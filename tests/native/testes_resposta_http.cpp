@@ -136,4 +136,228 @@ TEST(RespostaHttp, DescricaoParaOLog) {
               L"sem resposta HTTP, 0 bytes, 0,0 s: Não foi possível criar uma janela");
 }
 
+
+TEST(RespostaHttp, CabecalhosDaRetomada) {
+    const plataforma::CabecalhosHttp h = plataforma::LerCabecalhos(
+        L"HTTP/1.1 206 Partial Content\r\nETag: \"5f-a\"\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n"
+        L"content-range: bytes 100-999/1000\r\nRetry-After: 7\r\nAccept-Ranges: bytes\r\n\r\n");
+    EXPECT_EQ(h.sEtag, L"\"5f-a\"");
+    EXPECT_EQ(h.sUltimaModificacao, L"Tue, 15 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ(h.intervaloInicio, 100);
+    EXPECT_EQ(h.intervaloFim, 999);
+    EXPECT_EQ(h.intervaloTotal, 1000);
+    EXPECT_EQ(h.esperarSegundos, 7);
+    EXPECT_FALSE(h.semIntervalos);
+    EXPECT_TRUE(h.aceitaIntervalos);
+    EXPECT_EQ(plataforma::Validador(h), L"\"5f-a\"");
+
+    struct Caso {
+        std::wstring cabecalhos;
+        long long inicio, total, espera;
+        bool semIntervalos;
+        std::wstring validador;
+    };
+    const std::vector<Caso> casos = {
+        {L"Content-Range: bytes */1000\r\n", -1, -1, -1, false, L""},
+        {L"Content-Range: bytes 5-4/10\r\n", -1, -1, -1, false, L""},
+        {L"Content-Range: bytes 0-9/*\r\n", 0, -1, -1, false, L""},
+        {L"Content-Range: items 0-9/10\r\n", -1, -1, -1, false, L""},
+        {L"Retry-After: Wed, 16 Dec 2026 10:00:00 GMT\r\n", -1, -1, -1, false, L""},
+        {L"Accept-Ranges: None\r\nLast-Modified: ontem\r\n", -1, -1, -1, true, L"ontem"},
+        // A weak ETag cannot ask for part of a resource: Last-Modified does instead.
+        {L"ETag: W/\"x\"\r\nLast-Modified: ontem\r\n", -1, -1, -1, false, L"ontem"},
+        {L"ETag: W/\"x\"\r\n", -1, -1, -1, false, L""},
+        // It would go back into a request: nothing that could end a header.
+        {L"ETag: \"a\rRange: x\"\r\n", -1, -1, -1, false, L""},
+        {L"ETag: \"é\"\r\n", -1, -1, -1, false, L""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cabecalhos.begin(), c.cabecalhos.end()));
+        const plataforma::CabecalhosHttp x = plataforma::LerCabecalhos(c.cabecalhos);
+        EXPECT_EQ(x.intervaloInicio, c.inicio);
+        EXPECT_EQ(x.intervaloTotal, c.total);
+        EXPECT_EQ(x.esperarSegundos, c.espera);
+        EXPECT_EQ(x.semIntervalos, c.semIntervalos);
+        EXPECT_EQ(plataforma::Validador(x), c.validador);
+    }
+}
+
+TEST(RespostaHttp, ComoARespostaDeUmaTentativaEGravada) {
+    using plataforma::Continuacao;
+    struct Caso {
+        const char* nome;
+        std::uint64_t inicio;
+        std::uint32_t status;
+        std::wstring cabecalhos;
+        Continuacao esperada;
+    };
+    const std::vector<Caso> casos = {
+        {"primeira, 200", 0, 200, L"Content-Length: 1000", Continuacao::DoZero},
+        {"primeira, 404", 0, 404, L"", Continuacao::Ignorar},
+        {"primeira, 503", 0, 503, L"", Continuacao::Ignorar},
+        {"206 que continua", 400, 206, L"Content-Range: bytes 400-999/1000", Continuacao::Acrescentar},
+        {"200: intervalo ignorado ou arquivo mudado", 400, 200, L"Content-Length: 1200", Continuacao::DoZero},
+        {"206 de outro início", 400, 206, L"Content-Range: bytes 0-999/1000", Continuacao::Descartar},
+        {"206 de outro total", 400, 206, L"Content-Range: bytes 400-1199/1200", Continuacao::Descartar},
+        {"206 que não chega ao fim", 400, 206, L"Content-Range: bytes 400-499/1000", Continuacao::Descartar},
+        {"206 sem Content-Range", 400, 206, L"", Continuacao::Descartar},
+        {"206 comprimido", 400, 206, L"Content-Range: bytes 400-999/1000\r\nContent-Encoding: gzip",
+         Continuacao::Descartar},
+        {"416", 400, 416, L"Content-Range: bytes */1000", Continuacao::Descartar},
+        {"503 na retomada: o disco fica", 400, 503, L"", Continuacao::Ignorar},
+        {"204", 400, 204, L"", Continuacao::Descartar},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(plataforma::AvaliarResposta(c.inicio, 1000, c.status, plataforma::LerCabecalhos(c.cabecalhos)),
+                  c.esperada);
+    }
+}
+
+TEST(RespostaHttp, DecisaoAposCadaTentativa) {
+    using plataforma::Decisao;
+    using Passo = Decisao::Passo;
+    struct Caso {
+        const char* nome;
+        Transferencia t;
+        Passo passo;
+        std::uint32_t esperaMs;
+        std::uint64_t retomarDe;
+        plataforma::AvisoDaRede aviso = plataforma::AvisoDaRede::Nenhum;
+    };
+    // Try 1 of 4 of a 1000-byte resource with a validator, 400 bytes on disk, unless changed.
+    auto com = [](auto mudar) {
+        Transferencia t = Completa(1000);
+        t.tentativas = 4;
+        mudar(t);
+        return t;
+    };
+    const auto cortada = [](Transferencia& t) {
+        t.recebidos = 400;
+        t.tamanhoArquivo = 400;
+    };
+    const std::vector<Caso> casos = {
+        {"completa", com([](Transferencia&) {}), Passo::Concluir, 0, 0},
+        {"cortada: retoma depois de 1 s", com(cortada), Passo::TentarDeNovo, 1000, 400},
+        {"cortada na 2ª: 2 s", com([&](Transferencia& t) { cortada(t); t.tentativa = 2; }), Passo::TentarDeNovo,
+         2000, 400},
+        {"cortada na 3ª: 4 s", com([&](Transferencia& t) { cortada(t); t.tentativa = 3; }), Passo::TentarDeNovo,
+         4000, 400},
+        {"cortada na última", com([&](Transferencia& t) { cortada(t); t.tentativa = 4; }), Passo::Desistir, 0, 0},
+        {"arquivo de versão: 2 tentativas", com([&](Transferencia& t) { cortada(t); t.tentativas = 2; t.tentativa = 2; }),
+         Passo::Desistir, 0, 0},
+        {"conexão recusada", com([](Transferencia& t) {
+             t.hr = static_cast<std::int32_t>(0x800C0008u);
+             t.statusHttp = 0;
+         }),
+         Passo::TentarDeNovo, 1000, 400},
+        {"conexão reiniciada", com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x80072EFFu); }),
+         Passo::TentarDeNovo, 1000, 400},
+        {"certificado recusado", com([](Transferencia& t) { t.hr = static_cast<std::int32_t>(0x800C0019u); }),
+         Passo::Desistir, 0, 0},
+        {"sem resposta no limite", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemResposta; }),
+         Passo::TentarDeNovo, 1000, 400},
+        {"parada no limite", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemDados; }),
+         Passo::TentarDeNovo, 1000, 400},
+        {"cancelada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Cancelada; }), Passo::Desistir, 0, 0},
+        {"grande demais", com([](Transferencia& t) { t.interrupcao = Interrupcao::GrandeDemais; }),
+         Passo::Desistir, 0, 0},
+        {"HTTPS para HTTP", com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoSemHttps; }),
+         Passo::Desistir, 0, 0},
+        {"continuação recusada: do zero",
+         com([](Transferencia& t) { t.interrupcao = Interrupcao::ContinuacaoRecusada; }), Passo::TentarDeNovo,
+         1000, 0},
+        {"404", com([](Transferencia& t) { t.statusHttp = 404; }), Passo::Desistir, 0, 0},
+        {"403", com([](Transferencia& t) { t.statusHttp = 403; }), Passo::Desistir, 0, 0},
+        {"500", com([](Transferencia& t) { t.statusHttp = 500; }), Passo::TentarDeNovo, 1000, 400},
+        {"408", com([](Transferencia& t) { t.statusHttp = 408; }), Passo::TentarDeNovo, 1000, 400},
+        {"503 com Retry-After 7", com([](Transferencia& t) {
+             t.statusHttp = 503;
+             t.cabecalhos.esperarSegundos = 7;
+         }),
+         Passo::TentarDeNovo, 7000, 400},
+        {"429 com Retry-After 600: 30 s", com([](Transferencia& t) {
+             t.statusHttp = 429;
+             t.cabecalhos.esperarSegundos = 600;
+         }),
+         Passo::TentarDeNovo, 30000, 400},
+        {"407", com([](Transferencia& t) { t.statusHttp = 407; }), Passo::Desistir, 0, 0,
+         plataforma::AvisoDaRede::ProxyComSenha},
+        {"página da rede", com([](Transferencia& t) { t.cabecalhos.sTipo = L"Text/HTML; charset=utf-8"; }),
+         Passo::Desistir, 0, 0, plataforma::AvisoDaRede::PaginaDaRede},
+        {"página de erro 404 não é a da rede", com([](Transferencia& t) {
+             t.statusHttp = 404;
+             t.cabecalhos.sTipo = L"text/html";
+         }),
+         Passo::Desistir, 0, 0},
+        {"206 completa", com([](Transferencia& t) {
+             t.statusHttp = 206;
+             t.inicio = 600;
+             t.continuacao = plataforma::Continuacao::Acrescentar;
+             t.recebidos = t.anunciados = 400;
+             t.cabecalhos.contentLength = 400;
+             t.tamanhoArquivo = 1000;
+         }),
+         Passo::Concluir, 0, 0},
+        {"206 cortada de novo", com([](Transferencia& t) {
+             t.statusHttp = 206;
+             t.inicio = 600;
+             t.continuacao = plataforma::Continuacao::Acrescentar;
+             t.anunciados = 400;
+             t.recebidos = 100;
+             t.cabecalhos.contentLength = 400;
+             t.tamanhoArquivo = 700;
+         }),
+         Passo::TentarDeNovo, 1000, 400},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Decisao d = plataforma::Decidir(c.t, {400, L"\"v1\"", 1000});
+        EXPECT_EQ(d.passo, c.passo);
+        EXPECT_EQ(d.esperaMs, c.esperaMs);
+        EXPECT_EQ(d.retomarDe, c.retomarDe);
+        EXPECT_EQ(plataforma::Aviso(c.t), c.aviso);
+    }
+
+    // Resumed only with a validator, a known total, and a part of it on disk.
+    Transferencia t = com(cortada);
+    EXPECT_EQ(plataforma::Decidir(t, {400, L"", 1000}).retomarDe, 0u);
+    EXPECT_EQ(plataforma::Decidir(t, {400, L"\"v1\"", 0}).retomarDe, 0u);
+    EXPECT_EQ(plataforma::Decidir(t, {0, L"\"v1\"", 1000}).retomarDe, 0u);
+    EXPECT_EQ(plataforma::Decidir(t, {1000, L"\"v1\"", 1000}).retomarDe, 0u);
+}
+
+TEST(RespostaHttp, DescricaoDeCadaTentativa) {
+    Transferencia t = Completa(1000);
+    t.tentativas = 4;
+    t.recebidos = 400;
+    t.tamanhoArquivo = 400;
+    t.duracaoMs = 500;
+    const plataforma::Decisao d = plataforma::Decidir(t, {400, L"\"v1\"", 1000});
+    const std::wstring sAnteriores = plataforma::DescreverNovaTentativa(t, d);
+    EXPECT_EQ(sAnteriores,
+              L"tentativa 1 de 4: HTTP 200, 400 de 1000 bytes, 0,5 s: a transferência terminou antes do fim do "
+              L"arquivo (400 de 1000 bytes); nova tentativa em 1,0 s, pedindo do byte 400 em diante | ");
+    Transferencia r = Completa(600);
+    r.statusHttp = 206;
+    r.tentativa = 2;
+    r.tentativas = 4;
+    r.inicio = 400;
+    r.continuacao = plataforma::Continuacao::Acrescentar;
+    r.tamanhoArquivo = 1000;
+    r.sTentativasAnteriores = sAnteriores;
+    r.sRedirecionamentos = L"http://b/x";
+    EXPECT_EQ(plataforma::DescreverTransferencia(r),
+              sAnteriores + L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 206, 600 de 600 bytes, 0,0 s, "
+                            L"redirecionado para http://b/x, continuado do byte 400: completo");
+    r.statusHttp = 200;
+    r.continuacao = plataforma::Continuacao::DoZero;
+    r.recebidos = r.anunciados = 1000;
+    r.cabecalhos.contentLength = 1000;
+    r.sRedirecionamentos.clear();
+    EXPECT_EQ(plataforma::DescreverTransferencia(r),
+              sAnteriores + L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 200, 1000 de 1000 bytes, 0,0 s, "
+                            L"o servidor mandou o arquivo inteiro: recomeçado do zero: completo");
+}
+
 }  // namespace

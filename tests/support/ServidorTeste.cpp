@@ -5,6 +5,8 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace teste {
@@ -54,6 +56,91 @@ ServidorTeste::ServidorTeste(std::string resposta, unsigned long msGotejo)
       inicioDoCorpo_(std::move(resposta)),
       msGotejo_(msGotejo) {
     Abrir();
+}
+
+ServidorTeste::ServidorTeste(Arquivo arquivo)
+    : modo_(Modo::Arquivo), anunciado_(0), corpoEnviado_(0), arquivo_(std::move(arquivo)) {
+    Abrir();
+}
+
+std::vector<std::string> ServidorTeste::Pedidos() const {
+    const std::lock_guard<std::mutex> trava(travaPedidos_);
+    return pedidos_;
+}
+
+std::string RespostaHttp(const std::string& sStatus, const std::string& sCabecalhos, const std::string& corpo) {
+    return "HTTP/1.1 " + sStatus + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" + sCabecalhos +
+           "Connection: close\r\n\r\n" + corpo;
+}
+
+namespace {
+
+// The value of a request header (name in lower case), or "".
+std::string Cabecalho(const std::string& pedido, const std::string& sNome) {
+    size_t i = 0;
+    while ((i = pedido.find("\r\n", i)) != std::string::npos) {
+        i += 2;
+        const size_t fim = pedido.find("\r\n", i);
+        const std::string linha = pedido.substr(i, fim - i);
+        const size_t doisPontos = linha.find(':');
+        if (doisPontos == std::string::npos) continue;
+        std::string nome = linha.substr(0, doisPontos);
+        for (char& c : nome) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
+        if (nome != sNome) continue;
+        size_t v = doisPontos + 1;
+        while (v < linha.size() && linha[v] == ' ') ++v;
+        return linha.substr(v);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ServidorTeste::ServirArquivo(unsigned long long conexao, const std::string& pedido) {
+    const auto cliente = static_cast<SOCKET>(conexao);
+    const Arquivo& a = arquivo_;
+    const int n = ++respostasDoArquivo_;
+    if (static_cast<size_t>(n) <= a.antes.size()) {
+        const std::string& r = a.antes[static_cast<size_t>(n) - 1];
+        enviados_ += r.size();
+        return Enviar(cliente, r.data(), r.size());
+    }
+    const int nDoArquivo = n - static_cast<int>(a.antes.size());
+    const bool mudou = !a.conteudoDepois.empty() && nDoArquivo >= 2;
+    const std::string& conteudo = mudou ? a.conteudoDepois : a.conteudo;
+    const std::string sEtag = mudou ? "\"v2\"" : a.sEtag;
+
+    unsigned long long inicio = 0;
+    const std::string sRange = Cabecalho(pedido, "range");
+    const std::string sIfRange = Cabecalho(pedido, "if-range");
+    if (a.intervalos && sRange.rfind("bytes=", 0) == 0 && (sIfRange.empty() || sIfRange == sEtag)) {
+        inicio = std::strtoull(sRange.c_str() + 6, nullptr, 10);
+        if (inicio >= conteudo.size()) inicio = 0;
+    }
+    std::string cabecalho;
+    if (inicio > 0) {
+        const unsigned long long nomeado = a.inicioErrado >= 0 ? static_cast<unsigned long long>(a.inicioErrado) : inicio;
+        cabecalho = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(nomeado) + "-" +
+                    std::to_string(conteudo.size() - 1) + "/" + std::to_string(conteudo.size()) + "\r\n";
+    } else {
+        cabecalho = "HTTP/1.1 200 OK\r\n";
+    }
+    cabecalho += "Content-Type: " + a.sTipo + "\r\nContent-Length: " + std::to_string(conteudo.size() - inicio) + "\r\n";
+    if (!sEtag.empty()) cabecalho += "ETag: " + sEtag + "\r\n";
+    if (a.intervalos) cabecalho += "Accept-Ranges: bytes\r\n";
+    cabecalho += "Connection: close\r\n\r\n";
+    if (!Enviar(cliente, cabecalho.data(), cabecalho.size())) return false;
+    unsigned long long fim = conteudo.size();
+    if (a.cortarApos >= 0 && (a.cortes < 0 || nDoArquivo <= a.cortes)) {
+        fim = std::min<unsigned long long>(fim, inicio + static_cast<unsigned long long>(a.cortarApos));
+    }
+    for (unsigned long long i = inicio; i < fim;) {
+        const size_t bloco = static_cast<size_t>(std::min<unsigned long long>(64 * 1024, fim - i));
+        if (parar_ || !Enviar(cliente, conteudo.data() + i, bloco)) return false;
+        i += bloco;
+        enviados_ += bloco;
+    }
+    return true;
 }
 
 void ServidorTeste::Abrir() {
@@ -120,8 +207,14 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         pedido.append(bloco, static_cast<size_t>(n));
     }
 
+    {
+        const std::lock_guard<std::mutex> trava(travaPedidos_);
+        pedidos_.push_back(pedido.substr(0, pedido.find("\r\n\r\n")));
+    }
     bool aberta = true;
-    if (modo_ == Modo::Fixo && msGotejo_ > 0) {
+    if (modo_ == Modo::Arquivo) {
+        aberta = ServirArquivo(conexao, pedido);
+    } else if (modo_ == Modo::Fixo && msGotejo_ > 0) {
         aberta = Gotejar(conexao);
     } else if (modo_ == Modo::Fixo) {
         aberta = Enviar(cliente, inicioDoCorpo_.data(), inicioDoCorpo_.size());
@@ -153,7 +246,8 @@ void ServidorTeste::Atender(unsigned long long conexao) {
         // A reset, not an orderly close: no lingering on close.
         const linger agora{1, 0};
         ::setsockopt(cliente, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&agora), sizeof agora);
-    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Curto && modo_ != Modo::Fixo) {
+    } else if (aberta && modo_ != Modo::Completo && modo_ != Modo::Curto && modo_ != Modo::Fixo &&
+               modo_ != Modo::Arquivo) {
         // Nothing more is sent until the client gives up or the server is destroyed.
         while (!parar_ && !ClienteSaiu(cliente, 100) && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Funcoes.h"
+#include "platform/Arquivos.h"
 #include "platform/Baixar.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
@@ -317,6 +318,258 @@ TEST_F(Download, ExcecaoDoTratadorDeProgressoChegaAoChamadorSemDeixarArquivo) {
         };
         EXPECT_THROW(acao.ExecuteTarget(), std::runtime_error);
         EXPECT_FALSE(teste::Existe(sDestino));
+        ::DeleteFileW(sDestino.c_str());
+    }
+}
+
+
+// The tries of one transfer against the tests' own server: what was asked each time, what
+// ends on disk, and which way it went.
+struct CasoDeTentativas {
+    const char* nome;
+    teste::ServidorTeste::Arquivo arquivo;
+    bool conclui;
+    size_t pedidos;               // requests the server received
+    std::vector<int> comRange;    // which of them (0-based) asked for a range with If-Range
+    bool conteudoDepois = false;  // the file that must end on disk is the changed one
+    plataforma::AvisoDaRede aviso = plataforma::AvisoDaRede::Nenhum;
+};
+
+TEST_F(Download, TentativasRetomadasERecomecadas) {
+    const std::string sArquivo = BytesDe(1000000, 7);
+    const std::string sOutro = BytesDe(900000, 8);
+    const auto arquivo = [&](auto mudar) {
+        teste::ServidorTeste::Arquivo a;
+        a.conteudo = sArquivo;
+        mudar(a);
+        return a;
+    };
+    const auto corte40 = [](teste::ServidorTeste::Arquivo& a) { a.cortarApos = 400000; };
+    const std::string sHtml = "<html><body>Entre na rede</body></html>";
+    const std::vector<CasoDeTentativas> casos = {
+        {"cortada uma vez: o resto com Range e If-Range", arquivo(corte40), true, 2, {1}},
+        {"sem ETag: recomeça do zero", arquivo([&](auto& a) { corte40(a); a.sEtag.clear(); }), true, 2, {}},
+        {"intervalo ignorado: 200 recomeça do zero", arquivo([&](auto& a) { corte40(a); a.intervalos = false; }),
+         true, 2, {1}},
+        {"arquivo mudado entre as tentativas", arquivo([&](auto& a) { corte40(a); a.conteudoDepois = sOutro; }),
+         true, 2, {1}, true},
+        {"Content-Range errado: descartada, a terceira do zero",
+         arquivo([&](auto& a) { corte40(a); a.inicioErrado = 0; }), true, 3, {1}},
+        {"cortada toda vez: 4 tentativas", arquivo([](auto& a) { a.cortarApos = 100000; a.cortes = -1; }), false, 4,
+         {1, 2, 3}},
+        {"404: uma só", arquivo([](auto& a) { a.antes = {teste::RespostaHttp("404 Not Found", "", "nada")}; }),
+         false, 1, {}},
+        {"503 com Retry-After, depois o arquivo",
+         arquivo([](auto& a) { a.antes = {teste::RespostaHttp("503 Service Unavailable", "Retry-After: 1\r\n", "")}; }),
+         true, 2, {}},
+        {"página da rede: uma só",
+         arquivo([&](auto& a) { a.antes = {teste::RespostaHttp("200 OK", "Content-Type: text/html\r\n", sHtml)}; }),
+         false, 1, {}, false, plataforma::AvisoDaRede::PaginaDaRede},
+        {"407: uma só",
+         arquivo([&](auto& a) {
+             a.antes = {teste::RespostaHttp("407 Proxy Authentication Required",
+                                            "Proxy-Authenticate: Basic realm=\"rede\"\r\n", "")};
+         }),
+         false, 1, {}, false, plataforma::AvisoDaRede::ProxyComSenha},
+    };
+    for (const CasoDeTentativas& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const teste::ServidorTeste servidor(c.arquivo);
+        plataforma::TDownLoadURL acao;
+        acao.URL = UrlDe(servidor, L"/quarvo.exe");
+        acao.Filename = sDestino;
+        acao.Limites.tentativas = 4;
+        acao.Limites.conexaoMs = acao.Limites.semDadosMs = 5000;
+        std::vector<int> novas;
+        acao.OnNovaTentativa = [&](plataforma::TDownLoadURL&, int tentativa, int tentativas, DWORD) {
+            EXPECT_EQ(tentativas, 4);
+            novas.push_back(tentativa);
+        };
+        // The bytes on disk never go back but on a restart from zero.
+        std::uint64_t maior = 0;
+        bool voltou = false;
+        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
+                                      bool&) {
+            voltou |= Sender.BytesRecebidos() < maior;
+            maior = std::max(maior, Sender.BytesRecebidos());
+        };
+        bool concluiu = true;
+        try {
+            acao.ExecuteTarget();
+        } catch (const plataforma::Falha&) {
+            concluiu = false;
+        }
+        const std::wstring sRelato = plataforma::DescreverTransferencia(acao.Resultado());
+        SCOPED_TRACE(teste::Utf8(sRelato));
+        EXPECT_EQ(concluiu, c.conclui);
+        const std::vector<std::string> pedidos = servidor.Pedidos();
+        ASSERT_EQ(pedidos.size(), c.pedidos);
+        EXPECT_EQ(novas.size(), c.pedidos - 1);
+        for (size_t i = 0; i < pedidos.size(); ++i) {
+            const bool comRange = std::find(c.comRange.begin(), c.comRange.end(), static_cast<int>(i)) != c.comRange.end();
+            EXPECT_EQ(pedidos[i].find("Range: bytes=") != std::string::npos, comRange) << pedidos[i];
+            EXPECT_EQ(pedidos[i].find("If-Range: \"v1\"") != std::string::npos, comRange) << pedidos[i];
+        }
+        EXPECT_EQ(plataforma::Aviso(acao.Resultado()), c.aviso);
+        if (c.conclui) {
+            const std::string& esperado = c.conteudoDepois ? sOutro : sArquivo;
+            plataforma::HandleArquivo arquivo = acao.TomarArquivo();
+            ASSERT_TRUE(arquivo);
+            arquivo.reset();
+            const std::string sRecebido = teste::LerArquivo(sDestino);
+            EXPECT_EQ(sRecebido.size(), esperado.size());
+            EXPECT_TRUE(sRecebido == esperado) << "the bytes on disk are not the server's last file";
+            // A resume costs only the rest: under 1.1 times the file in all.
+            if (c.comRange.size() == 1 && c.pedidos == 2 && c.arquivo.intervalos && c.conteudoDepois == false) {
+                EXPECT_LT(servidor.BytesEnviados(), esperado.size() * 11 / 10);
+                EXPECT_FALSE(voltou);
+            }
+        } else {
+            EXPECT_FALSE(teste::Existe(sDestino));
+            EXPECT_FALSE(acao.TomarArquivo());
+        }
+        ::DeleteFileW(sDestino.c_str());
+    }
+}
+
+TEST_F(Download, CancelDuranteAEsperaAgeNaHora) {
+    teste::ServidorTeste::Arquivo a;
+    a.conteudo = BytesDe(100000, 9);
+    a.antes = {teste::RespostaHttp("503 Service Unavailable", "Retry-After: 20\r\n", "")};
+    const teste::ServidorTeste servidor(a);
+    plataforma::TDownLoadURL acao;
+    acao.URL = UrlDe(servidor, L"/quarvo.exe");
+    acao.Filename = sDestino;
+    acao.Limites.tentativas = 4;
+    static plataforma::TDownLoadURL* emCurso = nullptr;
+    emCurso = &acao;
+    ULONGLONG esperaComecou = 0;
+    acao.OnNovaTentativa = [&](plataforma::TDownLoadURL&, int, int, DWORD esperaMs) {
+        EXPECT_EQ(esperaMs, 20000u);
+        esperaComecou = ::GetTickCount64();
+        // Cancel half a second into the wait, from a message as the Cancel button would.
+        ::SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
+            ::KillTimer(nullptr, id);
+            emCurso->Abort();
+        });
+    };
+    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
+    ASSERT_NE(esperaComecou, 0u);
+    EXPECT_LT(::GetTickCount64() - esperaComecou, 1500u);
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_FALSE(teste::Existe(sDestino));
+    EXPECT_NE(plataforma::DescreverTransferencia(acao.Resultado()).find(L"o download foi cancelado"),
+              std::wstring::npos);
+}
+
+TEST_F(Download, ODestinoFicaPresoDoInicioAteSerEntregue) {
+    // Another opener may read it, never write, move or delete it: during the transfer, and
+    // after it until the caller lets go.
+    plataforma::TDownLoadURL acao;
+    acao.URL = Url(L"/lento/dl/grande.bin");
+    acao.Filename = sDestino;
+    int tentativasDeMexer = 0;
+    int mexeu = 0;
+    const auto mexer = [&] {
+        ++tentativasDeMexer;
+        const HANDLE escrita = ::CreateFileW(sDestino.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, 0, nullptr);
+        if (escrita != INVALID_HANDLE_VALUE) {
+            ++mexeu;
+            ::CloseHandle(escrita);
+        }
+        if (::MoveFileExW(sDestino.c_str(), (sDestino + L".de-lado").c_str(), MOVEFILE_REPLACE_EXISTING)) ++mexeu;
+        if (::DeleteFileW(sDestino.c_str())) ++mexeu;
+        const HANDLE leitura = ::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(leitura, INVALID_HANDLE_VALUE) << "reading must stay open to others";
+        if (leitura != INVALID_HANDLE_VALUE) ::CloseHandle(leitura);
+    };
+    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL&, ULONG, ULONG, ULONG StatusCode, const std::wstring&,
+                                  bool&) {
+        if (StatusCode == BINDSTATUS_DOWNLOADINGDATA) mexer();
+    };
+    ASSERT_NO_THROW(acao.ExecuteTarget());
+    mexer();
+    EXPECT_GT(tentativasDeMexer, 1);
+    EXPECT_EQ(mexeu, 0);
+    plataforma::HandleArquivo arquivo = acao.TomarArquivo();
+    ASSERT_TRUE(arquivo);
+    EXPECT_FALSE(acao.TomarArquivo()) << "handed over once";
+    // Read-only from then on: others may read it the way a started program reads its own
+    // file, still neither write, move nor delete it.
+    plataforma::HandleArquivo leitor = plataforma::SomenteLeitura(std::move(arquivo), sDestino);
+    ASSERT_TRUE(leitor);
+    EXPECT_EQ(plataforma::TamanhoAberto(leitor.get(), sDestino), sLento.size());
+    const HANDLE outroLeitor =
+        ::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(outroLeitor, INVALID_HANDLE_VALUE) << "a reader that shares reading only must get in";
+    if (outroLeitor != INVALID_HANDLE_VALUE) ::CloseHandle(outroLeitor);
+    mexer();
+    EXPECT_EQ(mexeu, 0);
+    leitor.reset();
+    EXPECT_TRUE(teste::LerArquivo(sDestino) == sLento);
+    EXPECT_TRUE(::DeleteFileW(sDestino.c_str())) << "let go after the hand-over";
+}
+
+TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
+    // A version file's bound: never a byte more on disk than the limit, also when a block
+    // of data crosses it.
+    plataforma::TDownLoadURL acao;
+    acao.URL = Url(L"/dl/dados.bin");
+    acao.Filename = sDestino;
+    acao.Limites.bytes = 65536 + 100;
+    std::uint64_t maior = 0;
+    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
+                                  bool&) {
+        maior = std::max(maior, Sender.BytesRecebidos());
+        WIN32_FILE_ATTRIBUTE_DATA dados{};
+        if (::GetFileAttributesExW(sDestino.c_str(), GetFileExInfoStandard, &dados)) {
+            maior = std::max<std::uint64_t>(maior, dados.nFileSizeLow);
+        }
+    };
+    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
+    EXPECT_LE(maior, 65536u + 100);
+    EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::GrandeDemais);
+    // The file's size when the transfer stopped, before it was deleted.
+    EXPECT_EQ(acao.Resultado().tamanhoArquivo, 65536 + 100);
+    EXPECT_FALSE(teste::Existe(sDestino));
+}
+
+
+TEST_F(Download, RedirecionamentoLogadoEHttpsNuncaContinuaEmHttp) {
+    struct Caso {
+        const char* nome;
+        std::wstring sURL;
+        bool conclui;
+    };
+    const std::wstring sHttps = teste::Variavel(L"ZVR_URL_HTTPS");
+    ASSERT_FALSE(sHttps.empty());
+    for (const Caso& c : {Caso{"http para http", Url(L"/para-http/dl/dados.bin"), true},
+                          Caso{"https para http", sHttps + L"/para-http/dl/dados.bin", false}}) {
+        SCOPED_TRACE(c.nome);
+        teste::LimparLogDeAcesso();
+        plataforma::TDownLoadURL acao;
+        acao.URL = c.sURL;
+        acao.Filename = sDestino;
+        acao.Limites.tentativas = 4;
+        bool concluiu = true;
+        try {
+            acao.ExecuteTarget();
+        } catch (const plataforma::Falha&) {
+            concluiu = false;
+        }
+        const std::wstring sRelato = plataforma::DescreverTransferencia(acao.Resultado());
+        EXPECT_EQ(concluiu, c.conclui) << teste::Utf8(sRelato);
+        EXPECT_NE(sRelato.find(L"redirecionado para " + Url(L"/dl/dados.bin")), std::wstring::npos)
+            << teste::Utf8(sRelato);
+        if (!c.conclui) {
+            EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::RedirecionadoSemHttps);
+            EXPECT_EQ(acao.Resultado().tentativa, 1) << "not tried again";
+            EXPECT_FALSE(teste::Existe(sDestino));
+        }
+        acao.TomarArquivo().reset();
         ::DeleteFileW(sDestino.c_str());
     }
 }

@@ -1,0 +1,231 @@
+// A dropped connection costs seconds, not the update: the real program against the tests'
+// own server that cuts, ignores ranges, changes its file, answers with a login page or a
+// proxy's 407; and the download held against another process while it comes and until the
+// installer has started.
+#include <algorithm>
+
+#include "e2e/Cenario.h"
+#include "support/ServidorTeste.h"
+
+namespace teste {
+namespace {
+
+const std::wstring kPaginaDaRede =
+    L"Esta rede pede que você entre nela pelo navegador antes de usar a internet "
+    L"(como nas redes de hotéis, aeroportos e lojas). Abra o navegador, entre na rede "
+    L"e tente novamente.";
+const std::wstring kProxyPedeSenha =
+    L"O proxy da sua rede pede uma senha para acessar a internet. Entre em contato "
+    L"com o suporte da sua rede e tente novamente.";
+const std::wstring kInstalador = L"C:\\ZVR\\Atualizacoes\\quarvo_2_5_1.exe";
+
+std::string Instalador(const std::wstring& sVariante) {
+    return LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\" + sVariante + L".exe");
+}
+
+bool Contem(const std::string& sTexto, const std::string& sTrecho) {
+    return sTexto.find(sTrecho) != std::string::npos;
+}
+
+class Retomada : public Cenario {
+protected:
+    // The version file on nginx, naming the installer on the tests' own server.
+    void InstaladorEm(const ServidorTeste& servidor) {
+        ServidorComVersao("URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "5"}}));
+    }
+    void ResponderSim() {
+        Iniciar();
+        const CaixaMensagem pergunta = PerguntaFeita();
+        Responder(pergunta, IDYES);
+    }
+};
+
+struct CasoDeRetomada {
+    const char* id;
+    bool intervalos = true;
+    bool muda = false;          // the second answer is another file
+    long long inicioErrado = -1;
+    size_t pedidos;
+    bool comRange;              // the second request asks for the rest
+};
+
+class InstaladorCortadoUmaVez : public Retomada, public ::testing::WithParamInterface<CasoDeRetomada> {};
+
+TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
+    const CasoDeRetomada& c = GetParam();
+    const std::string sAssinado = Instalador(L"assinado");
+    ServidorTeste::Arquivo a;
+    // A changed file: the first one (unsigned) is cut, the signed one comes whole.
+    a.conteudo = c.muda ? Instalador(L"sem_assinatura") : sAssinado;
+    if (c.muda) a.conteudoDepois = sAssinado;
+    a.cortarApos = static_cast<long long>(a.conteudo.size() * 4 / 10);
+    a.intervalos = c.intervalos;
+    a.inicioErrado = c.inicioErrado;
+    const ServidorTeste servidor(a);
+    InstaladorEm(servidor);
+    ResponderSim();
+    ASSERT_NE(JanelaDownload(), nullptr);
+    EXPECT_EQ(EsperarInstalador().size(), 1u) << "log de suporte:\n" << Log();
+    EsperarFimComSaidaZero();
+    const std::vector<std::string> pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), c.pedidos) << Log();
+    EXPECT_EQ(Contem(pedidos[1], "Range: bytes=" + std::to_string(a.cortarApos) + "-"), c.comRange) << pedidos[1];
+    EXPECT_EQ(Contem(pedidos[1], "If-Range: \"v1\""), c.comRange) << pedidos[1];
+    EXPECT_TRUE(LerArquivo(kInstalador) == sAssinado) << "o instalador no disco não é o último do servidor";
+    if (c.intervalos && !c.muda && c.inicioErrado < 0) {
+        EXPECT_LT(servidor.BytesEnviados(), sAssinado.size() * 11 / 10);
+        EXPECT_TRUE(Contem(Log(), "continuado do byte " + std::to_string(a.cortarApos))) << Log();
+    }
+    EXPECT_TRUE(Contem(Log(), "tentativa 1 de 4: HTTP 200")) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InstaladorCortadoUmaVez,
+    ::testing::Values(CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
+                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = false},
+                      CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
+                      CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true}),
+    IdDoCaso<CasoDeRetomada>);
+
+TEST_F(Retomada, CortadoTodaVezQuatroTentativasEOAviso) {
+    ServidorTeste::Arquivo a;
+    a.conteudo = Instalador(L"assinado");
+    a.cortarApos = 50000;
+    a.cortes = -1;
+    const ServidorTeste servidor(a);
+    InstaladorEm(servidor);
+    ResponderSim();
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 20000);
+    EsperarFimComSaidaZero(5000);
+    EXPECT_EQ(servidor.Pedidos().size(), 4u);
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+    EXPECT_TRUE(Contem(Log(), "tentativa 4 de 4")) << Log();
+}
+
+TEST_F(Retomada, Instalador404UmSoPedido) {
+    ServidorTeste::Arquivo a;
+    a.conteudo = Instalador(L"assinado");
+    a.antes = {RespostaHttp("404 Not Found", "", "nada")};
+    const ServidorTeste servidor(a);
+    InstaladorEm(servidor);
+    ResponderSim();
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao");
+    EsperarFimComSaidaZero(5000);
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_TRUE(Instaladores().empty());
+}
+
+TEST_F(Retomada, ArquivoDeVersaoCortadoUmaVezChegaAPergunta) {
+    ServidorTeste::Arquivo a;
+    a.conteudo = "URL=" + Url() + "/zvr\r\nVERSAO=2.5.1\r\n";
+    a.sTipo = "text/plain";
+    a.cortarApos = 10;
+    const ServidorTeste servidor(a);
+    NaBase(L"update.ini", Ini({{"HOST", servidor.Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    const CaixaMensagem pergunta = PerguntaFeita();
+    EXPECT_EQ(pergunta.sTexto, Pergunta(L"2.5.1"));
+    Responder(pergunta, IDNO);
+    EsperarFimComSaidaZero();
+    EXPECT_EQ(servidor.Pedidos().size(), 2u);
+}
+
+TEST_F(Retomada, CancelDuranteAEsperaEncerraEmUmSegundo) {
+    ServidorTeste::Arquivo a;
+    a.conteudo = Instalador(L"assinado");
+    a.antes = {RespostaHttp("503 Service Unavailable", "Retry-After: 20\r\n", "")};
+    const ServidorTeste servidor(a);
+    InstaladorEm(servidor);
+    ResponderSim();
+    const HWND janela = JanelaDownload();
+    ASSERT_NE(janela, nullptr);
+    const std::wstring sEsperando = L"Conexão interrompida. Tentando novamente (tentativa 2 de 4)...";
+    HWND rotulo = nullptr;
+    for (int i = 0; i < 100 && rotulo == nullptr; ++i, ::Sleep(50)) rotulo = Filho(janela, sEsperando);
+    ASSERT_NE(rotulo, nullptr) << "a linha acima da barra não diz que espera";
+    Pressionar(Filho(janela, L"Cancelar"));
+    EXPECT_TRUE(programa->Terminou(1000)) << "não terminou em um segundo";
+    EsperarFimComSaidaZero(5000);
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+}
+
+struct CasoDaRede {
+    const char* id;
+    bool instalador;  // else the version file
+    std::string resposta;
+    const std::wstring* texto;
+};
+
+class EstadoDaRede : public Retomada, public ::testing::WithParamInterface<CasoDaRede> {};
+
+TEST_P(EstadoDaRede, TemOSeuTexto) {
+    const CasoDaRede& c = GetParam();
+    ServidorTeste::Arquivo a;
+    a.antes = {c.resposta, c.resposta};
+    const ServidorTeste servidor(a);
+    if (c.instalador) {
+        InstaladorEm(servidor);
+        ResponderSim();
+        CaixaDeAviso(L"Informação...", *c.texto, L"informacao");
+        EsperarFimComSaidaZero(5000);
+    } else {
+        NaBase(L"update.ini", Ini({{"HOST", servidor.Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+        Iniciar();
+        Verificar();
+        CaixaDeAviso(L"Informação...", *c.texto, L"informacao");
+        FecharPrincipal();
+    }
+    EXPECT_EQ(servidor.Pedidos().size(), 1u) << "o que não melhora não se tenta de novo";
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
+}
+
+const std::string kLogin = RespostaHttp("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+                                        "<html><body>Entre na rede do hotel</body></html>");
+const std::string k407 =
+    RespostaHttp("407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"rede\"\r\n", "");
+
+INSTANTIATE_TEST_SUITE_P(, EstadoDaRede,
+                         ::testing::Values(CasoDaRede{"ArquivoDeVersaoPaginaDeLogin", false, kLogin, &kPaginaDaRede},
+                                           CasoDaRede{"ArquivoDeVersaoProxy407", false, k407, &kProxyPedeSenha},
+                                           CasoDaRede{"InstaladorPaginaDeLogin", true, kLogin, &kPaginaDaRede},
+                                           CasoDaRede{"InstaladorProxy407", true, k407, &kProxyPedeSenha}),
+                         IdDoCaso<CasoDaRede>);
+
+TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
+    // The download is cut once at 40%, so that it lies on disk for a while; another process
+    // (this one) keeps trying to move it aside and to copy another build over it, from the
+    // download window until the program ends. Nothing of that may succeed before the
+    // installer has run.
+    const std::string sAssinado = Instalador(L"assinado");
+    const std::wstring sOutro = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\sem_assinatura.exe";
+    ServidorTeste::Arquivo a;
+    a.conteudo = sAssinado;
+    a.cortarApos = static_cast<long long>(sAssinado.size() * 4 / 10);
+    const ServidorTeste servidor(a);
+    InstaladorEm(servidor);
+    ResponderSim();
+    ASSERT_NE(JanelaDownload(), nullptr);
+    int tentativas = 0;
+    int enquantoPreso = 0;  // successes before the installer had run
+    while (!programa->Terminou(0)) {
+        ++tentativas;
+        const bool moveu = ::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0) != 0;
+        const bool copiou = ::CopyFileW(sOutro.c_str(), kInstalador.c_str(), FALSE) != 0;
+        if ((moveu || copiou) && !Existe(kMarcaInstalador)) ++enquantoPreso;
+        if (moveu) ::MoveFileExW((kInstalador + L".de-lado").c_str(), kInstalador.c_str(), 0);
+        ::Sleep(5);
+    }
+    EXPECT_EQ(programa->CodigoDeSaida(), 0u);
+    EXPECT_GT(tentativas, 20);
+    EXPECT_EQ(enquantoPreso, 0);
+    EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
+    EXPECT_TRUE(Contem(Log(), "Assinatura do instalador: válida")) << Log();
+}
+
+}  // namespace
+}  // namespace teste
