@@ -167,11 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    L"{pasta}/Novo",
                    {},
                    1,
-                   "maiú"
-                   "sculas"},
+                   "maiúsculas"},
         CasoRecusa{"EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "✗ Endereço:"},
-        CasoRecusa{
-            "EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "✗ Endereço:"},
         CasoRecusa{"OutroInstaladorComOMesmoNome",
                    L"assinado",
                    L"2.4.0",
