@@ -170,7 +170,7 @@ int wmain(int argc, wchar_t** argv) {
         publicar::Escrever(kAjuda);
         return UsoErrado(L"falta o comando: publicar ou verificar");
     }
-    if (publicar::PedidoDeAjuda(args[0])) {
+    if (publicar::PedidoDeAjuda(args[0]) || (args.size() == 2 && publicar::PedidoDeAjuda(args[1]))) {
         publicar::Escrever(kAjuda);
         return kSucesso;
     }
