@@ -6,8 +6,23 @@
 #include <cstdio>
 
 #include "platform/Erros.h"
+#include "update/uRegras.h"
 
 namespace publicar {
+
+namespace {
+
+// One line, whatever the server's text holds: its control characters (escape sequences,
+// line breaks) reach the console escaped, never acted on.
+void EscreverLinhaDePasso(std::wstring_view sMarca, std::wstring_view sTitulo, std::wstring_view sTexto) {
+    std::wstring s(sMarca);
+    s += sTitulo;
+    s += L": ";
+    s += sTexto;
+    Escrever(uRegras::EscaparControles(s));
+}
+
+}  // namespace
 
 namespace {
 
@@ -37,11 +52,11 @@ void EscreverErro(std::wstring_view sTexto) {
 }
 
 void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto) {
-    std::wstring s = ok ? L"✓ " : L"✗ ";
-    s += sTitulo;
-    s += L": ";
-    s += sTexto;
-    Escrever(s);
+    EscreverLinhaDePasso(ok ? L"✓ " : L"✗ ", sTitulo, sTexto);
+}
+
+void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
+    EscreverLinhaDePasso(L"⚠ ", sTitulo, sTexto);
 }
 
 std::string TextoJson(std::wstring_view sTexto) {

@@ -16,6 +16,9 @@ void EscreverErro(std::wstring_view sTexto);
 // A step's line: "✓ <sTitulo>: <sTexto>" or "✗ ...".
 void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto);
 
+// A warning that fails nothing: "⚠ <sTitulo>: <sTexto>".
+void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto);
+
 // sTexto as a JSON string, quotes included, in UTF-8.
 std::string TextoJson(std::wstring_view sTexto);
 

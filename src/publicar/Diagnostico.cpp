@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "common/Ascii.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
 #include "platform/DownloadUrl.h"
@@ -16,6 +17,7 @@
 #include "publicar/Console.h"
 #include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uRegras.h"
 
 using namespace plataforma;
@@ -45,6 +47,12 @@ public:
         passos_.push_back(Passo{std::move(sId), ok, std::move(sTitulo), std::move(sTexto), {}});
         if (!json_) EscreverPasso(ok, passos_.back().sTitulo, passos_.back().sTexto);
         return passos_.back();
+    }
+
+    // A warning: fails no step and leaves the exit code as it is.
+    void Avisar(std::string sId, std::wstring sTitulo, std::wstring sTexto) {
+        if (!json_) EscreverAviso(sTitulo, sTexto);
+        avisos_.push_back(Passo{std::move(sId), true, std::move(sTitulo), std::move(sTexto), {}});
     }
 
     // The verdict, the last line; returns the exit code.
@@ -79,6 +87,12 @@ public:
                 for (const auto& [sNome, sValor] : p.campos) s += ",\"" + sNome + "\":" + sValor;
                 s += "}";
             }
+            s += "],\"avisos\":[";
+            for (size_t i = 0; i < avisos_.size(); ++i) {
+                if (i > 0) s += ",";
+                s += "{\"aviso\":\"" + avisos_[i].sId + "\",\"titulo\":" + TextoJson(avisos_[i].sTitulo) +
+                     ",\"texto\":" + TextoJson(avisos_[i].sTexto) + "}";
+            }
             s += "]}";
             Escrever(Utf8ParaTexto(s));
         }
@@ -88,6 +102,7 @@ public:
 private:
     bool json_;
     std::vector<Passo> passos_;
+    std::vector<Passo> avisos_;
 };
 
 // A folder of our own under the user's temporary folder, removed with what it holds.
@@ -189,6 +204,16 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
     return sMotivo.empty();
 }
 
+// Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
+// signature still guards the installer, but not which version is offered.
+void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, std::wstring_view sUrl) {
+    if (ascii::Minusculas(sUrl.substr(0, 7)) == L"http://") {
+        relatorio.Avisar(sId, sTitulo,
+                         Aspas(sUrl) + L" usa http:// sem criptografia: quem estiver no caminho pode "
+                                       L"trocar a versão oferecida; prefira https://");
+    }
+}
+
 // The settings step: where HOST and FILE come from, and whether a client could go on.
 bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes::Configuracoes& c) {
     const std::wstring sTitulo = L"Configurações";
@@ -229,6 +254,7 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
     p.campos = {
         {"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
+    if (ok) AvisarSeHttp(relatorio, "host_http", L"HOST", c.sHost);
     return ok;
 }
 
@@ -253,6 +279,7 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
     }
     Passo& p = relatorio.Registrar("linha1", ok, sTitulo, sTexto);
     p.campos = {{"linha", TextoJson(oferta.sLinha1)}, {"local", TextoJson(oferta.sLocal)}};
+    if (ok) AvisarSeHttp(relatorio, "linha1_http", sTitulo, oferta.sLocal);
     return ok;
 }
 
@@ -350,7 +377,9 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         return relatorio.Concluir(L"");
     }
 
-    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
+    // Checked as the client checks it: held, and through that hold.
+    const HandleArquivo segurado = AbrirSoParaLeitura(sInstalador);
+    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador, segurado.get());
     const std::wstring sCodigos = L"código " +
                                   Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
@@ -358,12 +387,25 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
     Passo& p = relatorio.Registrar(
         "assinatura", assinatura.confiavel, L"Assinatura",
-        assinatura.confiavel ? L"válida, assinante " + sAssinante
+        assinatura.confiavel ? L"válida, assinante " + sAssinante + L", um dos editores aceitos (" +
+                                   DescreverEditoresFixados() + L")"
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
                                    L"); o cliente apagaria o instalador sem executá-lo");
     p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
+                {"nome_comum", TextoJson(assinatura.sNomeComum)},
+                {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
                 {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
+    if (!assinatura.confiavel) return relatorio.Concluir(L"");
+
+    const uRegras::VersaoDoInstalador versao = uInstalador::LerVersao(segurado.get());
+    const uRegras::ConcordanciaVersao concordancia = uRegras::CompararVersaoInstalador(oferta.sVersao, versao);
+    const bool versaoOk = concordancia != uRegras::ConcordanciaVersao::Discorda;
+    relatorio
+        .Registrar("versao_instalador", versaoOk, L"Versão do instalador",
+                   uInstalador::DescreverConcordancia(concordancia, oferta.sVersao, versao) +
+                       (versaoOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"))
+        .campos = {{"recurso", TextoJson(uRegras::DescreverVersaoInstalador(versao))}};
     return relatorio.Concluir(oferta.sVersao);
 }
 

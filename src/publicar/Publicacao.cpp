@@ -11,6 +11,7 @@
 #include "platform/Numeros.h"
 #include "publicar/Console.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uRegras.h"
 
 using namespace plataforma;
@@ -116,16 +117,27 @@ int Publicar(const OpcoesPublicacao& o) {
     if (!ArquivoExiste(o.sInstalador)) {
         return Recusar(L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" não existe");
     }
-    // The check the client makes after its download, on the same bytes.
-    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador);
+    // The checks the client makes after its download, on the same bytes; held from here to
+    // the copy, so what is copied is what was checked.
+    const HandleArquivo fonte = AbrirSoParaLeitura(o.sInstalador);
+    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador, fonte.get());
     if (!assinatura.confiavel) {
         return Recusar(L"Assinatura", assinatura.Motivo() + L" (" + assinatura.Descrever() + L"); " +
                                           L"os clientes não executariam este instalador");
+    }
+    const uRegras::VersaoDoInstalador versaoInstalador = uInstalador::LerVersao(fonte.get());
+    const uRegras::ConcordanciaVersao concordancia =
+        uRegras::CompararVersaoInstalador(o.sVersao, versaoInstalador);
+    const std::wstring sConcordancia = uInstalador::DescreverConcordancia(concordancia, o.sVersao, versaoInstalador);
+    if (concordancia == uRegras::ConcordanciaVersao::Discorda) {
+        return Recusar(L"Versão do instalador",
+                       sConcordancia + L"; os clientes recusariam este instalador como de outra versão");
     }
     const long long tamanho = TamanhoArquivo(o.sInstalador);
     EscreverPasso(
         true, L"Instalador",
         o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
+    EscreverPasso(true, L"Versão do instalador", sConcordancia);
 
     // What the client will read, read back by the client's own rules before it is written.
     const std::string conteudo = uRegras::ConteudoArquivoVersao(sUrl, o.sVersao);
@@ -170,6 +182,14 @@ int Publicar(const OpcoesPublicacao& o) {
             const std::wstring sTemporario = sDestino + kTemporario;
             try {
                 CopiarArquivo(o.sInstalador, sTemporario);
+                // The copy is what clients get: checked as they will check it before it takes the name.
+                {
+                    const HandleArquivo copia = AbrirSoParaLeitura(sTemporario);
+                    if (!VerificarAssinatura(sTemporario, copia.get()).confiavel ||
+                        !MesmoConteudo(o.sInstalador, sTemporario)) {
+                        throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
+                    }
+                }
                 SubstituirArquivo(sTemporario, sDestino);
             } catch (...) {
                 ApagarArquivo(sTemporario);

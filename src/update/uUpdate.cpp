@@ -14,6 +14,7 @@
 #include "platform/Thread.h"
 #include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uLog.h"
 #include "update/uTextos.h"
 #include "update/uRegras.h"
@@ -80,10 +81,12 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
 }
 
 // Downloads the installer in the download window and starts it when it is whole, not
-// cancelled and signed by a trusted publisher. Every way through ends the program. The
-// window stays and answers until the installer has started: the signature check reads the
-// whole file, and both it and the start are done on a thread of their own.
-[[noreturn]] void BaixarEInstalar() {
+// cancelled, signed by the pinned publisher and of the version offered (sVersao). Every
+// way through ends the program. The window stays and answers until the installer has
+// started: the checks read the whole file, and both they and the start are done on a
+// thread of their own. From its check until the shell has started it, the installer is
+// held open for reading only, so no one can change, move or delete it in between.
+[[noreturn]] void BaixarEInstalar(const std::wstring& sVersao) {
     Application.CreateForm(frmAtualizacao);
     const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
     try {
@@ -100,20 +103,49 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
             Funcoes::Informacao(kInstaladorNaoBaixado);
             EncerrarPrograma(L"o instalador não foi baixado");
         }
-        VereditoAssinatura veredito;
-        ExecutarEmSegundoPlano([&] { veredito = VerificarAssinatura(sCaminho); });
-        uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
-        EncerrarSeCancelado(sCaminho);
-        if (!veredito.confiavel) {
-            // Deleting a file of gigabytes takes a while too.
-            ExecutarEmSegundoPlano([&] { ApagarArquivo(sCaminho); });
+        HandleArquivo segurado;
+        uInstalador::Conferencia conferencia;
+        std::wstring sFalha;
+        ExecutarEmSegundoPlano([&] {
+            try {
+                conferencia = uInstalador::Conferir(sCaminho, sVersao, segurado);
+            } catch (...) {
+                sFalha = MensagemDaExcecaoAtual();
+            }
+        });
+        for (const std::wstring& sLinha : conferencia.sLog) uLog::Registrar(sLinha);
+        if (!sFalha.empty()) {
+            // Not held, not checked: a failed download.
+            uLog::Registrar(L"O instalador não pôde ser conferido: " + sFalha);
             Application.Release(frmAtualizacao);
-            Funcoes::Erro(kSemAssinatura);
-            EncerrarPrograma(L"instalador sem assinatura confiável, apagado");
+            ApagarArquivo(sCaminho);
+            Funcoes::Informacao(kInstaladorNaoBaixado);
+            EncerrarPrograma(L"o instalador não pôde ser conferido");
+        }
+        if (frmAtualizacao->Parar || Application.Terminated()) segurado.reset();
+        EncerrarSeCancelado(sCaminho);
+        if (!conferencia.aceito) {
+            segurado.reset();
+            // Deleting a file of gigabytes takes a while too.
+            bool apagado = false;
+            ExecutarEmSegundoPlano([&] { apagado = uInstalador::Apagar(sCaminho); });
+            Application.Release(frmAtualizacao);
+            Funcoes::Erro(conferencia.sErro);
+            EncerrarPrograma(std::wstring(conferencia.assinatura.confiavel ? L"instalador de outra versão"
+                                                                           : L"instalador sem assinatura aceita") +
+                             (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho));
         }
         // Past this point a Cancel comes too late: the installer is on its way.
-        ExecutarEmSegundoPlano([&] { Funcoes::Executar(sCaminho, L""); });
+        long long resultado = 0;
+        ExecutarEmSegundoPlano([&] { resultado = Funcoes::Executar(sCaminho, L""); });
+        segurado.reset();  // only once the shell has it
         Application.Release(frmAtualizacao);
+        if (resultado <= 32) {
+            uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
+                            L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
+            Funcoes::Informacao(InstaladorNaoIniciado(sCaminho));
+            EncerrarPrograma(L"instalador conferido mas não iniciado, mantido em " + sCaminho);
+        }
     } catch (...) {
         Application.Release(frmAtualizacao);
         ApagarArquivo(sCaminho);
@@ -161,6 +193,7 @@ void VerificarAtualizacao() {
 }
 
 void ProcessarAtualizacao() {
+    std::wstring sVersao;
     {
         const PonteiroOcupado ocupado;
         const std::wstring sVersaoLocal = sDiretorio + sArquivoVersao;
@@ -182,7 +215,7 @@ void ProcessarAtualizacao() {
 
         // An error opening or reading the copy goes on to the default error report.
         const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sVersaoLocal, sInstalador);
-        const std::wstring sVersao = oferta.sVersao;
+        sVersao = oferta.sVersao;
         sInstalador = oferta.sNomeInstalador;
         sEndereco = oferta.sUrlInstalador;
 
@@ -205,13 +238,21 @@ void ProcessarAtualizacao() {
                 break;
         }
 
+        // Only from the web: a file, drive or share location would be read or started
+        // locally, and a share is sent the user's network credentials before any check.
+        if (!uRegras::LocalDownloadPermitido(oferta.sLocal)) {
+            uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + oferta.sLocal + L"\"");
+            Funcoes::Erro(kLocalInvalido);
+            return;
+        }
+
         uLog::Registrar(L"Versão oferecida: " + sVersao);
         const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
         EncerrarSeFechado();
         if (!sim) EncerrarPrograma(L"o usuário respondeu Não");
     }
     const PonteiroOcupado ocupado;
-    BaixarEInstalar();
+    BaixarEInstalar(sVersao);
 }
 
 }  // namespace uUpdate
