@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                   L"assinado",
                   Resposta::Sim,
                   {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
-                   "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}}),
+                   "assinante: \"ZVR Sistemas\"", "nome comum \"ZVR Sistemas\" aceito", "instalador iniciado"}}),
     IdDoCaso<CasoDoLog>);
 
 TEST_F(Falhas, OLogQuePassaDe1MiBViraOAntigoEUmNovoComeca) {

@@ -135,7 +135,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "assinatura"},
         CasoDoutor{"CertificadoDeOutroNomePorHttps", "{https_outro_nome}/zvr",
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "o certificado HTTPS do servidor foi recusado", "download_versao"}),
+                   "o certificado HTTPS do servidor foi recusado", "download_versao"},
+        // The signer against the pinned names, the version resource against the offer, and
+        // a warning for plain http:// that fails nothing.
+        CasoDoutor{"AssinanteAceito", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"versao_2_5_1",
+                   "\xe2\x9c\x93 Assinatura: v\xc3\xa1lida, assinante \"ZVR Sistemas\", um dos editores aceitos "
+                   "(\"ZVR Sistemas\")",
+                   nullptr},
+        CasoDoutor{"VersaoDoInstaladorQueConfere", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"versao_2_5_1",
+                   "\xe2\x9c\x93 Vers\xc3\xa3o do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a "
+                   "oferecida 2.5.1",
+                   nullptr},
+        CasoDoutor{"OutraEmpresa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"outra_com_zvr",
+                   "\xe2\x9c\x97 Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que n\xc3\xa3o "
+                   "\xc3\xa9 um editor aceito (aceitos: \"ZVR Sistemas\")",
+                   "assinatura"},
+        CasoDoutor{"VersaoDoInstaladorDiferente", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"versao_6_9",
+                   "\xe2\x9c\x97 Vers\xc3\xa3o do instalador: 6.9.0.0 (ProductVersion \"6.9\"), n\xc3\xa3o confere "
+                   "com a oferecida 2.5.1",
+                   "versao_instalador"},
+        CasoDoutor{"HttpSemCriptografiaAvisa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"assinado", "\xe2\x9a\xa0 HOST: \"http://127.0.0.1:", nullptr}),
     IdDoCaso<CasoDoutor>);
 
 }  // namespace
