@@ -131,8 +131,10 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
             ExecutarEmSegundoPlano([&] { apagado = uInstalador::Apagar(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(conferencia.sErro);
-            EncerrarPrograma(std::wstring(conferencia.assinatura.confiavel ? L"instalador de outra versão"
-                                                                           : L"instalador sem assinatura aceita") +
+            const VereditoAssinatura& assinatura = conferencia.assinatura;
+            EncerrarPrograma(std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
+                                          : assinatura.cadeiaValida ? L"instalador de outro editor"
+                                                                    : L"instalador sem assinatura confiável") +
                              (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho));
         }
         // Past this point a Cancel comes too late: the installer is on its way.

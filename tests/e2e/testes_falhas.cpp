@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Resposta::Nenhuma,
                   {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
         CasoDoLog{"RespostaNao",
-                  "URL=x\r\nVERSAO=2.5.1\r\n",
+                  "URL=http://x\r\nVERSAO=2.5.1\r\n",
                   nullptr,
                   Resposta::Nao,
                   {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
