@@ -22,9 +22,15 @@ namespace plataforma {
 
 namespace {
 
-// Every common name of the certificate's subject. A subject with two of them names no one.
-std::vector<std::wstring> NomesComuns(PCCERT_CONTEXT certificado) {
-    std::vector<std::wstring> nomes;
+// The common names of the certificate's subject, joined by ", ", and how many there are.
+// A subject with two of them names no one.
+struct NomesComuns {
+    std::wstring sNomes;
+    unsigned quantos = 0;
+};
+
+NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
+    NomesComuns nomes;
     CERT_NAME_INFO* info = nullptr;
     DWORD tamanho = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME,
@@ -40,7 +46,8 @@ std::vector<std::wstring> NomesComuns(PCCERT_CONTEXT certificado) {
             wchar_t sNome[256] = L"";
             ::CertRDNValueToStrW(atributo.dwValueType, const_cast<CERT_RDN_VALUE_BLOB*>(&atributo.Value), sNome,
                                  static_cast<DWORD>(std::size(sNome)));
-            nomes.emplace_back(sNome);
+            if (nomes.quantos++ > 0) nomes.sNomes += L", ";
+            nomes.sNomes += sNome;
         }
     }
     ::LocalFree(info);
@@ -56,16 +63,23 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
 
 }  // namespace
 
-const std::vector<std::wstring>& EditoresFixados() {
-    static const std::vector<std::wstring> editores{ZVR_EDITORES_FIXADOS};
-    return editores;
+namespace {
+constexpr const wchar_t* kEditoresFixados[] = {ZVR_EDITORES_FIXADOS};
+}  // namespace
+
+bool EditorFixado(std::wstring_view sNomeComum) {
+    for (const wchar_t* sFixado : kEditoresFixados)
+        if (sNomeComum == sFixado) return true;
+    return false;
 }
 
 std::wstring DescreverEditoresFixados() {
     std::wstring s;
-    for (const std::wstring& sNome : EditoresFixados()) {
+    for (const wchar_t* sNome : kEditoresFixados) {
         if (!s.empty()) s += L", ";
-        s += L"\"" + sNome + L"\"";
+        s += L"\"";
+        s += sNome;
+        s += L"\"";
     }
     return s;
 }
@@ -170,14 +184,14 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
                                                                             /*fCounterSigner*/ FALSE,
                                                                             /*idxCounterSigner*/ 0)
                                          : nullptr;
-    std::vector<std::wstring> nomesComuns;
+    NomesComuns nomesComuns;
     if (assinante != nullptr) {
         // The leaf of the chain built for the signer that made the verified signature: its
         // own certificate, whatever else the signature carries.
         if (CRYPT_PROVIDER_CERT* certificado = ::WTHelperGetProvCertFromChain(assinante, 0);
             certificado != nullptr && certificado->pCert != nullptr) {
             veredito.sAssinante = NomeDoCertificado(certificado->pCert);
-            nomesComuns = NomesComuns(certificado->pCert);
+            nomesComuns = LerNomesComuns(certificado->pCert);
         }
         if (assinante->pChainContext != nullptr) {
             veredito.errosDaCadeia = assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhas;
@@ -185,15 +199,9 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
     }
     veredito.cadeiaValida = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
                             assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
-    for (const std::wstring& sNome : nomesComuns) {
-        if (!veredito.sNomeComum.empty()) veredito.sNomeComum += L", ";
-        veredito.sNomeComum += sNome;
-    }
+    veredito.sNomeComum = nomesComuns.sNomes;
     // Exactly one common name, spelled as pinned: the CA vouched for that name.
-    if (nomesComuns.size() == 1) {
-        for (const std::wstring& sFixado : EditoresFixados())
-            if (nomesComuns[0] == sFixado) veredito.editorFixado = true;
-    }
+    veredito.editorFixado = nomesComuns.quantos == 1 && EditorFixado(nomesComuns.sNomes);
     veredito.confiavel = veredito.cadeiaValida && veredito.editorFixado;
 
     dados.dwStateAction = WTD_STATEACTION_CLOSE;

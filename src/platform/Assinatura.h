@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/Handle.h"
 
@@ -13,7 +13,7 @@ namespace plataforma {
 struct VereditoAssinatura {
     bool confiavel = false;           // the signature is valid, chains to a trusted root and its signer is pinned
     bool cadeiaValida = false;        // the signature is valid and chains to a trusted root, whoever signed
-    bool editorFixado = false;        // the signer's common name is one of EditoresFixados()
+    bool editorFixado = false;        // the signer's common name is pinned (EditorFixado)
     long resultado = 0;               // WinVerifyTrust's answer
     unsigned long errosDaCadeia = 0;  // the faults found in the signer's certificate chain
     std::wstring sAssinante;          // the signer's name, when a signature was read
@@ -26,16 +26,17 @@ struct VereditoAssinatura {
     std::wstring Motivo() const;
 };
 
-// The subject common names a signer may carry, fixed at build time (ZVR_EDITORES).
-const std::vector<std::wstring>& EditoresFixados();
+// Whether a signer's subject common name is one of the names fixed at build time
+// (ZVR_EDITORES), spelled exactly so.
+bool EditorFixado(std::wstring_view sNomeComum);
 
-// The names above as one text for messages: "ZVR Sistemas" or "A", "B".
+// The names fixed at build time as one text for messages: "ZVR Sistemas" or "A", "B".
 std::wstring DescreverEditoresFixados();
 
 // Trusted when the file carries a valid Authenticode signature whose certificate chain
 // ends in a root this machine trusts, and the certificate that made that signature (not
-// any other certificate the signature carries) has a subject common name of
-// EditoresFixados(). Checked without any window and without revocation lookups (the
+// any other certificate the signature carries) has one subject common name, a pinned one
+// (EditorFixado). Checked without any window and without revocation lookups (the
 // updater must not hang on a network it may not have). With hArquivo, the file is read
 // through that handle (opened for reading), so the bytes checked are the bytes held;
 // sArquivo then only names it.

@@ -38,7 +38,7 @@ Conferencia Conferir(const std::wstring& sCaminho, const std::wstring& sVersao, 
     if (!segurado) segurado = AbrirSoParaLeitura(sCaminho);
     Conferencia c;
     c.assinatura = VerificarAssinatura(sCaminho, segurado.get());
-    c.sLog.push_back(L"Assinatura do instalador: " + c.assinatura.Descrever());
+    c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
     if (!c.assinatura.confiavel) {
         c.sErro = c.assinatura.cadeiaValida ? uTextos::EditorNaoAceito(uRegras::EscaparControles(
                                                   c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante
@@ -48,7 +48,7 @@ Conferencia Conferir(const std::wstring& sCaminho, const std::wstring& sVersao, 
     }
     c.versao = LerVersao(segurado.get());
     c.concordancia = uRegras::CompararVersaoInstalador(sVersao, c.versao);
-    c.sLog.push_back(L"Versão do instalador: " + DescreverConcordancia(c.concordancia, sVersao, c.versao));
+    c.sLogVersao = L"Versão do instalador: " + DescreverConcordancia(c.concordancia, sVersao, c.versao);
     if (c.concordancia == uRegras::ConcordanciaVersao::Discorda) {
         c.sErro = uTextos::VersaoDiferente(sVersao, uRegras::DescreverVersaoInstalador(c.versao));
         return c;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/Assinatura.h"
 #include "platform/Handle.h"
@@ -19,7 +18,8 @@ struct Conferencia {
     uRegras::VersaoDoInstalador versao;
     uRegras::ConcordanciaVersao concordancia = uRegras::ConcordanciaVersao::SemRecurso;
     std::wstring sErro;                // the error box's text when refused
-    std::vector<std::wstring> sLog;    // the lines for the support log
+    std::wstring sLogAssinatura;       // the lines for the support log
+    std::wstring sLogVersao;           // (empty when not reached)
 };
 
 // Checks the installer at sCaminho against the version offered (sVersao), through

@@ -235,25 +235,35 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador) {
     if (instalador.temFixa) {
         for (std::size_t k = 0; k < 4; ++k) {
             if (k > 0) s += L'.';
-            s += std::to_wstring(instalador.fixa[k]);
+            // Digit by digit: std::to_wstring would pull the printf family into the exe.
+            wchar_t sDigitos[6];
+            std::size_t n = 0;
+            unsigned valor = instalador.fixa[k];
+            do {
+                sDigitos[n++] = static_cast<wchar_t>(L'0' + valor % 10);
+                valor /= 10;
+            } while (valor > 0);
+            while (n > 0) s += sDigitos[--n];
         }
     }
     if (instalador.temProduto) {
         if (!s.empty()) s += L' ';
-        s += L"(ProductVersion \"" + EscaparControles(instalador.sProduto) + L"\")";
+        s += L"(ProductVersion \"";
+        s += EscaparControles(instalador.sProduto);
+        s += L"\")";
     }
     return s;
 }
 
 std::wstring EscaparControles(std::wstring_view sTexto) {
-    constexpr wchar_t kHex[] = L"0123456789abcdef";
     std::wstring s;
     s.reserve(sTexto.size());
     for (const wchar_t c : sTexto) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            const unsigned alto = (static_cast<unsigned>(c) >> 4) & 0xF, baixo = static_cast<unsigned>(c) & 0xF;
             s += L"\\x";
-            s += kHex[(c >> 4) & 0xF];
-            s += kHex[c & 0xF];
+            s += static_cast<wchar_t>(alto < 10 ? L'0' + alto : L'a' + alto - 10);
+            s += static_cast<wchar_t>(baixo < 10 ? L'0' + baixo : L'a' + baixo - 10);
         } else if (c == 0x2028 || c == 0x2029) {
             s += c == 0x2028 ? L"\\u2028" : L"\\u2029";
         } else {

@@ -113,7 +113,8 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
                 sFalha = MensagemDaExcecaoAtual();
             }
         });
-        for (const std::wstring& sLinha : conferencia.sLog) uLog::Registrar(sLinha);
+        if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
+        if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
         if (!sFalha.empty()) {
             // Not held, not checked: a failed download.
             uLog::Registrar(L"O instalador não pôde ser conferido: " + sFalha);
