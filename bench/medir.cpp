@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/Processo.h"
+#include "support/Processo.h"
 #include "support/Ambiente.h"
 #include "support/CaixaMensagem.h"
 #include "support/Janelas.h"

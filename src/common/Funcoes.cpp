@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include "common/Ascii.h"
+#include <utility>
+
+#include "platform/Ascii.h"
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
-#include "platform/Arquivos.h"
-#include "platform/DownloadUrl.h"
-#include "platform/Erros.h"
+#include "platform/Baixar.h"
 #include "platform/Shell.h"
 
 using namespace plataforma;
@@ -46,22 +46,10 @@ long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros
 }
 
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
-                   std::wstring* sRelato) {
-    if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
-    TDownLoadURL download;
-    download.URL = sURL;
-    download.Filename = sDestino;
-    download.Limites = limites;
-    bool baixado = false;
-    std::wstring sErro;
-    try {
-        download.ExecuteTarget();
-        baixado = true;
-    } catch (...) {
-        sErro = MensagemDaExcecaoAtual();
-        ApagarArquivo(sDestino);
-    }
-    if (sRelato != nullptr) *sRelato = DescreverTransferencia(download.Resultado(), sErro);
+                   ResultadoDownload* resultado) {
+    ResultadoDownload r = Baixar(sURL, sDestino, limites);
+    const bool baixado = r.Concluido();
+    if (resultado != nullptr) *resultado = std::move(r);
     return baixado;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/DownloadUrl.h"
+#include "platform/Baixar.h"
 
 namespace Funcoes {
 
@@ -25,9 +25,10 @@ long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros
 
 // Downloads sURL into sDestino after deleting any old file there, with the window still
 // answering meanwhile. False on any failure (no connection, an HTTP error, a body cut
-// short, a limit passed, the application ending), and then no file is left. sRelato, when
-// given, receives what happened, for the support log.
+// short, a limit passed, the application ending), and then no file is left. resultado,
+// when given, receives the whole outcome, for the support log.
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino,
-                   const plataforma::LimitesDownload& limites = {}, std::wstring* sRelato = nullptr);
+                   const plataforma::LimitesDownload& limites = {},
+                   plataforma::ResultadoDownload* resultado = nullptr);
 
 }  // namespace Funcoes

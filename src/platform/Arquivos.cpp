@@ -30,6 +30,16 @@ bool CriarDiretorio(const std::wstring& sCaminho) {
     return ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr) != FALSE;
 }
 
+bool GarantirDiretorio(const std::wstring& sCaminho) {
+    if (DiretorioExiste(sCaminho)) return false;
+    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr)
+                           ? ERROR_SUCCESS
+                           : ::GetLastError();
+    // Another process may have made it meanwhile: what counts is that it is a folder now.
+    if (DiretorioExiste(sCaminho)) return erro == ERROR_SUCCESS;
+    LancarErroWin32(L"criar a pasta " + sCaminho, erro == ERROR_SUCCESS ? ERROR_DIRECTORY : erro);
+}
+
 std::string LerBytes(const std::wstring& sCaminho, size_t maximo) {
     HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                         /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,

@@ -16,6 +16,11 @@ bool ApagarArquivo(const std::wstring& sCaminho);
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
 
+// Makes sure the folder exists, creating its last level when missing; true when it was
+// created now. Throws Falha, with the system's reason, when there is no folder there
+// afterwards (it cannot be created, or a file has its name).
+bool GarantirDiretorio(const std::wstring& sCaminho);
+
 // The file's first bytes, at most maximo of them; throws Falha when it cannot be opened or
 // read. What lies beyond is never read, however large the file.
 std::string LerBytes(const std::wstring& sCaminho, size_t maximo);

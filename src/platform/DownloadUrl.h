@@ -10,23 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/LimitesDownload.h"
 #include "platform/RespostaHttp.h"
 
 namespace plataforma {
 
 class RetornoDownload;
 class TDownLoadURL;
-
-// The time limits of every transfer: until the server answers, and between two receipts
-// of data once it has. urlmon sets none of its own here.
-inline constexpr DWORD kLimiteConexaoMs = 30000;
-inline constexpr DWORD kLimiteSemDadosMs = 30000;
-
-struct LimitesDownload {
-    DWORD conexaoMs = kLimiteConexaoMs;
-    DWORD semDadosMs = kLimiteSemDadosMs;
-    std::uint64_t bytes = 0;  // the most the resource may have; 0: no limit
-};
 
 // Progress so far and expected total; StatusCode and StatusText name the stage. Setting
 // Cancel aborts the transfer.

@@ -91,6 +91,22 @@ private:
     HDC dc_ = nullptr;
 };
 
+// COM initialised as an apartment on this thread for the length of a scope; given back only
+// when it was taken.
+class ComEscopo {
+public:
+    ComEscopo() noexcept : hr_(::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComEscopo() {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
+    }
+    ComEscopo(const ComEscopo&) = delete;
+    ComEscopo& operator=(const ComEscopo&) = delete;
+    HRESULT Resultado() const noexcept { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
 // SelectObject that puts the previous object back.
 class SelecaoEscopo {
 public:

@@ -1,18 +1,12 @@
 // The verdict on a finished transfer.
 #include "platform/RespostaHttp.h"
 
+#include "platform/Ascii.h"
 #include "platform/Numeros.h"
 
 namespace plataforma {
 
 namespace {
-
-std::wstring Minusculas(std::wstring_view s) {
-    std::wstring r(s);
-    for (wchar_t& c : r)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    return r;
-}
 
 std::wstring_view Aparado(std::wstring_view s) {
     while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
@@ -45,12 +39,12 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
         sCabecalhos = fim == std::wstring_view::npos ? std::wstring_view{} : sCabecalhos.substr(fim + 2);
         const size_t doisPontos = linha.find(L':');
         if (doisPontos == std::wstring_view::npos) continue;
-        const std::wstring sNome = Minusculas(Aparado(linha.substr(0, doisPontos)));
+        const std::wstring sNome = ascii::Minusculas(Aparado(linha.substr(0, doisPontos)));
         const std::wstring_view valor = Aparado(linha.substr(doisPontos + 1));
         if (sNome == L"content-length") {
             resultado.contentLength = Numero(valor);
         } else if (sNome == L"content-encoding") {
-            resultado.codificado = Minusculas(valor) != L"identity";
+            resultado.codificado = ascii::Minusculas(valor) != L"identity";
         } else if (sNome == L"content-type") {
             resultado.sTipo = std::wstring(valor);
         }
@@ -75,8 +69,7 @@ std::wstring MotivoDaFalha(const Transferencia& t) {
             break;
     }
     if (t.hr < 0) {
-        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência")
-                                          : t.sTextoDoSistema) +
+        return (t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência") : t.sTextoDoSistema) +
                L" (código " + Hex(t.hr) + L")";
     }
     // urlmon reports success for an error page and for a body cut short: both are told
@@ -111,12 +104,11 @@ std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sE
     s += L" bytes";
     if (!t.cabecalhos.sTipo.empty()) s += L", " + t.cabecalhos.sTipo;
     s += L", " + Decimal(t.duracaoMs / 1000) + L"," + Decimal(t.duracaoMs % 1000 / 100) + L" s";
-    const std::wstring sMotivo = MotivoDaFalha(t);
+    // The transfer's own reason first; an error raised around it, when the figures say
+    // nothing, is the reason then: a download that failed is never called complete.
+    std::wstring sMotivo = MotivoDaFalha(t);
+    if (sMotivo.empty()) sMotivo = sErro;
     s += sMotivo.empty() ? std::wstring(L": completo") : L": " + sMotivo;
-    if (sMotivo.empty() && !sErro.empty()) {
-        s += L"; ";
-        s += sErro;
-    }
     return s;
 }
 

@@ -48,8 +48,8 @@ struct Transferencia {
 std::wstring MotivoDaFalha(const Transferencia& t);
 
 // One line for the support log: status, bytes received of announced, time, and the
-// reason of a failure. sErro, the error the download raised, is added when the transfer's
-// own figures do not say why it failed (it failed before or around the transfer).
+// reason of a failure. sErro, the error the download raised, is the reason when the
+// transfer's own figures do not say why it failed (it failed before or around the transfer).
 std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro = {});
 
 }  // namespace plataforma

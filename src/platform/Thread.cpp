@@ -37,13 +37,12 @@ HandleKernel IniciarThread(std::function<void()> corpo) {
 void ExecutarEmSegundoPlano(const std::function<void()>& trabalho) {
     std::exception_ptr erro;
     const HandleKernel thread = IniciarThread([&trabalho, &erro] {
-        const HRESULT com = ::CoInitializeEx(/*pvReserved*/ nullptr, COINIT_APARTMENTTHREADED);
+        const ComEscopo com;
         try {
             trabalho();
         } catch (...) {
             erro = std::current_exception();
         }
-        if (SUCCEEDED(com)) ::CoUninitialize();
     });
     const HANDLE h = thread.get();
     // The work cannot be stopped from here: a Cancel meanwhile is acted on by the caller

@@ -8,27 +8,24 @@
 
 #include <vector>
 
-#include "common/Ascii.h"
+#include "platform/Ascii.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
-#include "platform/DownloadUrl.h"
+#include "platform/Baixar.h"
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
 #include "publicar/Console.h"
-#include "update/uArquivoVersao.h"
+#include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
+#include "update/uVerificacao.h"
 
 using namespace plataforma;
 
 namespace publicar {
 
 namespace {
-
-std::wstring Aspas(std::wstring_view s) {
-    return L"\"" + std::wstring(s) + L"\"";
-}
 
 struct Passo {
     std::string sId;
@@ -67,8 +64,7 @@ public:
         const std::wstring sVeredito =
             falha == nullptr
                 ? L"um cliente com estas configurações receberia a versão " + sVersao
-                : L"um cliente com estas configurações não receberia a atualização: "
-                  L"falha no passo " +
+                : L"um cliente com estas configurações não receberia a atualização: falha no passo " +
                       Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
@@ -114,10 +110,7 @@ public:
         if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta temporária");
         sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + Decimal(::GetCurrentProcessId()) + L"-" +
                   Decimal(::GetTickCount64()) + L"\\";
-        if (!CriarDiretorio(sPasta_)) {
-            const DWORD erro = ::GetLastError();
-            LancarErroWin32(L"criar a pasta temporária " + sPasta_, erro);
-        }
+        GarantirDiretorio(sPasta_);
     }
     ~PastaTemporaria() {
         WIN32_FIND_DATAW dados{};
@@ -152,8 +145,7 @@ std::wstring Segundos(std::uint32_t ms) {
 std::wstring Explicacao(std::int32_t hr) {
     switch (static_cast<std::uint32_t>(hr)) {
         case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
-            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma "
-                   L"autoridade em que este computador não confia";
+            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma autoridade em que este computador não confia";
         case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
             return L"o servidor não foi encontrado (nome ou endereço errado?)";
         case 0x800C0004:  // INET_E_CANNOT_CONNECT
@@ -167,33 +159,20 @@ std::wstring Explicacao(std::int32_t hr) {
 }
 
 // A transfer as the client makes it. The step is ✓ when the whole resource arrived.
-bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, const std::wstring& sUrl,
-            const std::wstring& sDestino, const LimitesDownload& limites, Transferencia& t) {
-    TDownLoadURL download;
-    download.URL = sUrl;
-    download.Filename = sDestino;
-    download.Limites = limites;
-    std::wstring sErro;
-    try {
-        download.ExecuteTarget();
-    } catch (...) {
-        sErro = MensagemDaExcecaoAtual();
-        ApagarArquivo(sDestino);
-    }
-    t = download.Resultado();
-    std::wstring sMotivo = MotivoDaFalha(t);
-    if (sMotivo.empty() && !sErro.empty()) sMotivo = sErro;
+bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
+                       const std::wstring& sUrl, const ResultadoDownload& download) {
+    const Transferencia& t = download.transferencia;
+    std::wstring sMotivo = download.sMotivo;
     if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
-    sTexto +=
-        L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
+    sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? Decimal(t.anunciados) + L" bytes anunciados"
                                         : std::wstring(L"tamanho não anunciado"));
     sTexto += L", " + Decimal(t.recebidos) + L" recebidos, " + Segundos(t.duracaoMs);
     if (!sMotivo.empty()) sTexto += L": " + sMotivo;
-    Passo& p = relatorio.Registrar(sId, sMotivo.empty(), sTitulo, sTexto);
+    Passo& p = relatorio.Registrar(sId, download.Concluido(), sTitulo, sTexto);
     p.campos = {{"url", TextoJson(sUrl)},
                 {"status", Numero(t.statusHttp)},
                 {"tipo", TextoJson(t.cabecalhos.sTipo)},
@@ -201,7 +180,7 @@ bool Baixar(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, 
                 {"recebidos", Numero(static_cast<long long>(t.recebidos))},
                 {"ms", Numero(t.duracaoMs)}};
     if (!sMotivo.empty()) p.campos.emplace_back("motivo", TextoJson(sMotivo));
-    return sMotivo.empty();
+    return download.Concluido();
 }
 
 // Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
@@ -226,10 +205,10 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
         if (sIni.empty()) {
             sIni = uConfiguracoes::ArquivoEmVigor(uConfiguracoes::kDiretorioBase);
             if (sIni.empty()) {
-                relatorio.Registrar(
-                    "configuracoes", false, sTitulo,
-                    L"nem update.ini nem config.ini em " + std::wstring(uConfiguracoes::kDiretorioBase) +
-                        L": o cliente diria que não encontrou o arquivo de configuração");
+                relatorio.Registrar("configuracoes", false, sTitulo,
+                                    L"nem update.ini nem config.ini em " +
+                                        std::wstring(uConfiguracoes::kDiretorioBase) +
+                                        L": o cliente diria que não encontrou o arquivo de configuração");
                 return false;
             }
         } else if (!ArquivoExiste(sIni)) {
@@ -264,7 +243,7 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
     const std::wstring sRotulo = oferta.sLinha1.substr(0, uRegras::kRotuloUrl.size());
     std::wstring sTexto;
     bool ok = false;
-    if (!uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
+    if (!TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
         sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
                  L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
     } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
@@ -283,41 +262,26 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta) {
     return ok;
 }
 
-// Line 2: its label and a version text the client takes as it is.
-bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
+// Line 2: its label and a version text that the client takes as it is, by the rule the
+// publisher's tool applies before it publishes.
+bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sRadical,
                     const std::wstring& sPastaCliente) {
     const std::wstring sTitulo = L"Linha 2";
     const std::wstring& sVersao = oferta.sVersao;
     std::wstring sTexto;
     bool ok = false;
-    if (!uRegras::TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao)) {
+    const VersaoPublicavel versao = AvaliarVersaoPublicada(sVersao, sRadical, sPastaCliente);
+    if (!TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao)) {
         sTexto = L"deveria começar com o rótulo \"VERSAO=\", mas começa com " +
                  Aspas(oferta.sLinha2.substr(0, uRegras::kRotuloVersao.size())) +
                  L"; o cliente descartaria esses sete caracteres e leria a versão " + Aspas(sVersao);
-    } else if (sVersao.empty()) {
-        sTexto = L"rótulo \"VERSAO=\", mas nenhuma versão: o cliente terminaria sem oferecer nada";
+    } else if (versao == VersaoPublicavel::Aceita || versao == VersaoPublicavel::ForaDoAscii) {
+        // Letters beyond ASCII reach the client, read in its own code page.
+        ok = true;
+        sTexto = L"rótulo \"VERSAO=\", versão " + Aspas(sVersao);
+        if (versao == VersaoPublicavel::ForaDoAscii) sTexto += L" (" + MotivoVersao(versao, sVersao) + L")";
     } else {
-        switch (uRegras::AvaliarVersao(sVersao, oferta.sNomeInstalador, sPastaCliente)) {
-            case uRegras::VersaoRecusada::Caracteres:
-                sTexto = L"a versão " + Aspas(sVersao) + L" tem caracteres que o cliente recusa: " +
-                         Aspas(uRegras::CaracteresRecusados(sVersao));
-                break;
-            case uRegras::VersaoRecusada::LongaDemais:
-                sTexto = L"a versão tem " + Decimal(sVersao.size()) +
-                         L" caracteres e o cliente a recusa por longa demais (aceita até " +
-                         Decimal(uRegras::kMaiorVersao) + L")";
-                break;
-            case uRegras::VersaoRecusada::Nenhuma:
-                if (sVersao.front() == L' ' || sVersao.back() == L' ') {
-                    sTexto =
-                        L"a versão " + Aspas(sVersao) +
-                        L" tem espaço no início ou no fim, que o cliente levaria para o nome do instalador";
-                } else {
-                    ok = true;
-                    sTexto = L"rótulo \"VERSAO=\", versão " + Aspas(sVersao);
-                }
-                break;
-        }
+        sTexto = MotivoVersao(versao, sVersao);
     }
     Passo& p = relatorio.Registrar("linha2", ok, sTitulo, sTexto);
     p.campos = {{"linha", TextoJson(oferta.sLinha2)}, {"versao", TextoJson(sVersao)}};
@@ -330,38 +294,35 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     uConfiguracoes::Configuracoes c;
     if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
 
-    const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(c.sArquivo);
-    const std::wstring sUrlVersao = c.sEndereco + sArquivoVersao;
-    relatorio.Registrar("url_versao", true, L"Arquivo de versão", sUrlVersao).campos = {
-        {"url", TextoJson(sUrlVersao)}};
-
+    // The client's own steps, into a folder of ours.
     const PastaTemporaria temporaria;
-    const std::wstring sCopia = temporaria.Caminho() + sArquivoVersao;
-    LimitesDownload limitesVersao = c.limites;
-    limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
-    Transferencia t;
-    if (!Baixar(relatorio, "download_versao", L"Download do arquivo de versão", sUrlVersao, sCopia,
-                limitesVersao, t)) {
+    const std::wstring sRadical = uRegras::Radical(c.sArquivo);
+    const uVerificacao::Resultado r = uVerificacao::Verificar(
+        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo),
+         sPastaCliente, c.limites});
+    relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
+        {"url", TextoJson(r.sUrlVersao)}};
+    if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
+                           r.download)) {
         return relatorio.Concluir(L"");
     }
 
     // The client reads whatever came; an error page with a good status is the usual slip.
-    const std::string inicio = LerBytes(sCopia, 512);
-    const std::wstring sTipo =
-        t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo;
-    if (uRegras::RespostaHtml(t.cabecalhos.sTipo, inicio)) {
+    const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
+    const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
+    if (r.paginaHtml) {
         relatorio
             .Registrar("tipo_versao", false, L"Conteúdo",
                        L"o servidor enviou uma página HTML (tipo " + sTipo +
                            L") onde deveria estar o arquivo de versão, um texto de duas linhas")
-            .campos = {{"tipo", TextoJson(t.cabecalhos.sTipo)}};
+            .campos = {{"tipo", TextoJson(sTipoRecebido)}};
         return relatorio.Concluir(L"");
     }
     relatorio.Registrar("tipo_versao", true, L"Conteúdo", L"texto (tipo " + sTipo + L")").campos = {
-        {"tipo", TextoJson(t.cabecalhos.sTipo)}};
+        {"tipo", TextoJson(sTipoRecebido)}};
 
-    const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sCopia, uRegras::Radical(c.sArquivo));
-    if (!ConferirLinha1(relatorio, oferta) || !ConferirLinha2(relatorio, oferta, sPastaCliente)) {
+    const uRegras::OfertaVersao& oferta = r.oferta;
+    if (!ConferirLinha1(relatorio, oferta) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
 
@@ -372,16 +333,15 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
 
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
-    if (!Baixar(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
-                sInstalador, c.limites, t)) {
+    if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
+                           Baixar(oferta.sUrlInstalador, sInstalador, c.limites))) {
         return relatorio.Concluir(L"");
     }
 
     // Checked as the client checks it: held, and through that hold.
     const HandleArquivo segurado = AbrirSoParaLeitura(sInstalador);
     const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador, segurado.get());
-    const std::wstring sCodigos = L"código " +
-                                  Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
+    const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);

@@ -10,6 +10,7 @@
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
 #include "publicar/Console.h"
+#include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
@@ -24,65 +25,12 @@ namespace {
 // the next one.
 constexpr wchar_t kTemporario[] = L".publicando";
 
-std::wstring Aspas(std::wstring_view s) {
-    return L"\"" + std::wstring(s) + L"\"";
-}
-
-std::wstring MotivoVersao(uRegras::VersaoPublicavel v, const std::wstring& sVersao) {
-    switch (v) {
-        case uRegras::VersaoPublicavel::Vazia:
-            return L"a versão está vazia: o cliente não ofereceria nada";
-        case uRegras::VersaoPublicavel::Espacos:
-            return L"a versão " + Aspas(sVersao) +
-                   L" tem espaço no início ou no fim, que o cliente levaria para o nome do instalador";
-        case uRegras::VersaoPublicavel::Caracteres:
-            return L"a versão " + Aspas(sVersao) +
-                   L" tem caracteres que o cliente recusa num nome de arquivo: " +
-                   Aspas(uRegras::CaracteresRecusados(sVersao));
-        case uRegras::VersaoPublicavel::LongaDemais:
-            return L"a versão tem " + Decimal(sVersao.size()) +
-                   L" caracteres; o cliente aceita até " + Decimal(uRegras::kMaiorVersao);
-        case uRegras::VersaoPublicavel::ForaDoAscii:
-            return L"a versão " + Aspas(sVersao) +
-                   L" tem letras fora do ASCII, que cada Windows leria na sua própria página de código";
-        case uRegras::VersaoPublicavel::Aceita:
-            break;
-    }
-    return {};
-}
-
-std::wstring MotivoUrl(uRegras::UrlPublicavel u, const std::wstring& sUrl) {
-    switch (u) {
-        case uRegras::UrlPublicavel::Esquema:
-            return L"o endereço " + Aspas(sUrl) +
-                   L" não é http:// nem https:// seguido do servidor";
-        case uRegras::UrlPublicavel::Caracteres:
-            return L"o endereço " + Aspas(sUrl) +
-                   L" tem espaços, acentos, \"?\", \"#\" ou outros caracteres que não cabem no arquivo de "
-                   L"versão";
-        case uRegras::UrlPublicavel::Maiusculas:
-            return L"o endereço " + Aspas(sUrl) +
-                   L" tem letras maiúsculas; o cliente o usa em minúsculas, então publique a pasta num "
-                   L"endereço todo em minúsculas";
-        case uRegras::UrlPublicavel::InstaladorFixo:
-            return L"o endereço " + Aspas(sUrl) +
-                   L" contém \"update_qvo.exe\": o cliente o tomaria por um instalador fixo; esta ferramenta "
-                   L"publica na pasta, com o nome da versão";
-        case uRegras::UrlPublicavel::Aceita:
-            break;
-    }
-    return {};
-}
-
 // Creates the folder and the missing ones above it.
 void CriarPastas(const std::wstring& sPasta) {
     if (sPasta.empty() || DiretorioExiste(sPasta)) return;
     const size_t barra = sPasta.find_last_of(L"\\/");
     if (barra != std::wstring::npos && barra > 0) CriarPastas(sPasta.substr(0, barra));
-    if (!CriarDiretorio(sPasta) && !DiretorioExiste(sPasta)) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"criar a pasta " + sPasta, erro);
-    }
+    GarantirDiretorio(sPasta);
 }
 
 // Refused: the step's line, and exit code 1.
@@ -104,15 +52,14 @@ int Publicar(const OpcoesPublicacao& o) {
     }
     const std::wstring sRadical = uRegras::Radical(o.sPrograma);
 
-    const auto versao = uRegras::AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
-    if (versao != uRegras::VersaoPublicavel::Aceita)
-        return Recusar(L"Versão", MotivoVersao(versao, o.sVersao));
+    const auto versao = AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
+    if (versao != VersaoPublicavel::Aceita) return Recusar(L"Versão", MotivoVersao(versao, o.sVersao));
 
     // A trailing "/" would be doubled: the client adds its own before the name.
     std::wstring sUrl = o.sUrl;
     while (!sUrl.empty() && sUrl.back() == L'/') sUrl.pop_back();
-    const auto url = uRegras::AvaliarUrlPublicada(sUrl);
-    if (url != uRegras::UrlPublicavel::Aceita) return Recusar(L"Endereço", MotivoUrl(url, o.sUrl));
+    const auto url = AvaliarUrlPublicada(sUrl);
+    if (url != UrlPublicavel::Aceita) return Recusar(L"Endereço", MotivoUrl(url, o.sUrl));
 
     if (!ArquivoExiste(o.sInstalador)) {
         return Recusar(L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" não existe");
@@ -140,23 +87,21 @@ int Publicar(const OpcoesPublicacao& o) {
     EscreverPasso(true, L"Versão do instalador", sConcordancia);
 
     // What the client will read, read back by the client's own rules before it is written.
-    const std::string conteudo = uRegras::ConteudoArquivoVersao(sUrl, o.sVersao);
+    const std::string conteudo = ConteudoArquivoVersao(sUrl, o.sVersao);
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(conteudo);
     const uRegras::OfertaVersao oferta =
         uRegras::LerOferta(Utf8ParaTexto(linhas.sLinha1), Utf8ParaTexto(linhas.sLinha2), sRadical);
     const std::wstring sNome = uRegras::NomeInstalador(sRadical, o.sVersao);
     if (oferta.sVersao != o.sVersao || oferta.sUrlInstalador != sUrl + L"/" + sNome) {
-        return Recusar(L"Arquivo de versão", L"o cliente leria outra coisa: versão " +
-                                                      Aspas(oferta.sVersao) + L", instalador " +
-                                                      oferta.sUrlInstalador);
+        return Recusar(L"Arquivo de versão", L"o cliente leria outra coisa: versão " + Aspas(oferta.sVersao) +
+                                                 L", instalador " + oferta.sUrlInstalador);
     }
     EscreverPasso(true, L"Versão", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
 
     std::wstring sPasta = o.sPasta;
     while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
     if (sPasta.empty()) return Recusar(L"Pasta", L"--pasta está vazia");
-    if (ArquivoExiste(sPasta))
-        return Recusar(L"Pasta", Aspas(sPasta) + L" é um arquivo, não uma pasta");
+    if (ArquivoExiste(sPasta)) return Recusar(L"Pasta", Aspas(sPasta) + L" é um arquivo, não uma pasta");
     const std::wstring sSeparador = sPasta.back() == L'\\' ? L"" : L"\\";
     const std::wstring sDestino = sPasta + sSeparador + sNome;
     const std::wstring sArquivoVersao = sPasta + sSeparador + uRegras::NomeArquivoVersao(o.sPrograma);
@@ -166,10 +111,10 @@ int Publicar(const OpcoesPublicacao& o) {
         if (MesmoConteudo(o.sInstalador, sDestino)) {
             copiar = false;
         } else if (!o.substituir) {
-            return Recusar(L"Pasta",
-                           L"já existe " + Aspas(sDestino) +
-                               L" com outro conteúdo; clientes podem estar baixando-o. Publique "
-                               L"outra versão ou use --substituir");
+            return Recusar(
+                L"Pasta",
+                L"já existe " + Aspas(sDestino) +
+                    L" com outro conteúdo; clientes podem estar baixando-o. Publique outra versão ou use --substituir");
         }
     }
 
@@ -213,11 +158,9 @@ int Publicar(const OpcoesPublicacao& o) {
                   sPrefixo + sArquivoVersao + L": " + Utf8ParaTexto(linhas.sLinha1) + L" | " +
                       Utf8ParaTexto(linhas.sLinha2));
     if (!o.simular) {
-        Escrever(
-            L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o verá:");
+        Escrever(L"Publicado. Depois de copiar a pasta para o servidor, confira-o como um cliente o verá:");
     } else {
-        Escrever(
-            L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o verá:");
+        Escrever(L"Depois de publicar e copiar a pasta para o servidor, confira-o como um cliente o verá:");
     }
     Escrever(L"  ZVRPublicar verificar --host " + sUrl + L" --programa " + o.sPrograma);
     return 0;

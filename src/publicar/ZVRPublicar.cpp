@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Aplicacao.h"
+#include "platform/Handle.h"
 #include "platform/Erros.h"
 #include "publicar/Console.h"
 #include "publicar/Diagnostico.h"
@@ -148,8 +148,9 @@ int wmain(int argc, wchar_t** argv) {
         return args.empty() ? kUsoErrado : kSucesso;
     }
     try {
-        // COM for the transfers and the signature check, as in the updater.
-        Application.Initialize();
+        // COM for the transfers and the signature check; no windows here.
+        const ComEscopo com;
+        VerificarHr(com.Resultado(), L"iniciar o COM");
         if (args[0] == L"publicar") return ComandoPublicar(args);
         if (args[0] == L"verificar") return ComandoVerificar(args);
         return UsoErrado(L"comando desconhecido: " + args[0]);

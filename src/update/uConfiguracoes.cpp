@@ -1,9 +1,10 @@
 // Reading update.ini or config.ini.
 #include "update/uConfiguracoes.h"
 
-#include "common/Ascii.h"
+#include "platform/Ascii.h"
 #include "common/Funcoes.h"
 #include "platform/Arquivos.h"
+#include "update/uRegras.h"
 
 namespace uConfiguracoes {
 
@@ -34,13 +35,8 @@ Configuracoes Ler(const std::wstring& sIni) {
 
     const std::wstring sValor = Funcoes::LerIni(sIni, L"UPDATE", L"TEMPO_LIMITE");
     if (sValor.empty()) return c;
-    unsigned long segundos = 0;
-    bool valido = sValor.size() <= 4;
-    for (const wchar_t ch : sValor) {
-        valido = valido && ch >= L'0' && ch <= L'9';
-        if (valido) segundos = segundos * 10 + static_cast<unsigned long>(ch - L'0');
-    }
-    if (!valido || segundos == 0 || segundos > 3600) {
+    const std::uint32_t segundos = uRegras::TempoLimite(sValor);
+    if (segundos == 0) {
         c.sAviso = L"TEMPO_LIMITE=" + sValor + L" ignorado (aceito: 1 a 3600 segundos)";
         return c;
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/DownloadUrl.h"
+#include "platform/LimitesDownload.h"
 
 namespace uConfiguracoes {
 

@@ -3,14 +3,11 @@
 #include <cstddef>
 #include <utility>
 
-#include "common/Ascii.h"
+#include "platform/Ascii.h"
 
 namespace uRegras {
 
 namespace {
-
-// A location that already names this fixed installer is the download URL itself.
-constexpr std::wstring_view kInstaladorFixo = L"update_qvo.exe";
 
 constexpr char kCtrlZ = 26;
 
@@ -20,16 +17,7 @@ bool CaractereProibido(wchar_t c) {
     return c < 32 || c == 127 || kProibidos.find(c) != std::wstring_view::npos;
 }
 
-bool ComecaCom(std::wstring_view sTexto, std::wstring_view sInicio) {
-    return sTexto.size() >= sInicio.size() &&
-           ascii::Minusculas(sTexto.substr(0, sInicio.size())) == ascii::Minusculas(sInicio);
-}
-
-bool SoAscii(std::wstring_view sTexto) {
-    for (const wchar_t c : sTexto)
-        if (c > 127) return false;
-    return true;
-}
+using ascii::ComecaCom;
 
 // Drops the first n characters; shorter texts give the empty text.
 std::wstring SemInicio(std::wstring_view sTexto, std::size_t n) {
@@ -119,10 +107,6 @@ OfertaVersao LerOferta(std::wstring sLinha1, std::wstring sLinha2, std::wstring_
     return oferta;
 }
 
-bool TemRotulo(std::wstring_view sLinha, std::wstring_view sRotulo) {
-    return ComecaCom(sLinha, sRotulo);
-}
-
 std::wstring CaracteresRecusados(std::wstring_view sNome) {
     std::wstring s;
     for (const wchar_t c : sNome)
@@ -130,19 +114,15 @@ std::wstring CaracteresRecusados(std::wstring_view sNome) {
     return s;
 }
 
-VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_view sRadical,
-                                        std::wstring_view sPastaCliente) {
-    if (sVersao.empty()) return VersaoPublicavel::Vazia;
-    if (sVersao.front() == L' ' || sVersao.back() == L' ') return VersaoPublicavel::Espacos;
-    switch (AvaliarVersao(sVersao, NomeInstalador(sRadical, sVersao), sPastaCliente)) {
-        case VersaoRecusada::Caracteres:
-            return VersaoPublicavel::Caracteres;
-        case VersaoRecusada::LongaDemais:
-            return VersaoPublicavel::LongaDemais;
-        case VersaoRecusada::Nenhuma:
-            break;
+std::uint32_t TempoLimite(std::wstring_view sValor) {
+    // Four digits at most: nothing longer is in range, and the sum cannot overflow.
+    if (sValor.empty() || sValor.size() > 4) return 0;
+    std::uint32_t segundos = 0;
+    for (const wchar_t c : sValor) {
+        if (c < L'0' || c > L'9') return 0;
+        segundos = segundos * 10 + static_cast<std::uint32_t>(c - L'0');
     }
-    return SoAscii(sVersao) ? VersaoPublicavel::Aceita : VersaoPublicavel::ForaDoAscii;
+    return segundos <= kMaiorTempoLimite ? segundos : 0;
 }
 
 bool EnderecoHttp(std::wstring_view sUrl) {
@@ -150,30 +130,6 @@ bool EnderecoHttp(std::wstring_view sUrl) {
         if (ComecaCom(sUrl, sEsquema)) return sUrl.size() > sEsquema.size() && sUrl[sEsquema.size()] != L'/';
     }
     return false;
-}
-
-UrlPublicavel AvaliarUrlPublicada(std::wstring_view sUrl) {
-    if (!EnderecoHttp(sUrl)) return UrlPublicavel::Esquema;
-    constexpr std::wstring_view kProibidos = L" \"<>\\^`{|}?#";
-    for (const wchar_t c : sUrl) {
-        if (c < 32 || c >= 127 || kProibidos.find(c) != std::wstring_view::npos)
-            return UrlPublicavel::Caracteres;
-    }
-    if (ascii::Minusculas(sUrl) != sUrl) return UrlPublicavel::Maiusculas;
-    if (sUrl.find(kInstaladorFixo) != std::wstring_view::npos) return UrlPublicavel::InstaladorFixo;
-    return UrlPublicavel::Aceita;
-}
-
-std::string ConteudoArquivoVersao(std::wstring_view sUrl, std::wstring_view sVersao) {
-    std::wstring s(kRotuloUrl);
-    s += sUrl;
-    s += L"\r\n";
-    s += kRotuloVersao;
-    s += sVersao;
-    s += L"\r\n";
-    std::string bytes;
-    for (const wchar_t c : s) bytes.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return bytes;
 }
 
 bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {

@@ -68,29 +68,18 @@ OfertaVersao LerOferta(std::wstring sLinha1, std::wstring sLinha2, std::wstring_
 
 // The labels the publisher writes before the location and the version. The client skips
 // four and seven characters without looking; a label of another length shifts the value.
+// The name that makes a location the installer's URL itself.
+inline constexpr std::wstring_view kInstaladorFixo = L"update_qvo.exe";
 inline constexpr std::wstring_view kRotuloUrl = L"URL=";
 inline constexpr std::wstring_view kRotuloVersao = L"VERSAO=";
-
-// Whether the line starts with the label (ASCII case ignored).
-bool TemRotulo(std::wstring_view sLinha, std::wstring_view sRotulo);
 
 // The characters of sNome that a plain file name cannot hold, each once, in order.
 std::wstring CaracteresRecusados(std::wstring_view sNome);
 
-// The publisher's check of a version text: what the client refuses (AvaliarVersao, for
-// the client's updates folder sPastaCliente), and the slips the client takes but mangles:
-// an empty text (no update offered), spaces at either end (they go into the installer's
-// name) and letters beyond ASCII (read in each customer's own code page).
-enum class VersaoPublicavel { Aceita, Vazia, Espacos, Caracteres, LongaDemais, ForaDoAscii };
-VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_view sRadical,
-                                        std::wstring_view sPastaCliente);
-
-// The publisher's check of the public address of the installers' folder: http or https
-// with a host; no spaces, control characters, letters beyond ASCII, query or fragment (the
-// client appends "/" and the name); no upper case (the client lower-cases the address
-// before using it); not the fixed installer's name (that form keeps no older installers).
-enum class UrlPublicavel { Aceita, Esquema, Caracteres, Maiusculas, InstaladorFixo };
-UrlPublicavel AvaliarUrlPublicada(std::wstring_view sUrl);
+// The TEMPO_LIMITE setting: a whole number of seconds from 1 to kMaiorTempoLimite, digits
+// only; 0 when the text is anything else (the setting is then ignored).
+inline constexpr std::uint32_t kMaiorTempoLimite = 3600;
+std::uint32_t TempoLimite(std::wstring_view sValor);
 
 // Whether the location is an http or https address (any case) with a host.
 bool EnderecoHttp(std::wstring_view sUrl);
@@ -122,10 +111,6 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador);
 // Server text made safe for one log line or one console line: every C0 and C1 control
 // character (and DEL) becomes \xHH, the line and paragraph separators \u2028 and \u2029.
 std::wstring EscaparControles(std::wstring_view sTexto);
-
-// The version file as the publisher writes it: both labels, CR LF line ends. Its texts
-// have passed the checks above, so they are ASCII.
-std::string ConteudoArquivoVersao(std::wstring_view sUrl, std::wstring_view sVersao);
 
 // Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes
 // when the type says nothing useful.

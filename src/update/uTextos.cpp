@@ -3,28 +3,25 @@
 
 namespace uTextos {
 
-const std::wstring kSemConfiguracao =
-    L"Não foi possível encontrar o arquivo de configuração da atualização!";
+// One sentence to a literal, never cut: a search for what the user saw finds it here.
+
+const std::wstring kSemConfiguracao = L"Não foi possível encontrar o arquivo de configuração da atualização!";
 
 const std::wstring kSemConexao =
     L"Não foi possível verificar se existem atualizações disponíveis! "
-    L"Verifique sua conexão de internet e tente novamente, caso o problema persista, "
-    L"entre em contato com o suporte técnico.";
+    L"Verifique sua conexão de internet e tente novamente, caso o problema persista, entre em contato com o suporte técnico.";
 
 const std::wstring kVersaoInvalida =
-    L"A versão informada pelo servidor de atualização contém caracteres que "
-    L"não podem fazer parte de um nome de arquivo, por isso a atualização não "
-    L"foi baixada. Entre em contato com o suporte técnico.";
+    L"A versão informada pelo servidor de atualização contém caracteres que não podem fazer parte de um nome de arquivo, por isso a atualização não foi baixada. "
+    L"Entre em contato com o suporte técnico.";
 
 const std::wstring kVersaoLonga =
-    L"A versão informada pelo servidor de atualização é longa demais para um "
-    L"nome de arquivo, por isso a atualização não foi baixada. Entre em contato com "
-    L"o suporte técnico.";
+    L"A versão informada pelo servidor de atualização é longa demais para um nome de arquivo, por isso a atualização não foi baixada. "
+    L"Entre em contato com o suporte técnico.";
 
 const std::wstring kSemAssinatura =
-    L"O instalador baixado não possui uma assinatura digital válida de um editor "
-    L"confiável e, por segurança, não foi executado. Entre em contato com o "
-    L"suporte técnico.";
+    L"O instalador baixado não possui uma assinatura digital válida de um editor confiável e, por segurança, não foi executado. "
+    L"Entre em contato com o suporte técnico.";
 
 std::wstring EditorNaoAceito(std::wstring_view sAssinante) {
     return L"O instalador baixado foi assinado por \"" + std::wstring(sAssinante) +
@@ -51,16 +48,14 @@ std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {
 }
 
 const std::wstring kInstaladorNaoBaixado =
-    L"Não foi possível baixar a atualização! Verifique sua conexão de "
-    L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
-    L"técnico.";
+    L"Não foi possível baixar a atualização! "
+    L"Verifique sua conexão de internet e tente novamente, caso o problema persista, entre em contato com o suporte técnico.";
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
     return L"Não foi possível usar a pasta " + sPasta +
-           L" para baixar as atualizações. Verifique se existe um arquivo com esse nome "
-           L"ou se você pode gravar nessa pasta e tente novamente; caso o problema persista, "
-           L"entre em contato com o suporte técnico.";
+           L" para baixar as atualizações. "
+           L"Verifique se existe um arquivo com esse nome ou se você pode gravar nessa pasta e tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
 }
 
 std::wstring TextoPergunta(std::wstring_view sVersao) {

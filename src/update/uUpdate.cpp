@@ -7,17 +7,16 @@
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
-#include "platform/DownloadUrl.h"
+#include "platform/Baixar.h"
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
 #include "platform/Tela.h"
-#include "platform/Thread.h"
-#include "update/uArquivoVersao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uLog.h"
-#include "update/uTextos.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
+#include "update/uVerificacao.h"
 #include "update/ufrmAtualizacao.h"
 
 using namespace plataforma;
@@ -59,6 +58,8 @@ public:
 // TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
 LimitesDownload limites;
 
+const std::wstring kJanelaFechada = L"a janela principal foi fechada";
+
 // Ends the program at once with exit code 0, without unwinding the running check.
 [[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {
     uLog::Registrar(L"Fim do programa: " + sMotivo);
@@ -66,47 +67,46 @@ LimitesDownload limites;
     ::ExitProcess(0);
 }
 
-// Closing the main window at any moment of a check is a Cancel of the whole check.
-void EncerrarSeFechado() {
-    if (Application.Terminated()) EncerrarPrograma(L"a janela principal foi fechada");
-}
-
-// A Cancel (or the main window closed) at any moment until the installer is started stops
-// it: the file goes and the program ends.
-void EncerrarSeCancelado(const std::wstring& sCaminho) {
-    if (!frmAtualizacao->Parar && !Application.Terminated()) return;
-    ApagarArquivo(sCaminho);
-    EncerrarPrograma(frmAtualizacao->Parar ? L"download cancelado pelo usuário"
-                                           : L"a janela principal foi fechada");
+// Why the program ends when the user stopped: Cancel (or Esc) in the download window, or
+// the main window closed; empty when neither.
+std::wstring MotivoDaParada(Desfecho desfecho) {
+    switch (desfecho) {
+        case Desfecho::Cancelado:
+            return L"download cancelado pelo usuário";
+        case Desfecho::Encerrado:
+            return kJanelaFechada;
+        case Desfecho::Concluido:
+        case Desfecho::Falhou:
+            break;
+    }
+    return {};
 }
 
 // Downloads the installer in the download window and starts it when it is whole, not
-// cancelled, signed by the pinned publisher and of the version offered (sVersao). Every
-// way through ends the program. The window stays and answers until the installer has
-// started: the checks read the whole file, and both they and the start are done on a
-// thread of their own. From its check until the shell has started it, the installer is
-// held open for reading only, so no one can change, move or delete it in between.
-[[noreturn]] void BaixarEInstalar(const std::wstring& sVersao) {
+// stopped, signed by the pinned publisher and of the version offered (sVersao). Returns
+// why the program ends: every way through ends it. The window stays and answers until the
+// installer has started: the checks read the whole file, and both they and the start are
+// done aside. From its check until the shell has started it, the installer is held open
+// for reading only, so no one can change, move or delete it in between.
+std::wstring BaixarEInstalar(const std::wstring& sVersao) {
     Application.CreateForm(frmAtualizacao);
     const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
     try {
         frmAtualizacao->Show();
-        if (ArquivoExiste(sCaminho)) ApagarArquivo(sCaminho);
         uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + sCaminho);
         frmAtualizacao->Limites = limites;
-        const bool baixado = frmAtualizacao->DoDownload(sEndereco, sCaminho);
-        uLog::Registrar(L"Download do instalador: " + frmAtualizacao->sRelato);
-        EncerrarSeCancelado(sCaminho);
-        if (!baixado) {
+        const ResultadoDownload download = frmAtualizacao->DoDownload(sEndereco, sCaminho);
+        uLog::Registrar(L"Download do instalador: " + download.sRelato);
+        if (const std::wstring sParada = MotivoDaParada(download.desfecho); !sParada.empty()) return sParada;
+        if (!download.Concluido()) {
             Application.Release(frmAtualizacao);
-            ApagarArquivo(sCaminho);
             Funcoes::Informacao(kInstaladorNaoBaixado);
-            EncerrarPrograma(L"o instalador não foi baixado");
+            return L"o instalador não foi baixado";
         }
         HandleArquivo segurado;
         uInstalador::Conferencia conferencia;
         std::wstring sFalha;
-        ExecutarEmSegundoPlano([&] {
+        const Desfecho verificado = frmAtualizacao->Aguardar([&] {
             try {
                 conferencia = uInstalador::Conferir(sCaminho, sVersao, segurado);
             } catch (...) {
@@ -115,39 +115,42 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
         });
         if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
         if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
+        if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
+            segurado.reset();
+            ApagarArquivo(sCaminho);
+            return sParada;
+        }
         if (!sFalha.empty()) {
             // Not held, not checked: a failed download.
             uLog::Registrar(L"O instalador não pôde ser conferido: " + sFalha);
             Application.Release(frmAtualizacao);
             ApagarArquivo(sCaminho);
             Funcoes::Informacao(kInstaladorNaoBaixado);
-            EncerrarPrograma(L"o instalador não pôde ser conferido");
+            return L"o instalador não pôde ser conferido";
         }
-        if (frmAtualizacao->Parar || Application.Terminated()) segurado.reset();
-        EncerrarSeCancelado(sCaminho);
         if (!conferencia.aceito) {
             segurado.reset();
             // Deleting a file of gigabytes takes a while too.
             bool apagado = false;
-            ExecutarEmSegundoPlano([&] { apagado = uInstalador::Apagar(sCaminho); });
+            frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(conferencia.sErro);
             const VereditoAssinatura& assinatura = conferencia.assinatura;
-            EncerrarPrograma(std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
-                                          : assinatura.cadeiaValida ? L"instalador de outro editor"
-                                                                    : L"instalador sem assinatura confiável") +
-                             (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho));
+            return std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
+                                : assinatura.cadeiaValida ? L"instalador de outro editor"
+                                                          : L"instalador sem assinatura confiável") +
+                   (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho);
         }
         // Past this point a Cancel comes too late: the installer is on its way.
         long long resultado = 0;
-        ExecutarEmSegundoPlano([&] { resultado = Funcoes::Executar(sCaminho, L""); });
+        frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(sCaminho, L""); });
         segurado.reset();  // only once the shell has it
         Application.Release(frmAtualizacao);
         if (resultado <= 32) {
             uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
                             L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
             Funcoes::Informacao(InstaladorNaoIniciado(sCaminho));
-            EncerrarPrograma(L"instalador conferido mas não iniciado, mantido em " + sCaminho);
+            return L"instalador conferido mas não iniciado, mantido em " + sCaminho;
         }
     } catch (...) {
         Application.Release(frmAtualizacao);
@@ -155,19 +158,73 @@ void EncerrarSeCancelado(const std::wstring& sCaminho) {
         uLog::Registrar(L"Erro no download do instalador: " + MensagemDaExcecaoAtual());
         throw;
     }
-    EncerrarPrograma(L"instalador iniciado");
+    return L"instalador iniciado";
 }
 
 // The updates folder, made when missing. False, after telling the user, when it cannot
 // be used: nothing is downloaded then.
 bool PastaDeAtualizacoesPronta() {
-    if (DiretorioExiste(sDirAtualizacoes)) return true;
-    DWORD erro = ERROR_SUCCESS;
-    if (!CriarDiretorio(sDirAtualizacoes)) erro = ::GetLastError();
-    if (DiretorioExiste(sDirAtualizacoes)) return true;
-    uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + TextoDoSistema(erro));
+    try {
+        GarantirDiretorio(sDirAtualizacoes);
+        return true;
+    } catch (const Falha& falha) {
+        uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + falha.Mensagem());
+    }
     Funcoes::Erro(PastaInutilizavel(sDirAtualizacoes));
     return false;
+}
+
+// One check from the version file on. Returns why the program ends, or the empty text
+// when the check is over and the main window stays.
+std::wstring Processar() {
+    std::wstring sVersao;
+    {
+        const PonteiroOcupado ocupado;
+        if (!PastaDeAtualizacoesPronta()) return {};
+
+        // An error reading the copy that came goes on to the default error report.
+        const uVerificacao::Resultado r = uVerificacao::Verificar(
+            {sEndereco, sArquivo, sDiretorio + sArquivoVersao, sDirAtualizacoes, limites});
+        uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
+        if (Application.Terminated()) return kJanelaFechada;
+        if (!r.download.Concluido()) {
+            Funcoes::Informacao(kSemConexao);
+            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
+            return {};
+        }
+        sInstalador = r.oferta.sNomeInstalador;
+        sEndereco = r.oferta.sUrlInstalador;
+        sVersao = r.oferta.sVersao;
+        switch (r.fim) {
+            case uVerificacao::Fim::SemVersao:
+            case uVerificacao::Fim::ArquivoNaoObtido:
+                uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
+                return {};
+            case uVerificacao::Fim::VersaoComCaracteres:
+                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
+                Funcoes::Erro(kVersaoInvalida);
+                return {};
+            case uVerificacao::Fim::VersaoLonga:
+                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
+                                L" caracteres)");
+                Funcoes::Erro(kVersaoLonga);
+                return {};
+            case uVerificacao::Fim::LocalRecusado:
+                uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + r.oferta.sLocal +
+                                L"\"");
+                Funcoes::Erro(kLocalInvalido);
+                return {};
+            case uVerificacao::Fim::Oferta:
+                break;
+        }
+
+        uLog::Registrar(L"Versão oferecida: " + sVersao);
+        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
+        if (Application.Terminated()) return kJanelaFechada;
+        if (!sim) return L"o usuário respondeu Não";
+    }
+    const PonteiroOcupado ocupado;
+    return BaixarEInstalar(sVersao);
 }
 
 }  // namespace
@@ -185,8 +242,8 @@ void VerificarAtualizacao() {
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
     sEndereco = configuracoes.sEndereco;
     sArquivo = configuracoes.sArquivo;
-    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco +
-                    L", programa " + sArquivo);
+    uLog::Registrar(L"Verificação iniciada com " + sIni + L": servidor " + sEndereco + L", programa " +
+                    sArquivo);
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
@@ -196,66 +253,8 @@ void VerificarAtualizacao() {
 }
 
 void ProcessarAtualizacao() {
-    std::wstring sVersao;
-    {
-        const PonteiroOcupado ocupado;
-        const std::wstring sVersaoLocal = sDiretorio + sArquivoVersao;
-        if (ArquivoExiste(sVersaoLocal)) ApagarArquivo(sVersaoLocal);
-        if (!PastaDeAtualizacoesPronta()) return;
-
-        const std::wstring sUrlVersao = sEndereco + sArquivoVersao;
-        LimitesDownload limitesVersao = limites;
-        limitesVersao.bytes = uArquivoVersao::kLimiteArquivoVersao;
-        std::wstring sRelato;
-        const bool baixado = Funcoes::BaixarArquivo(sUrlVersao, sVersaoLocal, limitesVersao, &sRelato);
-        uLog::Registrar(L"Arquivo de versão " + sUrlVersao + L": " + sRelato);
-        EncerrarSeFechado();
-        if (!baixado) {
-            Funcoes::Informacao(kSemConexao);
-            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
-            return;
-        }
-
-        // An error opening or reading the copy goes on to the default error report.
-        const uRegras::OfertaVersao oferta = uArquivoVersao::Ler(sVersaoLocal, sInstalador);
-        sVersao = oferta.sVersao;
-        sInstalador = oferta.sNomeInstalador;
-        sEndereco = oferta.sUrlInstalador;
-
-        if (sVersao.empty()) {
-            uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
-            return;
-        }
-        // The server's text names a file here: it must not be able to steer the path.
-        switch (uRegras::AvaliarVersao(sVersao, sInstalador, sDirAtualizacoes)) {
-            case uRegras::VersaoRecusada::Caracteres:
-                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
-                Funcoes::Erro(kVersaoInvalida);
-                return;
-            case uRegras::VersaoRecusada::LongaDemais:
-                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
-                                L" caracteres)");
-                Funcoes::Erro(kVersaoLonga);
-                return;
-            case uRegras::VersaoRecusada::Nenhuma:
-                break;
-        }
-
-        // Only from the web: a file, drive or share location would be read or started
-        // locally, and a share is sent the user's network credentials before any check.
-        if (!uRegras::LocalDownloadPermitido(oferta.sLocal)) {
-            uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + oferta.sLocal + L"\"");
-            Funcoes::Erro(kLocalInvalido);
-            return;
-        }
-
-        uLog::Registrar(L"Versão oferecida: " + sVersao);
-        const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
-        EncerrarSeFechado();
-        if (!sim) EncerrarPrograma(L"o usuário respondeu Não");
-    }
-    const PonteiroOcupado ocupado;
-    BaixarEInstalar(sVersao);
+    const std::wstring sMotivo = Processar();
+    if (!sMotivo.empty()) EncerrarPrograma(sMotivo);
 }
 
 }  // namespace uUpdate

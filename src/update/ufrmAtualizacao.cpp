@@ -2,8 +2,8 @@
 #include "update/ufrmAtualizacao.h"
 
 #include "platform/Aplicacao.h"
-#include "platform/Erros.h"
 #include "platform/Numeros.h"
+#include "platform/Thread.h"
 #include "recursos.h"
 #include "update/uRegras.h"
 
@@ -56,34 +56,28 @@ void TfrmAtualizacao::TeclaEsc() {
     BitBtn1Click();
 }
 
-bool TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
-    TDownLoadURL download;
-    download.URL = sURL;
-    download.Filename = sFileName;
-    download.OnDownloadProgress = [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax,
-                                         ULONG statusCode, const std::wstring& statusText, bool& cancel) {
-        DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
-    };
-    download.Limites = Limites;
-    download_ = &download;
-    bool concluido = false;
-    std::wstring sErro;
-    try {
-        download.ExecuteTarget();
-        concluido = true;
-    } catch (...) {
-        sErro = MensagemDaExcecaoAtual();  // failure, server error or cancel
-    }
-    download_ = nullptr;
-    sRelato = DescreverTransferencia(download.Resultado(), sErro) + L"; barra atualizada " +
-              Decimal(Gauge1.Atualizacoes()) + L" vezes";
-    return concluido;
+ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
+    ResultadoDownload r = Baixar(
+        sURL, sFileName, Limites,
+        [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax, ULONG statusCode,
+               const std::wstring& statusText, bool& cancel) {
+            DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
+        },
+        &parada_);
+    r.sRelato += L"; barra atualizada " + Decimal(Gauge1.Atualizacoes()) + L" vezes";
+    return r;
+}
+
+Desfecho TfrmAtualizacao::Aguardar(const std::function<void()>& trabalho) {
+    ExecutarEmSegundoPlano(trabalho);
+    if (Parar) return Desfecho::Cancelado;
+    return Application.Terminated() ? Desfecho::Encerrado : Desfecho::Concluido;
 }
 
 void TfrmAtualizacao::BitBtn1Click() {
     Parar = true;
     // Abort at once: a server that stalls sends no further progress to be refused.
-    if (download_ != nullptr) download_->Abort();
+    parada_.Pedir();
     // Gone at once, also while the signature check that cannot be stopped ends.
     Hide();
     Application.Terminate();

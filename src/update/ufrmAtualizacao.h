@@ -2,10 +2,11 @@
 // percentage bar and a Cancel button.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "platform/Baixar.h"
 #include "platform/Botao.h"
-#include "platform/DownloadUrl.h"
 #include "platform/Formulario.h"
 #include "platform/Imagem.h"
 #include "platform/Medidor.h"
@@ -16,7 +17,8 @@ class TfrmAtualizacao : public plataforma::TForm {
 public:
     TfrmAtualizacao();
 
-    // The user's stop request: set by Cancel, never cleared.
+    // The user's stop request: set by Cancel, never cleared. The run hears of it in the
+    // outcomes of DoDownload and Aguardar.
     bool Parar = false;
 
     plataforma::TPanel Panel2;
@@ -31,12 +33,14 @@ public:
     // The time limits of the download.
     plataforma::LimitesDownload Limites;
 
-    // Downloads sURL into sFileName with the bar showing the progress. True when the
-    // download completed; false on any failure or a cancel (no file is left then).
-    bool DoDownload(const std::wstring& sURL, const std::wstring& sFileName);
+    // Downloads sURL into sFileName with the bar showing the progress. The outcome says
+    // whether the download completed, failed, or was stopped by Cancel or by the main
+    // window closing (no file is left then); its sRelato also counts the bar's updates.
+    plataforma::ResultadoDownload DoDownload(const std::wstring& sURL, const std::wstring& sFileName);
 
-    // What the last DoDownload saw, for the support log.
-    std::wstring sRelato;
+    // Runs trabalho on a thread of its own while this window keeps answering; the outcome
+    // says whether the user stopped meanwhile (Cancelado, Encerrado) or not (Concluido).
+    plataforma::Desfecho Aguardar(const std::function<void()>& trabalho);
 
     void BitBtn1Click();
     void DownloadProgress(plataforma::TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax,
@@ -49,7 +53,7 @@ protected:
     void TeclaEsc() override;
 
 private:
-    plataforma::TDownLoadURL* download_ = nullptr;  // while DoDownload runs
+    plataforma::Parada parada_;  // Cancel stops the running transfer through it
 };
 
 extern TfrmAtualizacao* frmAtualizacao;

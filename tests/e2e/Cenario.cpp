@@ -40,8 +40,8 @@ void Procurar(const std::wstring& sPasta, const std::wstring& sPrefixo, std::vec
 }  // namespace
 
 std::wstring Pergunta(const std::wstring& sVersao) {
-    return L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: " +
-           sVersao + L"\r\rDeseja atualizar agora?";
+    return L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: " + sVersao +
+           L"\r\rDeseja atualizar agora?";
 }
 
 bool Pediu(const std::vector<std::string>& pedidos, const std::string& sInicio) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/Processo.h"
+#include "support/Processo.h"
 #include "support/Ambiente.h"
 #include "support/CaixaMensagem.h"
 

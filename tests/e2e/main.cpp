@@ -16,8 +16,8 @@ bool ConfiarRaiz(const std::wstring& sArquivo) {
                                                   static_cast<DWORD>(der.size()))) {
         return true;
     }
-    std::fprintf(stderr, "n\xc3\xa3o foi poss\xc3\xadvel confiar na raiz de teste %s: %lu\n",
-                 teste::Utf8(sArquivo).c_str(), ::GetLastError());
+    std::fprintf(stderr, "não foi possível confiar na raiz de teste %s: %lu\n", teste::Utf8(sArquivo).c_str(),
+                 ::GetLastError());
     return false;
 }
 

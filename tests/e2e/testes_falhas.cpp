@@ -38,8 +38,8 @@ protected:
         for (;;) {
             if (auto caixa = EsperarCaixa(programa->Pid(), 250)) {
                 msAteACaixa = ::GetTickCount() - inicio;
-                EXPECT_EQ(semResposta, 0) << "a janela principal não respondeu em " << semResposta
-                                          << " de " << perguntas << " vezes";
+                EXPECT_EQ(semResposta, 0) << "a janela principal não respondeu em " << semResposta << " de "
+                                          << perguntas << " vezes";
                 return *caixa;
             }
             if (::GetTickCount() - inicio > esperaMs) {
@@ -99,8 +99,7 @@ TEST_P(ArquivoDeVersaoDeUmServidorRuim, DaOAvisoNoLimiteComAJanelaRespondendo) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ArquivoDeVersaoDeUmServidorRuim,
-    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0,
-                                   "o servidor n\xc3\xa3o respondeu em 3 s"},
+    ::testing::Values(ServidorRuim{"SemResposta", Modo::SemResposta, 0, 0, "o servidor não respondeu em 3 s"},
                       ServidorRuim{"ParadoAposOsCabecalhos", Modo::Para, 100, 0, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ParadoNoMeio", Modo::Para, 1000, 10, "nenhum dado chegou em 3 s"},
                       ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000, 10, "quarvo.ver: "}),
@@ -307,29 +306,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   nullptr,
                   Resposta::Nenhuma,
-                  {"Verifica\xc3\xa7\xc3\xa3o iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
-                   "arquivo de vers\xc3\xa3o n\xc3\xa3o obtido"}},
+                  {"Verificação iniciada com C:\\ZVR\\update.ini", "/zvr/quarvo.ver: HTTP 404",
+                   "arquivo de versão não obtido"}},
         CasoDoLog{"NenhumaVersao",
                   "URL=x\r\nVERSAO=\r\n",
                   nullptr,
                   Resposta::Nenhuma,
-                  {"quarvo.ver: HTTP 200", "nenhuma vers\xc3\xa3o oferecida"}},
+                  {"quarvo.ver: HTTP 200", "nenhuma versão oferecida"}},
         CasoDoLog{"RespostaNao",
                   "URL=http://x\r\nVERSAO=2.5.1\r\n",
                   nullptr,
                   Resposta::Nao,
-                  {"Vers\xc3\xa3o oferecida: 2.5.1", "o usu\xc3\xa1rio respondeu N\xc3\xa3o"}},
+                  {"Versão oferecida: 2.5.1", "o usuário respondeu Não"}},
         CasoDoLog{"InstaladorAusente",
                   "",
                   nullptr,
                   Resposta::Sim,
-                  {"Download do instalador: HTTP 404", "o instalador n\xc3\xa3o foi baixado"}},
-        CasoDoLog{
-            "InstaladorSemAssinatura",
-            "",
-            L"sem_assinatura",
-            Resposta::Sim,
-            {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confi\xc3\xa1vel"}},
+                  {"Download do instalador: HTTP 404", "o instalador não foi baixado"}},
+        CasoDoLog{"InstaladorSemAssinatura",
+                  "",
+                  L"sem_assinatura",
+                  Resposta::Sim,
+                  {"Assinatura do instalador: recusada", "assinante: nenhum", "sem assinatura confiável"}},
         CasoDoLog{"InstaladorDeRaizDesconhecida",
                   "",
                   L"raiz_desconhecida",
@@ -339,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   L"assinado",
                   Resposta::Sim,
-                  {"Download do instalador: HTTP 200", "Assinatura do instalador: v\xc3\xa1lida",
+                  {"Download do instalador: HTTP 200", "Assinatura do instalador: válida",
                    "assinante: \"ZVR Sistemas\"", "nome comum \"ZVR Sistemas\" aceito", "instalador iniciado"}}),
     IdDoCaso<CasoDoLog>);
 

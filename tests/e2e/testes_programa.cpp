@@ -9,8 +9,7 @@
 namespace teste {
 namespace {
 
-const std::wstring kSemConfiguracao =
-    L"Não foi possível encontrar o arquivo de configuração da atualização!";
+const std::wstring kSemConfiguracao = L"Não foi possível encontrar o arquivo de configuração da atualização!";
 
 TEST_F(Cenario, InicioMostraSoAJanelaPrincipalSemLerNemPedirNada) {
     NaBase(L"update.ini", Ini({{"HOST", Utf8(UrlServidor()) + "/zvr"}, {"FILE", "Quarvo.exe"}}));

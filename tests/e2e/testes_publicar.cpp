@@ -72,9 +72,8 @@ TEST_P(VersaoPublicada, EInstaladaPeloCliente) {
     NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
     const SaidaConsole doutor = Ferramenta({L"verificar"});
     EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto;
-    EXPECT_NE(doutor.sTexto.find("\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
-                                 "es "
-                                 "receberia a vers\xc3\xa3o " +
+    EXPECT_NE(doutor.sTexto.find("✓ Veredito: um cliente com estas configurações "
+                                 "receberia a versão " +
                                  Utf8(c.versao)),
               std::string::npos)
         << doutor.sTexto;
@@ -125,48 +124,20 @@ TEST_P(Recusa, DeixaAPastaComoEstava) {
 INSTANTIATE_TEST_SUITE_P(
     , Recusa,
     ::testing::Values(
-        CasoRecusa{"SemAssinatura",
-                   L"sem_assinatura",
-                   L"3.0",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem"},
-        CasoRecusa{"Adulterado",
-                   L"adulterado",
-                   L"3.0",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Assinatura: a assinatura n\xc3\xa3o confere"},
+        CasoRecusa{
+            "SemAssinatura", L"sem_assinatura", L"3.0", L"{pasta}", {}, 1, "✗ Assinatura: o arquivo não tem"},
+        CasoRecusa{
+            "Adulterado", L"adulterado", L"3.0", L"{pasta}", {}, 1, "✗ Assinatura: a assinatura não confere"},
         CasoRecusa{"AssinanteSemRaizConfiavel",
                    L"raiz_desconhecida",
                    L"3.0",
                    L"{pasta}",
                    {},
                    1,
-                   "\xe2\x9c\x97 Assinatura: o certificado do assinante"},
-        CasoRecusa{"VersaoVazia",
-                   L"assinado",
-                   L"",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o est\xc3\xa1 vazia"},
-        CasoRecusa{"EspacoDepois",
-                   L"assinado",
-                   L"3.0 ",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \"3.0 \""},
-        CasoRecusa{"EspacoAntes",
-                   L"assinado",
-                   L" 3.0",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o \" 3.0\""},
+                   "✗ Assinatura: o certificado do assinante"},
+        CasoRecusa{"VersaoVazia", L"assinado", L"", L"{pasta}", {}, 1, "✗ Versão: a versão está vazia"},
+        CasoRecusa{"EspacoDepois", L"assinado", L"3.0 ", L"{pasta}", {}, 1, "✗ Versão: a versão \"3.0 \""},
+        CasoRecusa{"EspacoAntes", L"assinado", L" 3.0", L"{pasta}", {}, 1, "✗ Versão: a versão \" 3.0\""},
         CasoRecusa{"Barra", L"assinado", L"3/0", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"/\""},
         CasoRecusa{"Caminho", L"assinado", L"..\\3", L"{pasta}", {}, 1, "recusa num nome de arquivo: \"\\\""},
         CasoRecusa{"LongaDemais",
@@ -175,39 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                    L"{pasta}",
                    {},
                    1,
-                   "\xe2\x9c\x97 Vers\xc3\xa3o: a vers\xc3\xa3o tem 65"},
+                   "✗ Versão: a versão tem 65"},
         CasoRecusa{"Acento", L"assinado", L"3.0-versão", L"{pasta}", {}, 1, "fora do ASCII"},
-        CasoRecusa{"EnderecoFtp",
-                   L"assinado",
-                   L"3.0",
-                   L"ftp://127.0.0.1/zvr",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        CasoRecusa{"EnderecoSemEsquema",
-                   L"assinado",
-                   L"3.0",
-                   L"127.0.0.1/zvr",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Endere\xc3\xa7o:"},
+        CasoRecusa{"EnderecoFtp", L"assinado", L"3.0", L"ftp://127.0.0.1/zvr", {}, 1, "✗ Endereço:"},
+        CasoRecusa{"EnderecoSemEsquema", L"assinado", L"3.0", L"127.0.0.1/zvr", {}, 1, "✗ Endereço:"},
         CasoRecusa{"EnderecoComMaiusculas",
                    L"assinado",
                    L"3.0",
                    L"{pasta}/Novo",
                    {},
                    1,
-                   "mai\xc3\xba"
+                   "maiú"
                    "sculas"},
+        CasoRecusa{"EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "✗ Endereço:"},
         CasoRecusa{
-            "EnderecoComEspaco", L"assinado", L"3.0", L"{pasta}/a b", {}, 1, "\xe2\x9c\x97 Endere\xc3\xa7o:"},
-        CasoRecusa{"OutroInstaladorComOMesmoNome",
-                   L"assinado",
-                   L"2.4.0",
-                   L"{pasta}",
-                   {},
-                   1,
-                   "\xe2\x9c\x97 Pasta: j\xc3\xa1 existe"},
+            "OutroInstaladorComOMesmoNome", L"assinado", L"2.4.0", L"{pasta}", {}, 1, "✗ Pasta: já existe"},
         CasoRecusa{"Simulacao", L"assinado", L"3.0", L"{pasta}", {L"--simular"}, 0, "Gravaria"}),
     IdDoCaso<CasoRecusa>);
 
@@ -233,7 +186,7 @@ TEST_F(Publicacao, InterrompidaEntreAsDuasGravacoesDeixaAVersaoAnterior) {
 
     const SaidaConsole doutor = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlPasta()});
     EXPECT_EQ(doutor.codigo, 0u) << doutor.sTexto;
-    EXPECT_NE(doutor.sTexto.find("receberia a vers\xc3\xa3o 2.5.0"), std::string::npos) << doutor.sTexto;
+    EXPECT_NE(doutor.sTexto.find("receberia a versão 2.5.0"), std::string::npos) << doutor.sTexto;
 
     // Once the way is clear, the same publish completes.
     ASSERT_TRUE(::RemoveDirectoryW((Pasta() + L"\\quarvo.ver.publicando").c_str()));

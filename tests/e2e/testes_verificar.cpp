@@ -36,7 +36,7 @@ class Doutor : public Cenario, public ::testing::WithParamInterface<CasoDoutor> 
 protected:
     // The servers of the cases: an HTML page where a text file should be, an installer cut
     // short, and the HTTPS server whose certificate names another host.
-    const std::string sHtml = "<!DOCTYPE html><html><body>P\xc3\xa1gina n\xc3\xa3o encontrada</body></html>";
+    const std::string sHtml = "<!DOCTYPE html><html><body>Página não encontrada</body></html>";
     const ServidorTeste html{ServidorTeste::Modo::Completo, sHtml.size(), sHtml.size(), sHtml,
                              "text/html; charset=utf-8"};
     const ServidorTeste curto{ServidorTeste::Modo::Curto, 100000, 1000};
@@ -68,15 +68,14 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     EXPECT_EQ(texto.codigo == 0, c.falha == nullptr) << texto.sTexto;
     EXPECT_NE(texto.sTexto.find(c.linha), std::string::npos) << texto.sTexto;
     // One ✗ at most, and no step after it but the verdict.
-    const size_t x = texto.sTexto.find("\xe2\x9c\x97");
+    const size_t x = texto.sTexto.find("✗");
     if (c.falha != nullptr) {
         ASSERT_NE(x, std::string::npos) << texto.sTexto;
-        EXPECT_NE(texto.sTexto.find("\xe2\x9c\x97 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
-                                    "es "
-                                    "n\xc3\xa3o receberia a atualiza\xc3\xa7\xc3\xa3o: falha no passo"),
+        EXPECT_NE(texto.sTexto.find("✗ Veredito: um cliente com estas configurações "
+                                    "não receberia a atualização: falha no passo"),
                   std::string::npos)
             << texto.sTexto;
-        EXPECT_EQ(texto.sTexto.find("\xe2\x9c\x93", x), std::string::npos) << texto.sTexto;
+        EXPECT_EQ(texto.sTexto.find("✓", x), std::string::npos) << texto.sTexto;
     } else {
         EXPECT_EQ(x, std::string::npos) << texto.sTexto;
     }
@@ -98,41 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
     , Doutor,
     ::testing::Values(
         CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "\xe2\x9c\x93 Veredito: um cliente com estas configura\xc3\xa7\xc3\xb5"
-                   "es receberia a vers\xc3\xa3o 2.5.1",
-                   nullptr},
+                   "✓ Veredito: um cliente com estas configurações receberia a versão 2.5.1", nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
-                   "\xe2\x9c\x97 Download do arquivo de vers\xc3\xa3o: HTTP 404", "download_versao"},
+                   "✗ Download do arquivo de versão: HTTP 404", "download_versao"},
         CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
-                   "\xe2\x9c\x97 Conte\xc3\xba"
-                   "do: o servidor enviou uma p\xc3\xa1gina HTML (tipo text/html",
-                   "tipo_versao"},
+                   "✗ Conteúdo: o servidor enviou uma página HTML (tipo text/html", "tipo_versao"},
         CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "\xe2\x9c\x97 Linha 1: deveria come\xc3\xa7"
-                   "ar com o r\xc3\xb3tulo \"URL=\", mas come\xc3\xa7"
-                   "a com \"http\"",
-                   "linha1"},
+                   "✗ Linha 1: deveria começar com o rótulo \"URL=\", mas começa com \"http\"", "linha1"},
         CasoDoutor{"RotuloDeTresCaracteresNaLinha2", "{servidor}/zvr",
                    "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n", L"assinado",
-                   "\xe2\x9c\x97 Linha 2: deveria come\xc3\xa7"
-                   "ar com o r\xc3\xb3tulo \"VERSAO=\"",
-                   "linha2"},
+                   "✗ Linha 2: deveria começar com o rótulo \"VERSAO=\"", "linha2"},
         CasoDoutor{
             "VersaoQueOClienteRecusa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5/1\r\n",
             L"assinado",
-            "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5/1\" tem caracteres que o cliente recusa: \"/\"",
+            "✗ Linha 2: a versão \"2.5/1\" tem caracteres que o cliente recusa num nome de arquivo: \"/\"",
             "linha2"},
         CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n",
-                   L"assinado", "\xe2\x9c\x97 Linha 2: a vers\xc3\xa3o \"2.5.1 \" tem espa\xc3\xa7o",
-                   "linha2"},
+                   L"assinado", "✗ Linha 2: a versão \"2.5.1 \" tem espaço", "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
-                   "\xe2\x9c\x97 Download do instalador: HTTP 404", "download_instalador"},
+                   "✗ Download do instalador: HTTP 404", "download_instalador"},
         CasoDoutor{"InstaladorMaisCurtoQueOAnunciado", "{servidor}/zvr",
                    "URL={curto}/zvr\r\nVERSAO=2.5.1\r\n", nullptr, "1000 de 100000 bytes",
                    "download_instalador"},
         CasoDoutor{"InstaladorSemAssinatura", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
-                   L"sem_assinatura", "\xe2\x9c\x97 Assinatura: o arquivo n\xc3\xa3o tem assinatura digital",
-                   "assinatura"},
+                   L"sem_assinatura", "✗ Assinatura: o arquivo não tem assinatura digital", "assinatura"},
         CasoDoutor{"CertificadoDeOutroNomePorHttps", "{https_outro_nome}/zvr",
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "o certificado HTTPS do servidor foi recusado", "download_versao"},

@@ -1,6 +1,6 @@
 // Unit tests of the updater's naming and version-file rules.
 #include "update/uRegras.h"
-#include "common/Ascii.h"
+#include "platform/Ascii.h"
 #include "update/uTextos.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +83,9 @@ TEST(Regras, PrimeirasDuasLinhas) {
          "e",
          "ab", ""},
         {"UTF-8 BOM kept",
-         "\xef\xbb\xbf"
+         "\xEF\xBB\xBF"
          "URL=x\nV",
-         "\xef\xbb\xbf"
+         "\xEF\xBB\xBF"
          "URL=x",
          "V"},
         {"8-bit and NUL bytes kept", "vers\xe3o\0x\ny"s, "vers\xe3o\0x"s, "y"},
@@ -260,8 +260,7 @@ TEST(Regras, NomeArquivoSimples) {
 }
 
 TEST(Textos, TextoPergunta) {
-    const std::wstring inicio =
-        L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
+    const std::wstring inicio = L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
     ASSERT_EQ(inicio.size(), 69u);
 
     EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
@@ -277,102 +276,29 @@ TEST(Textos, TextoPergunta) {
     }
 }
 
-}  // namespace
-
-TEST(RegrasPublicacao, VersaoPublicada) {
-    using V = uRegras::VersaoPublicavel;
-    const std::wstring pasta = L"C:\\ZVR\\Atualizacoes\\";
+TEST(Regras, TempoLimite) {
     struct Caso {
-        const char* nome;
-        std::wstring versao;
-        V esperado;
+        std::wstring valor;
+        std::uint32_t segundos;
     };
     const std::vector<Caso> casos = {
-        {"comum", L"2.5.1", V::Aceita},
-        {"maiúsculas e vários pontos", L"10.0.3.12B", V::Aceita},
-        {"espaço no meio", L"2.5.1 beta", V::Aceita},
-        {"no limite", std::wstring(uRegras::kMaiorVersao, L'9'), V::Aceita},
-        {"vazia", L"", V::Vazia},
-        {"espaço depois", L"2.5.1 ", V::Espacos},
-        {"espaço antes", L" 2.5.1", V::Espacos},
-        {"só espaço", L" ", V::Espacos},
-        {"barra", L"2/5", V::Caracteres},
-        {"contrabarra", L"..\\2", V::Caracteres},
-        {"dois pontos", L"2:5", V::Caracteres},
-        {"tabulação", L"2.5\t1", V::Caracteres},
-        {"longa demais", std::wstring(uRegras::kMaiorVersao + 1, L'9'), V::LongaDemais},
-        {"acento", L"2.5.1-versão", V::ForaDoAscii},
+        {L"1", 1},    {L"30", 30},   {L"0090", 90}, {L"3600", 3600}, {L"0", 0},   {L"3601", 0},
+        {L"9999", 0}, {L"10000", 0}, {L"", 0},      {L" 30", 0},     {L"30 ", 0}, {L"30s", 0},
+        {L"-5", 0},   {L"+5", 0},    {L"1e3", 0},   {L"٣٠", 0},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(uRegras::AvaliarVersaoPublicada(c.versao, L"Quarvo.", pasta), c.esperado);
+        SCOPED_TRACE(std::string(c.valor.begin(), c.valor.end()));
+        EXPECT_EQ(uRegras::TempoLimite(c.valor), c.segundos);
     }
 }
 
-TEST(RegrasPublicacao, UrlPublicada) {
-    using U = uRegras::UrlPublicavel;
-    struct Caso {
-        std::wstring url;
-        U esperado;
-    };
-    const std::vector<Caso> casos = {
-        {L"http://127.0.0.1:8080/zvr", U::Aceita},
-        {L"https://atualiza.exemplo.com.br/quarvo/instaladores", U::Aceita},
-        {L"ftp://s/zvr", U::Esquema},
-        {L"s/zvr", U::Esquema},
-        {L"http://", U::Esquema},
-        {L"http:///zvr", U::Esquema},
-        {L"", U::Esquema},
-        {L"http://s/minha pasta", U::Caracteres},
-        {L"http://s/zvr?x=1", U::Caracteres},
-        {L"http://s/zvr#a", U::Caracteres},
-        {L"http://s/versão", U::Caracteres},
-        {L"http://s/zvr\r\nVERSAO=9", U::Caracteres},
-        {L"http://s/Zvr", U::Maiusculas},
-        {L"HTTP://s/zvr", U::Maiusculas},
-        {L"http://s/zvr/update_qvo.exe", U::InstaladorFixo},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
-        EXPECT_EQ(uRegras::AvaliarUrlPublicada(c.url), c.esperado);
-    }
-}
-
-TEST(RegrasPublicacao, OClienteLeOQueFoiPublicado) {
-    struct Caso {
-        std::wstring url, versao, nome;
-    };
-    const std::vector<Caso> casos = {
-        {L"http://s/zvr", L"2.5.1", L"quarvo_2_5_1.exe"},
-        {L"https://s:8443/a/b", L"10.0.3.12B", L"quarvo_10_0_3_12b.exe"},
-    };
-    for (const Caso& c : casos) {
-        const std::string bytes = uRegras::ConteudoArquivoVersao(c.url, c.versao);
-        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-        const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
-        const uRegras::OfertaVersao oferta =
-            uRegras::LerOferta(std::wstring(linhas.sLinha1.begin(), linhas.sLinha1.end()),
-                               std::wstring(linhas.sLinha2.begin(), linhas.sLinha2.end()), L"Quarvo.");
-        EXPECT_TRUE(uRegras::TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl));
-        EXPECT_TRUE(uRegras::TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao));
-        EXPECT_EQ(oferta.sLocal, c.url);
-        EXPECT_EQ(oferta.sVersao, c.versao);
-        EXPECT_EQ(oferta.sNomeInstalador, c.nome);
-        EXPECT_EQ(oferta.sUrlInstalador, c.url + L"/" + c.nome);
-    }
-}
-
-TEST(RegrasPublicacao, RotulosECaracteresRecusados) {
-    EXPECT_TRUE(uRegras::TemRotulo(L"url=http://s", uRegras::kRotuloUrl));
-    EXPECT_FALSE(uRegras::TemRotulo(L"UR=http://s", uRegras::kRotuloUrl));
-    EXPECT_FALSE(uRegras::TemRotulo(L"http://s", uRegras::kRotuloUrl));
-    EXPECT_FALSE(uRegras::TemRotulo(L"VERSAO", uRegras::kRotuloVersao));
+TEST(Regras, CaracteresRecusados) {
     EXPECT_EQ(uRegras::CaracteresRecusados(L"2.5.1"), L"");
     EXPECT_EQ(uRegras::CaracteresRecusados(L"..\\2/5\\x"), L"\\/");
     EXPECT_EQ(uRegras::CaracteresRecusados(L"2:5?"), L":?");
 }
 
-TEST(RegrasPublicacao, RespostaHtml) {
+TEST(Regras, RespostaHtml) {
     struct Caso {
         const char* nome;
         std::wstring tipo;
@@ -393,8 +319,6 @@ TEST(RegrasPublicacao, RespostaHtml) {
         EXPECT_EQ(uRegras::RespostaHtml(c.tipo, c.inicio), c.html);
     }
 }
-
-namespace {
 
 TEST(Regras, SoEnderecosHttpEHttpsSaoBaixados) {
     struct Caso {

@@ -132,9 +132,8 @@ TEST(RespostaHttp, DescricaoParaOLog) {
     // An error raised around the transfer is told only where its figures say nothing.
     EXPECT_EQ(plataforma::DescreverTransferencia(t, L"outro erro"),
               L"sem resposta HTTP, 0 bytes, 30,0 s: o servidor não respondeu em 30 s");
-    EXPECT_EQ(
-        plataforma::DescreverTransferencia(Transferencia{}, L"Não foi possível criar uma janela"),
-        L"sem resposta HTTP, 0 bytes, 0,0 s: completo; Não foi possível criar uma janela");
+    EXPECT_EQ(plataforma::DescreverTransferencia(Transferencia{}, L"Não foi possível criar uma janela"),
+              L"sem resposta HTTP, 0 bytes, 0,0 s: Não foi possível criar uma janela");
 }
 
 }  // namespace

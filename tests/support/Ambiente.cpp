@@ -23,10 +23,9 @@ std::wstring Variavel(const wchar_t* sNome) {
     wchar_t valor[4096];
     const DWORD n = ::GetEnvironmentVariableW(sNome, valor, 4096);
     if (n == 0 || n >= 4096) {
-        std::fwprintf(
-            stderr,
-            L"A variável de ambiente %ls não está definida: rode os testes por scripts/test\n",
-            sNome);
+        std::fwprintf(stderr,
+                      L"A variável de ambiente %ls não está definida: rode os testes por scripts/test\n",
+                      sNome);
         std::exit(2);
     }
     return std::wstring(valor, n);

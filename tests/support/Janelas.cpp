@@ -2,33 +2,51 @@
 #include "support/Janelas.h"
 
 #include <cstring>
+#include <exception>
 
 namespace teste {
 
 namespace {
 
+// The callbacks below are called from user32: nothing may leave them by an exception (an
+// allocation that fails stops the enumeration, and the caller raises it afterwards).
+
 struct Coleta {
     DWORD pid;
     std::vector<HWND> janelas;
+    std::exception_ptr erro;
 };
 
-BOOL CALLBACK ColetarJanela(HWND hwnd, LPARAM dados) {
+BOOL CALLBACK ColetarJanela(HWND hwnd, LPARAM dados) noexcept {
     auto* coleta = reinterpret_cast<Coleta*>(dados);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(hwnd, &pid);
-    if ((coleta->pid == 0 || pid == coleta->pid) && ::IsWindowVisible(hwnd)) coleta->janelas.push_back(hwnd);
+    if ((coleta->pid == 0 || pid == coleta->pid) && ::IsWindowVisible(hwnd)) {
+        try {
+            coleta->janelas.push_back(hwnd);
+        } catch (...) {
+            coleta->erro = std::current_exception();
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
 struct BuscaFilho {
     const std::wstring* texto;
     HWND achado;
+    std::exception_ptr erro;
 };
 
-BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) {
+BOOL CALLBACK CompararFilho(HWND hwnd, LPARAM dados) noexcept {
     auto* busca = reinterpret_cast<BuscaFilho*>(dados);
-    if (TextoDaJanela(hwnd) == *busca->texto) {
-        busca->achado = hwnd;
+    try {
+        if (TextoDaJanela(hwnd) == *busca->texto) {
+            busca->achado = hwnd;
+            return FALSE;
+        }
+    } catch (...) {
+        busca->erro = std::current_exception();
         return FALSE;
     }
     return TRUE;
@@ -44,14 +62,16 @@ std::wstring TextoDaJanela(HWND janela) {
 }
 
 std::vector<HWND> JanelasVisiveis(DWORD pid) {
-    Coleta coleta{pid, {}};
+    Coleta coleta{pid, {}, nullptr};
     ::EnumWindows(ColetarJanela, reinterpret_cast<LPARAM>(&coleta));
+    if (coleta.erro) std::rethrow_exception(coleta.erro);
     return coleta.janelas;
 }
 
 HWND Filho(HWND janela, const std::wstring& sTexto) {
-    BuscaFilho busca{&sTexto, nullptr};
+    BuscaFilho busca{&sTexto, nullptr, nullptr};
     ::EnumChildWindows(janela, CompararFilho, reinterpret_cast<LPARAM>(&busca));
+    if (busca.erro) std::rethrow_exception(busca.erro);
     return busca.achado;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Funcoes.h"
+#include "platform/Baixar.h"
 #include "platform/DownloadUrl.h"
 #include "platform/Erros.h"
 #include "support/Ambiente.h"
@@ -138,6 +139,67 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
     // Each of our servers was asked once per download, so the failures came from their answers.
     EXPECT_EQ(servidor500.Conexoes(), 2);
     EXPECT_EQ(servidorCurto.Conexoes(), 2);
+}
+
+// The caller's Parada, asked from a timer of this thread while Baixar pumps its messages:
+// like a Cancel button, not a progress handler.
+plataforma::Parada* paradaDoTemporizador = nullptr;
+void CALLBACK PedirParada(HWND, UINT, UINT_PTR, DWORD) noexcept {
+    if (paradaDoTemporizador != nullptr) paradaDoTemporizador->Pedir();
+}
+
+TEST_F(Download, BaixarDizComoTerminou) {
+    using plataforma::Desfecho;
+    enum class Parar { Nunca, Antes, Durante };
+    const struct {
+        const char* sNome;
+        std::wstring sCaminho;
+        Parar parar;
+        Desfecho desfecho;
+        std::wstring sMotivo;  // part of the reason told
+    } casos[] = {
+        {"done", L"/dl/dados.bin", Parar::Nunca, Desfecho::Concluido, L""},
+        {"404", L"/dl/nao-existe.bin", Parar::Nunca, Desfecho::Falhou, L"código HTTP 404"},
+        {"stopped while the data comes", L"/lento/dl/grande.bin", Parar::Durante, Desfecho::Cancelado,
+         L"cancelado"},
+        {"stopped before it starts", L"/dl/dados.bin", Parar::Antes, Desfecho::Cancelado, L"cancelado"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.sNome);
+        teste::LimparLogDeAcesso();
+        teste::EscreverArquivo(sDestino, "VELHO");
+        plataforma::Parada parada;
+        if (caso.parar == Parar::Antes) parada.Pedir();
+        paradaDoTemporizador = &parada;
+        const UINT_PTR temporizador =
+            caso.parar == Parar::Durante ? ::SetTimer(nullptr, 0, 500, PedirParada) : 0;
+        const ULONGLONG inicio = ::GetTickCount64();
+        const plataforma::ResultadoDownload r =
+            plataforma::Baixar(Url(caso.sCaminho), sDestino, {}, {}, &parada);
+        const ULONGLONG duracao = ::GetTickCount64() - inicio;
+        if (temporizador != 0) ::KillTimer(nullptr, temporizador);
+        paradaDoTemporizador = nullptr;
+
+        EXPECT_EQ(r.desfecho, caso.desfecho);
+        EXPECT_EQ(r.Concluido(), caso.desfecho == Desfecho::Concluido);
+        EXPECT_EQ(r.sMotivo.empty(), caso.sMotivo.empty()) << teste::Utf8(r.sMotivo);
+        EXPECT_NE(r.sMotivo.find(caso.sMotivo), std::wstring::npos) << teste::Utf8(r.sMotivo);
+        EXPECT_NE(r.sRelato.find(caso.sMotivo.empty() ? L"completo" : caso.sMotivo), std::wstring::npos)
+            << teste::Utf8(r.sRelato);
+        if (r.Concluido()) {
+            EXPECT_TRUE(teste::LerArquivo(sDestino) == sDados);
+        } else {
+            EXPECT_FALSE(teste::Existe(sDestino)) << "a file was left, or the old one kept";
+        }
+        if (caso.parar == Parar::Durante) {
+            // 400 KB at 48 KB/s take about 8 s: the stop acted at once.
+            EXPECT_LT(duracao, 3000u);
+        }
+        if (caso.parar == Parar::Antes) {
+            ::Sleep(300);
+            EXPECT_TRUE(teste::LogDeAcesso().empty()) << "a request was sent after the stop";
+        }
+    }
 }
 
 struct Notificacao {

@@ -71,16 +71,15 @@ TEST(Caixas, TituloTextoBotoesIconeEResposta) {
     const CasoCaixa casos[] = {
         {"S, Sim", Rotina::Pergunta, L"S", L"Deseja atualizar agora?", IDYES, sPergunta, simNao, IDYES,
          L"pergunta", true},
-        {"s minusculo, Nao", Rotina::Pergunta, L"s",
-         L"Versão 2.0 disponível.\r\nDeseja atualizar agora?", IDNO, sPergunta, simNao, IDYES,
-         L"pergunta", false},
+        {"s minusculo, Nao", Rotina::Pergunta, L"s", L"Versão 2.0 disponível.\r\nDeseja atualizar agora?",
+         IDNO, sPergunta, simNao, IDYES, L"pergunta", false},
         {"N, Sim", Rotina::Pergunta, L"N", L"Continuar?", IDYES, sPergunta, simNao, IDNO, L"pergunta", true},
         {"n minusculo, Nao", Rotina::Pergunta, L"n", L"Linha 1\rLinha 2", IDNO, sPergunta, simNao, IDNO,
          L"pergunta", false},
         {"Informacao", Rotina::Informacao, nullptr, L"Sistema atualizado!\r\n\r\nVersão 1.2", IDOK,
          L"Informação...", ok, IDOK, L"informacao", std::nullopt},
-        {"Erro", Rotina::Erro, nullptr, L"Arquivo de configuração não encontrado", IDOK,
-         L"Erro...", ok, IDOK, L"erro", std::nullopt},
+        {"Erro", Rotina::Erro, nullptr, L"Arquivo de configuração não encontrado", IDOK, L"Erro...", ok, IDOK,
+         L"erro", std::nullopt},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sNome);
@@ -123,8 +122,7 @@ TEST(Caixas, RelatorioDeErroPadraoPoeOPontoFinalSoAcimaDoPonto) {
         {L"abc/", L"abc/."},  // just above '.'
         {L"x9", L"x9."},
         {L"Falha na transferência", L"Falha na transferência."},
-        {L"Não foi possível baixar (código 0x800C0008)",
-         L"Não foi possível baixar (código 0x800C0008)"},
+        {L"Não foi possível baixar (código 0x800C0008)", L"Não foi possível baixar (código 0x800C0008)"},
         {L"", L""},
     };
     for (const auto& caso : casos) {

@@ -1,5 +1,5 @@
 // Starting the program and finding its windows.
-#include "e2e/Processo.h"
+#include "support/Processo.h"
 
 #include <psapi.h>
 

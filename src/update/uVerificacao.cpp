@@ -1,0 +1,55 @@
+// One check's steps from the version file's address to the offer.
+#include "update/uVerificacao.h"
+
+#include "common/Funcoes.h"
+#include "platform/Arquivos.h"
+#include "platform/Texto.h"
+
+namespace uVerificacao {
+
+namespace {
+
+// Enough of the start to tell a web page from a version file.
+constexpr size_t kInicioPagina = 512;
+
+}  // namespace
+
+Resultado Verificar(const Pedido& pedido) {
+    Resultado r;
+    const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(pedido.sArquivo);
+    r.sUrlVersao = pedido.sEndereco + sArquivoVersao;
+    if (plataforma::ArquivoExiste(pedido.sCopia)) plataforma::ApagarArquivo(pedido.sCopia);
+
+    plataforma::LimitesDownload limites = pedido.limites;
+    limites.bytes = kLimiteArquivoVersao;
+    if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, limites, &r.download)) return r;
+
+    const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);
+    r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo,
+                                         std::string_view(bytes).substr(0, kInicioPagina));
+    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
+    r.oferta =
+        uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
+                           plataforma::DecodificarAnsi(linhas.sLinha2), uRegras::Radical(pedido.sArquivo));
+    if (r.oferta.sVersao.empty()) {
+        r.fim = Fim::SemVersao;
+        return r;
+    }
+    // The server's text names a file here: it must not be able to steer the path.
+    switch (uRegras::AvaliarVersao(r.oferta.sVersao, r.oferta.sNomeInstalador, pedido.sDirAtualizacoes)) {
+        case uRegras::VersaoRecusada::Caracteres:
+            r.fim = Fim::VersaoComCaracteres;
+            break;
+        case uRegras::VersaoRecusada::LongaDemais:
+            r.fim = Fim::VersaoLonga;
+            break;
+        case uRegras::VersaoRecusada::Nenhuma:
+            // Only from the web: a file, drive or share location would be read or started
+            // locally, and a share is sent the user's network credentials before any check.
+            r.fim = uRegras::LocalDownloadPermitido(r.oferta.sLocal) ? Fim::Oferta : Fim::LocalRecusado;
+            break;
+    }
+    return r;
+}
+
+}  // namespace uVerificacao

@@ -1,0 +1,49 @@
+// The window-free steps of one check, shared by the updater and the publisher's doctor so
+// that both see the same version in the same bytes: the version file's address, its fetch
+// within its bound, reading it the client's way, and the client's refusals of what it
+// offers. No boxes and no log here: the outcome says what happened, and each caller tells it
+// in its own way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Baixar.h"
+#include "platform/LimitesDownload.h"
+#include "update/uRegras.h"
+
+namespace uVerificacao {
+
+// A version file is two short lines: what lies beyond this is not one.
+inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
+
+struct Pedido {
+    std::wstring sEndereco;         // the server folder, with its trailing "/"
+    std::wstring sArquivo;          // the main program's file name
+    std::wstring sCopia;            // where the version file's copy is written
+    std::wstring sDirAtualizacoes;  // the client's updates folder, which bounds the installer's path
+    plataforma::LimitesDownload limites;
+};
+
+enum class Fim {
+    Oferta,               // a version is on offer: the user is asked
+    SemVersao,            // the version file names no version
+    ArquivoNaoObtido,     // the version file could not be fetched
+    VersaoComCaracteres,  // the version cannot name a local file
+    VersaoLonga,          // the version, or the installer's path it makes, is too long
+    LocalRecusado,        // the download location is not an http:// or https:// address
+};
+
+struct Resultado {
+    Fim fim = Fim::ArquivoNaoObtido;
+    std::wstring sUrlVersao;
+    plataforma::ResultadoDownload download;  // the version file's fetch
+    bool paginaHtml = false;                 // what came looks like a web page
+    uRegras::OfertaVersao oferta;            // what the copy offers, once it was read
+};
+
+// Deletes an old copy, fetches the version file into pedido.sCopia and reads it. Throws
+// plataforma::Falha when the copy that came cannot be read.
+Resultado Verificar(const Pedido& pedido);
+
+}  // namespace uVerificacao
