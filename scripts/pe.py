@@ -122,6 +122,17 @@ def inverter_byte_de_codigo(caminho):
         f.write(bytes([byte ^ 0xFF]))
 
 
+def marcar_como_dll(caminho):
+    """Sets IMAGE_FILE_DLL in the file header (before signing): a well-signed file that the
+    system refuses to start as a program."""
+    with open(caminho, "r+b") as f:
+        d = f.read(0x400)
+        (pe,) = struct.unpack_from("<I", d, 0x3C)
+        (carac,) = struct.unpack_from("<H", d, pe + 22)
+        f.seek(pe + 22)
+        f.write(struct.pack("<H", carac | 0x2000))
+
+
 def descrever(caminho):
     pe = abrir(caminho)
     magic = pe.OPTIONAL_HEADER.Magic

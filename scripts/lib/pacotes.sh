@@ -10,6 +10,7 @@ ZVR_PACOTES=(
     wine64 libwine fonts-wine
     xvfb xauth x11-utils
     nginx-light imagemagick osslsigncode openssl python3 python3-pefile
+    nsis
 )
 
 # --- Packages -------------------------------------------------------------------------------

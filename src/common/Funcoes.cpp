@@ -41,8 +41,8 @@ std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, co
     return ini.ReadString(ascii::Maiusculas(sSecao), ascii::Maiusculas(sChave), L"");
 }
 
-void Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
-    AbrirComShell(sArquivo, sParametros);
+long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros) {
+    return AbrirComShell(sArquivo, sParametros);
 }
 
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,

@@ -80,10 +80,19 @@ std::string LerBytes(const std::wstring& sCaminho, size_t maximo) {
 }
 
 bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes) {
-    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    // The link itself is opened, never what it points to; a reparse point or a file with
+    // another name elsewhere (a hard link someone planted) is not written.
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                         /*hTemplateFile*/ nullptr));
     if (!arquivo) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(arquivo.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nNumberOfLinks != 1) {
+        return false;
+    }
     DWORD escritos = 0;
     return ::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
                        /*lpOverlapped*/ nullptr) != FALSE &&
@@ -125,6 +134,13 @@ void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara) {
     if (!::CopyFileW(sDe.c_str(), sPara.c_str(), /*bFailIfExists*/ FALSE)) {
         const DWORD erro = ::GetLastError();
         LancarErroWin32(L"copiar " + sDe + L" para " + sPara, erro);
+    }
+    // On disk before anything refers to it.
+    HandleArquivo copia(::CreateFileW(sPara.c_str(), GENERIC_WRITE, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!copia || !::FlushFileBuffers(copia.get())) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar a cópia " + sPara, erro);
     }
 }
 

@@ -32,7 +32,8 @@ bool GarantirDiretorio(const std::wstring& sCaminho);
 // read. What lies beyond is never read, however large the file.
 std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
 
-// Appends bytes at the end of the file, creating it if needed; false when it cannot.
+// Appends bytes at the end of the file, creating it if needed; false when it cannot, and
+// when the name is a reparse point (a link) or the file has other names (hard links).
 bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes);
 
 // Renames a file, replacing the target; false when it cannot.
@@ -44,7 +45,7 @@ long long TamanhoArquivo(const std::wstring& sCaminho);
 // Writes the bytes as the whole file, on disk before it returns; throws Falha.
 void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes);
 
-// Copies a file, replacing the target; throws Falha.
+// Copies a file, replacing the target, on disk before it returns; throws Falha.
 void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
 // Renames a file in one step, replacing the target, on disk before it returns; throws Falha.

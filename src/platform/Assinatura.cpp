@@ -1,5 +1,6 @@
-// WinVerifyTrust, plus the signer's chain status read from the provider data: some
-// implementations (wine's among them) accept a signer that no trusted root vouches for.
+// WinVerifyTrust, plus the signer's chain status read from the provider data (some
+// implementations, wine's among them, accept a signer that no trusted root vouches for),
+// plus the signer's name against the names pinned at build time.
 #include "platform/Assinatura.h"
 
 #include <windows.h>
@@ -7,12 +8,51 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <string_view>
+
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
+
+// The pinned names, as wide string literals separated by commas (CMakeLists.txt).
+#ifndef ZVR_EDITORES_FIXADOS
+#error "ZVR_EDITORES_FIXADOS: the publisher names the updater accepts must be fixed at build time"
+#endif
 
 namespace plataforma {
 
 namespace {
+
+// The common names of the certificate's subject, joined by ", ", and how many there are.
+// A subject with two of them names no one.
+struct NomesComuns {
+    std::wstring sNomes;
+    unsigned quantos = 0;
+};
+
+NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
+    NomesComuns nomes;
+    CERT_NAME_INFO* info = nullptr;
+    DWORD tamanho = 0;
+    if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME,
+                               certificado->pCertInfo->Subject.pbData, certificado->pCertInfo->Subject.cbData,
+                               CRYPT_DECODE_ALLOC_FLAG, /*pDecodePara*/ nullptr, &info, &tamanho)) {
+        return nomes;
+    }
+    for (DWORD i = 0; i < info->cRDN; ++i) {
+        const CERT_RDN& rdn = info->rgRDN[i];
+        for (DWORD j = 0; j < rdn.cRDNAttr; ++j) {
+            const CERT_RDN_ATTR& atributo = rdn.rgRDNAttr[j];
+            if (std::string_view(atributo.pszObjId) != szOID_COMMON_NAME) continue;
+            wchar_t sNome[256] = L"";
+            ::CertRDNValueToStrW(atributo.dwValueType, const_cast<CERT_RDN_VALUE_BLOB*>(&atributo.Value), sNome,
+                                 static_cast<DWORD>(std::size(sNome)));
+            if (nomes.quantos++ > 0) nomes.sNomes += L", ";
+            nomes.sNomes += sNome;
+        }
+    }
+    ::LocalFree(info);
+    return nomes;
+}
 
 std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
     wchar_t sNome[256] = L"";
@@ -23,6 +63,51 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
 
 }  // namespace
 
+namespace {
+constexpr const wchar_t* kEditoresFixados[] = {ZVR_EDITORES_FIXADOS};
+}  // namespace
+
+bool EditorFixado(std::wstring_view sNomeComum) {
+    for (const wchar_t* sFixado : kEditoresFixados)
+        if (sNomeComum == sFixado) return true;
+    return false;
+}
+
+std::wstring DescreverEditoresFixados() {
+    std::wstring s;
+    for (const wchar_t* sNome : kEditoresFixados) {
+        if (!s.empty()) s += L", ";
+        s += L"\"";
+        s += sNome;
+        s += L"\"";
+    }
+    return s;
+}
+
+HandleArquivo AbrirSoParaLeitura(const std::wstring& sArquivo) {
+    HandleArquivo arquivo(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                        /*hTemplateFile*/ nullptr));
+    if (!arquivo) LancarUltimoErro(L"abrir o instalador para conferi-lo");
+    return arquivo;
+}
+
+bool LerNaPosicao(HANDLE hArquivo, unsigned long long offset, void* destino, size_t n) {
+    auto* p = static_cast<unsigned char*>(destino);
+    while (n > 0) {
+        OVERLAPPED posicao{};
+        posicao.Offset = static_cast<DWORD>(offset);
+        posicao.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD pedido = n > 0x100000 ? 0x100000 : static_cast<DWORD>(n);
+        DWORD lidos = 0;
+        if (!::ReadFile(hArquivo, p, pedido, &lidos, &posicao) || lidos == 0) return false;
+        p += lidos;
+        offset += lidos;
+        n -= lidos;
+    }
+    return true;
+}
+
 std::wstring VereditoAssinatura::Descrever() const {
     const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(resultado)) +
                                   L", cadeia " + Hexadecimal(errosDaCadeia);
@@ -31,11 +116,19 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += sCodigos;
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
+    if (cadeiaValida) {
+        s += L", nome comum \"" + sNomeComum + L"\" ";
+        s += editorFixado ? L"aceito" : L"fora da lista (" + DescreverEditoresFixados() + L")";
+    }
     return s;
 }
 
 std::wstring VereditoAssinatura::Motivo() const {
     if (confiavel) return {};
+    if (cadeiaValida) {
+        return L"o instalador foi assinado por \"" + (sNomeComum.empty() ? sAssinante : sNomeComum) +
+               L"\", que não é um editor aceito (aceitos: " + DescreverEditoresFixados() + L")";
+    }
     switch (static_cast<HRESULT>(resultado)) {
         case TRUST_E_NOSIGNATURE:
         case TRUST_E_SUBJECT_FORM_UNKNOWN:
@@ -60,10 +153,11 @@ std::wstring VereditoAssinatura::Motivo() const {
     return sSistema.empty() ? L"assinatura recusada" : L"assinatura recusada: " + sSistema;
 }
 
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo) {
     WINTRUST_FILE_INFO arquivo{};
     arquivo.cbStruct = sizeof arquivo;
     arquivo.pcwszFilePath = sArquivo.c_str();
+    arquivo.hFile = hArquivo;
 
     WINTRUST_DATA dados{};
     dados.cbStruct = sizeof dados;
@@ -90,17 +184,25 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo) {
                                                                             /*fCounterSigner*/ FALSE,
                                                                             /*idxCounterSigner*/ 0)
                                          : nullptr;
+    NomesComuns nomesComuns;
     if (assinante != nullptr) {
+        // The leaf of the chain built for the signer that made the verified signature: its
+        // own certificate, whatever else the signature carries.
         if (CRYPT_PROVIDER_CERT* certificado = ::WTHelperGetProvCertFromChain(assinante, 0);
             certificado != nullptr && certificado->pCert != nullptr) {
             veredito.sAssinante = NomeDoCertificado(certificado->pCert);
+            nomesComuns = LerNomesComuns(certificado->pCert);
         }
         if (assinante->pChainContext != nullptr) {
             veredito.errosDaCadeia = assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhas;
         }
     }
-    veredito.confiavel = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
-                         assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
+    veredito.cadeiaValida = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
+                            assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
+    veredito.sNomeComum = nomesComuns.sNomes;
+    // Exactly one common name, spelled as pinned: the CA vouched for that name.
+    veredito.editorFixado = nomesComuns.quantos == 1 && EditorFixado(nomesComuns.sNomes);
+    veredito.confiavel = veredito.cadeiaValida && veredito.editorFixado;
 
     dados.dwStateAction = WTD_STATEACTION_CLOSE;
     ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);

@@ -9,6 +9,7 @@
 
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
+#include "update/uRegras.h"
 
 namespace publicar {
 
@@ -39,20 +40,26 @@ void EscreverErro(std::wstring_view sTexto) {
     EscreverEm(STD_ERROR_HANDLE, sTexto);
 }
 
-void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto) {
-    std::wstring s = ok ? L"✓ " : L"✗ ";
+namespace {
+
+// One line, whatever the server's text holds: its control characters (escape sequences,
+// line breaks) reach the console escaped, never acted on.
+void EscreverLinhaDePasso(std::wstring_view sMarca, std::wstring_view sTitulo, std::wstring_view sTexto) {
+    std::wstring s(sMarca);
     s += sTitulo;
     s += L": ";
     s += sTexto;
-    Escrever(s);
+    Escrever(uRegras::EscaparControles(s));
+}
+
+}  // namespace
+
+void EscreverPasso(bool ok, std::wstring_view sTitulo, std::wstring_view sTexto) {
+    EscreverLinhaDePasso(ok ? L"✓ " : L"✗ ", sTitulo, sTexto);
 }
 
 void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
-    std::wstring s = L"⚠ ";
-    s += sTitulo;
-    s += L": ";
-    s += sTexto;
-    Escrever(s);
+    EscreverLinhaDePasso(L"⚠ ", sTitulo, sTexto);
 }
 
 namespace {

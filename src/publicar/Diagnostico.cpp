@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/Arquivos.h"
 #include "platform/Assinatura.h"
 #include "platform/Baixar.h"
@@ -16,6 +17,7 @@
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uRegras.h"
 #include "update/uVerificacao.h"
 
@@ -212,6 +214,16 @@ void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
                      L"o servidor " + sFalta + L": um download interrompido recomeça do zero");
 }
 
+// Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
+// signature still guards the installer, but not which version is offered.
+void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, std::wstring_view sUrl) {
+    if (ascii::Minusculas(sUrl.substr(0, 7)) == L"http://") {
+        relatorio.Avisar(sId, sTitulo,
+                         Aspas(sUrl) + L" usa http:// sem criptografia: quem estiver no caminho pode "
+                                       L"trocar a versão oferecida; prefira https://");
+    }
+}
+
 // The settings step: where HOST and FILE come from, and whether a client could go on.
 bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes::Configuracoes& c) {
     const std::wstring sTitulo = L"Configurações";
@@ -252,6 +264,7 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
     p.campos = {
         {"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
+    if (ok) AvisarSeHttp(relatorio, "host_http", L"HOST", c.sHost);
     return ok;
 }
 
@@ -283,6 +296,7 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, s
     }
     Passo& p = relatorio.Registrar("linha1", ok, sTitulo, sTexto);
     p.campos = {{"linha", TextoJson(oferta.sLinha1)}, {"local", TextoJson(oferta.sLocal)}};
+    if (ok) AvisarSeHttp(relatorio, "linha1_http", sTitulo, oferta.sLocal);
     return ok;
 }
 
@@ -377,19 +391,34 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         return relatorio.Concluir(L"");
     }
     RegistrarRetomada(relatorio, instalador.transferencia);
-    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador);
+    // Checked as the client checks it: held, and through that hold.
+    const HandleArquivo segurado = AbrirSoParaLeitura(sInstalador);
+    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador, segurado.get());
     const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
         assinatura.sAssinante.empty() ? std::wstring(L"nenhum") : Aspas(assinatura.sAssinante);
     Passo& p = relatorio.Registrar(
         "assinatura", assinatura.confiavel, L"Assinatura",
-        assinatura.confiavel ? L"válida, assinante " + sAssinante
+        assinatura.confiavel ? L"válida, assinante " + sAssinante + L", um dos editores aceitos (" +
+                                   DescreverEditoresFixados() + L")"
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
                                    L"); o cliente apagaria o instalador sem executá-lo");
     p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
+                {"nome_comum", TextoJson(assinatura.sNomeComum)},
+                {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
                 {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
+    if (!assinatura.confiavel) return relatorio.Concluir(L"");
+
+    const uRegras::VersaoDoInstalador versao = uInstalador::LerVersao(segurado.get());
+    const uRegras::ConcordanciaVersao concordancia = uRegras::CompararVersaoInstalador(oferta.sVersao, versao);
+    const bool versaoOk = concordancia != uRegras::ConcordanciaVersao::Discorda;
+    relatorio
+        .Registrar("versao_instalador", versaoOk, L"Versão do instalador",
+                   uInstalador::DescreverConcordancia(concordancia, oferta.sVersao, versao) +
+                       (versaoOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"))
+        .campos = {{"recurso", TextoJson(uRegras::DescreverVersaoInstalador(versao))}};
     return relatorio.Concluir(oferta.sVersao);
 }
 

@@ -17,6 +17,7 @@
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uRegras.h"
 #include "update/uVerificacao.h"
 
@@ -205,18 +206,29 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
         return r.Falhar("instalador", L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" não existe",
                         kNada);
     }
-    // The check the client makes after its download, on the same bytes.
-    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador);
+    // The checks the client makes after its download, on the same bytes; held from here to
+    // the copy, so what is copied is what was checked.
+    const HandleArquivo fonte = AbrirSoParaLeitura(o.sInstalador);
+    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador, fonte.get());
     if (!assinatura.confiavel) {
         return r.Falhar("assinatura", L"Assinatura",
                         assinatura.Motivo() + L" (" + assinatura.Descrever() + L"); " +
                             L"os clientes não executariam este instalador",
                         kNada);
     }
+    const uRegras::VersaoDoInstalador versaoInstalador = uInstalador::LerVersao(fonte.get());
+    const uRegras::ConcordanciaVersao concordancia =
+        uRegras::CompararVersaoInstalador(o.sVersao, versaoInstalador);
+    const std::wstring sConcordancia = uInstalador::DescreverConcordancia(concordancia, o.sVersao, versaoInstalador);
+    if (concordancia == uRegras::ConcordanciaVersao::Discorda) {
+        return Recusar(L"Versão do instalador",
+                       sConcordancia + L"; os clientes recusariam este instalador como de outra versão");
+    }
     const long long tamanho = TamanhoArquivo(o.sInstalador);
     r.Registrar(
         "instalador", Estado::Ok, L"Instalador",
         o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
+    EscreverPasso(true, L"Versão do instalador", sConcordancia);
 
     // What the client will read, read back by the client's own rules before it is written.
     const std::string conteudo = ConteudoArquivoVersao(sUrl, o.sVersao);
@@ -317,6 +329,14 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
         const std::wstring sTemporario = sDestino + kTemporario;
         try {
             CopiarArquivo(o.sInstalador, sTemporario);
+            // The copy is what clients get: checked as they will check it before it takes the name.
+            {
+                const HandleArquivo copia = AbrirSoParaLeitura(sTemporario);
+                if (!VerificarAssinatura(sTemporario, copia.get()).confiavel ||
+                    !MesmoConteudo(o.sInstalador, sTemporario)) {
+                    throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
+                }
+            }
             SubstituirArquivo(sTemporario, sDestino);
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();

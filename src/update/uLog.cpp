@@ -9,6 +9,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Erros.h"
 #include "platform/Numeros.h"
+#include "update/uRegras.h"
 
 namespace uLog {
 
@@ -36,10 +37,9 @@ void Registrar(const std::wstring& sTexto) noexcept {
                               ComZeros(agora.wDay, 2) + L" " + ComZeros(agora.wHour, 2) + L":" +
                               ComZeros(agora.wMinute, 2) + L":" + ComZeros(agora.wSecond, 2) + L"." +
                               ComZeros(agora.wMilliseconds, 3) + L" " + sTexto;
-        // One step, one line: the server's text and the question may hold line breaks.
-        for (wchar_t& c : sLinha)
-            if (c == L'\r' || c == L'\n') c = L' ';
-        sLinha += L"\r\n";
+        // One step, one line, nothing that a viewer would act on: the server's text may hold
+        // line breaks, escapes and separators; all control characters are shown escaped.
+        sLinha = uRegras::EscaparControles(sLinha) + L"\r\n";
         if (pendentes.size() < kMaisPendentes) pendentes.push_back(plataforma::TextoParaUtf8(sLinha));
         if (sPastaLog.empty() || !plataforma::DiretorioExiste(sPastaLog)) return;
 

@@ -148,4 +148,85 @@ bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {
            ComecaCom(sInicio, L"<head") || ComecaCom(sInicio, L"<body");
 }
 
+bool LocalDownloadPermitido(std::wstring_view sLocal) {
+    // Compared lower-cased, as the client uses the location; nothing else is asked of it here.
+    const std::wstring sMinusculo = ascii::Minusculas(sLocal);
+    return sMinusculo.rfind(L"http://", 0) == 0 || sMinusculo.rfind(L"https://", 0) == 0;
+}
+
+ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador) {
+    if (!instalador.Existe()) return ConcordanciaVersao::SemRecurso;
+    auto digito = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    if (sVersao.empty() || !digito(sVersao[0])) return ConcordanciaVersao::SemNumero;
+
+    if (instalador.temProduto && ascii::Minusculas(sVersao) == ascii::Minusculas(instalador.sProduto))
+        return ConcordanciaVersao::Concorda;
+    if (!instalador.temFixa) return ConcordanciaVersao::Discorda;
+
+    // The leading number: digits, and more digits after each dot that is followed by one.
+    unsigned long partes[4] = {};
+    std::size_t n = 0, i = 0;
+    for (;;) {
+        if (n == 4) return ConcordanciaVersao::Discorda;  // five parts never equal four
+        unsigned long valor = 0;
+        for (; i < sVersao.size() && digito(sVersao[i]); ++i) {
+            valor = valor * 10 + static_cast<unsigned long>(sVersao[i] - L'0');
+            if (valor > 0xFFFF) return ConcordanciaVersao::Discorda;  // no part of the resource holds it
+        }
+        partes[n++] = valor;
+        if (i + 1 < sVersao.size() && sVersao[i] == L'.' && digito(sVersao[i + 1])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (partes[k] != instalador.fixa[k]) return ConcordanciaVersao::Discorda;
+    return ConcordanciaVersao::Concorda;
+}
+
+std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador) {
+    if (!instalador.Existe()) return L"sem recurso de versão";
+    std::wstring s;
+    if (instalador.temFixa) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k > 0) s += L'.';
+            // Digit by digit: std::to_wstring would pull the printf family into the exe.
+            wchar_t sDigitos[6];
+            std::size_t n = 0;
+            unsigned valor = instalador.fixa[k];
+            do {
+                sDigitos[n++] = static_cast<wchar_t>(L'0' + valor % 10);
+                valor /= 10;
+            } while (valor > 0);
+            while (n > 0) s += sDigitos[--n];
+        }
+    }
+    if (instalador.temProduto) {
+        if (!s.empty()) s += L' ';
+        s += L"(ProductVersion \"";
+        s += EscaparControles(instalador.sProduto);
+        s += L"\")";
+    }
+    return s;
+}
+
+std::wstring EscaparControles(std::wstring_view sTexto) {
+    std::wstring s;
+    s.reserve(sTexto.size());
+    for (const wchar_t c : sTexto) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            const unsigned alto = (static_cast<unsigned>(c) >> 4) & 0xF, baixo = static_cast<unsigned>(c) & 0xF;
+            s += L"\\x";
+            s += static_cast<wchar_t>(alto < 10 ? L'0' + alto : L'a' + alto - 10);
+            s += static_cast<wchar_t>(baixo < 10 ? L'0' + baixo : L'a' + baixo - 10);
+        } else if (c == 0x2028 || c == 0x2029) {
+            s += c == 0x2028 ? L"\\u2028" : L"\\u2029";
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
 }  // namespace uRegras

@@ -84,6 +84,34 @@ std::uint32_t TempoLimite(std::wstring_view sValor);
 // Whether the location is an http or https address (any case) with a host.
 bool EnderecoHttp(std::wstring_view sUrl);
 
+// Whether the download location (line 1 less its label, lower-cased) may be downloaded
+// from: only http:// and https:// addresses. A file path, a drive, a share (whose server
+// would be sent the user's network credentials) and the empty location are refused.
+bool LocalDownloadPermitido(std::wstring_view sLocal);
+
+// What an installer's version resource says, as read from its bytes.
+struct VersaoDoInstalador {
+    bool temFixa = false;              // the fixed file version is there
+    std::uint16_t fixa[4] = {};        // its four parts
+    bool temProduto = false;           // the ProductVersion text is there
+    std::wstring sProduto;
+    bool Existe() const { return temFixa || temProduto; }
+};
+
+// Whether the offered version is the installer's: its leading dotted number, padded with
+// zeros to four parts, equals the fixed file version, or the whole text equals the
+// ProductVersion (ASCII case aside). An installer without a version resource, or a version
+// text that does not start with a number, cannot be compared and passes (the log says so).
+enum class ConcordanciaVersao { Concorda, Discorda, SemRecurso, SemNumero };
+ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador);
+
+// The resource's versions as one text for messages: "2.5.1.0 (ProductVersion \"2.5.1\")".
+std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador);
+
+// Server text made safe for one log line or one console line: every C0 and C1 control
+// character (and DEL) becomes \xHH, the line and paragraph separators \u2028 and \u2029.
+std::wstring EscaparControles(std::wstring_view sTexto);
+
 // Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes
 // when the type says nothing useful.
 bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio);

@@ -25,6 +25,30 @@ const std::wstring kSemAssinatura =
     L"O instalador baixado não possui uma assinatura digital válida de um editor confiável e, por segurança, não foi executado. "
     L"Entre em contato com o suporte técnico.";
 
+std::wstring EditorNaoAceito(std::wstring_view sAssinante) {
+    return L"O instalador baixado foi assinado por \"" + std::wstring(sAssinante) +
+           L"\", que não é o editor do Sistema, e por segurança não foi executado. Entre em "
+           L"contato com o suporte técnico.";
+}
+
+std::wstring VersaoDiferente(std::wstring_view sOferecida, std::wstring_view sDoInstalador) {
+    return L"O instalador baixado não é da versão " + std::wstring(sOferecida) +
+           L" oferecida: ele diz ser da versão " + std::wstring(sDoInstalador) +
+           L". Por segurança, ele não foi executado. Entre em contato com o suporte técnico.";
+}
+
+const std::wstring kLocalInvalido =
+    L"O endereço de download informado pelo servidor de atualização não é um endereço "
+    L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
+    L"suporte técnico.";
+
+std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {
+    return L"A atualização foi baixada, mas o instalador não pôde ser iniciado. Ele está em " +
+           std::wstring(sCaminho) +
+           L"; você pode iniciá-lo por ali. Caso o problema persista, entre em contato com o "
+           L"suporte técnico.";
+}
+
 const std::wstring kInstaladorNaoBaixado =
     L"Não foi possível baixar a atualização! "
     L"Verifique sua conexão de internet e tente novamente, caso o problema persista, entre em contato com o suporte técnico.";

@@ -15,6 +15,14 @@ extern const std::wstring kVersaoInvalida;
 extern const std::wstring kVersaoLonga;
 // The downloaded installer is not signed by a trusted publisher.
 extern const std::wstring kSemAssinatura;
+// The downloaded installer is signed, but by someone else than the publisher (sAssinante).
+std::wstring EditorNaoAceito(std::wstring_view sAssinante);
+// The downloaded installer's version resource (sDoInstalador) is not the version offered.
+std::wstring VersaoDiferente(std::wstring_view sOferecida, std::wstring_view sDoInstalador);
+// The server's download location is not an http:// or https:// address.
+extern const std::wstring kLocalInvalido;
+// The verified installer could not be started; it stays at sCaminho.
+std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho);
 // The installer could not be downloaded.
 extern const std::wstring kInstaladorNaoBaixado;
 // Either transfer was answered by a web page where a file was expected (a network that

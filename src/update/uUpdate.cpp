@@ -12,6 +12,7 @@
 #include "platform/Numeros.h"
 #include "platform/Tela.h"
 #include "update/uConfiguracoes.h"
+#include "update/uInstalador.h"
 #include "update/uLog.h"
 #include "update/uRegras.h"
 #include "update/uTextos.h"
@@ -96,10 +97,12 @@ const std::wstring& TextoDaFalha(AvisoDaRede aviso, const std::wstring& sUsual) 
 }
 
 // Downloads the installer in the download window and starts it when it is whole, not
-// stopped and signed by a trusted publisher. Returns why the program ends: every way
-// through ends it. The window stays and answers until the installer has started: the
-// signature check reads the whole file, and both it and the start are done aside.
-std::wstring BaixarEInstalar() {
+// stopped, signed by the pinned publisher and of the version offered (sVersao). Returns
+// why the program ends: every way through ends it. The window stays and answers until the
+// installer has started: the checks read the whole file, and both they and the start are
+// done aside. From its check until the shell has started it, the installer is held open
+// for reading only, so no one can change, move or delete it in between.
+std::wstring BaixarEInstalar(const std::wstring& sVersao) {
     Application.CreateForm(frmAtualizacao);
     const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
     try {
@@ -136,28 +139,56 @@ std::wstring BaixarEInstalar() {
             Funcoes::Informacao(TextoDaFalha(download.aviso, kInstaladorNaoBaixado));
             return L"o instalador não foi baixado";
         }
-        VereditoAssinatura veredito;
-        const Desfecho verificado =
-            frmAtualizacao->Aguardar([&] { veredito = VerificarAssinatura(sCaminho); });
-        uLog::Registrar(L"Assinatura do instalador: " + veredito.Descrever());
+        // The checks go through the held file.
+        uInstalador::Conferencia conferencia;
+        std::wstring sFalha;
+        const Desfecho verificado = frmAtualizacao->Aguardar([&] {
+            try {
+                conferencia = uInstalador::Conferir(sCaminho, sVersao, segurado);
+            } catch (...) {
+                sFalha = MensagemDaExcecaoAtual();
+            }
+        });
+        if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
+        if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
         if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
             segurado.reset();
             ApagarArquivo(sCaminho);
             return sParada;
         }
-        if (!veredito.confiavel) {
+        if (!sFalha.empty()) {
+            // Not held, not checked: a failed download.
+            uLog::Registrar(L"O instalador não pôde ser conferido: " + sFalha);
+            segurado.reset();
+            Application.Release(frmAtualizacao);
+            ApagarArquivo(sCaminho);
+            Funcoes::Informacao(kInstaladorNaoBaixado);
+            return L"o instalador não pôde ser conferido";
+        }
+        if (!conferencia.aceito) {
             segurado.reset();
             // Deleting a file of gigabytes takes a while too.
-            frmAtualizacao->Aguardar([&] { ApagarArquivo(sCaminho); });
+            bool apagado = false;
+            frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(sCaminho); });
             Application.Release(frmAtualizacao);
-            Funcoes::Erro(kSemAssinatura);
-            return L"instalador sem assinatura confiável, apagado";
+            Funcoes::Erro(conferencia.sErro);
+            const VereditoAssinatura& assinatura = conferencia.assinatura;
+            return std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
+                                : assinatura.cadeiaValida ? L"instalador de outro editor"
+                                                          : L"instalador sem assinatura confiável") +
+                   (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho);
         }
-        // Past this point a Cancel comes too late: the installer is on its way. It is let
-        // go only once the shell has started it.
-        frmAtualizacao->Aguardar([&] { Funcoes::Executar(sCaminho, L""); });
-        segurado.reset();
+        // Past this point a Cancel comes too late: the installer is on its way.
+        long long resultado = 0;
+        frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(sCaminho, L""); });
+        segurado.reset();  // only once the shell has it
         Application.Release(frmAtualizacao);
+        if (resultado <= 32) {
+            uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
+                            L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
+            Funcoes::Informacao(InstaladorNaoIniciado(sCaminho));
+            return L"instalador conferido mas não iniciado, mantido em " + sCaminho;
+        }
     } catch (...) {
         Application.Release(frmAtualizacao);
         ApagarArquivo(sCaminho);
@@ -183,6 +214,7 @@ bool PastaDeAtualizacoesPronta() {
 // One check from the version file on. Returns why the program ends, or the empty text
 // when the check is over and the main window stays.
 std::wstring Processar() {
+    std::wstring sVersao;
     {
         const PonteiroOcupado ocupado;
         if (!PastaDeAtualizacoesPronta()) return {};
@@ -199,7 +231,7 @@ std::wstring Processar() {
         }
         sInstalador = r.oferta.sNomeInstalador;
         sEndereco = r.oferta.sUrlInstalador;
-        const std::wstring& sVersao = r.oferta.sVersao;
+        sVersao = r.oferta.sVersao;
         switch (r.fim) {
             case uVerificacao::Fim::SemVersao:
             case uVerificacao::Fim::ArquivoNaoObtido:
@@ -214,6 +246,11 @@ std::wstring Processar() {
                                 L" caracteres)");
                 Funcoes::Erro(kVersaoLonga);
                 return {};
+            case uVerificacao::Fim::LocalRecusado:
+                uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + r.oferta.sLocal +
+                                L"\"");
+                Funcoes::Erro(kLocalInvalido);
+                return {};
             case uVerificacao::Fim::Oferta:
                 break;
         }
@@ -224,7 +261,7 @@ std::wstring Processar() {
         if (!sim) return L"o usuário respondeu Não";
     }
     const PonteiroOcupado ocupado;
-    return BaixarEInstalar();
+    return BaixarEInstalar(sVersao);
 }
 
 }  // namespace

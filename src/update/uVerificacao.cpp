@@ -56,7 +56,9 @@ Resultado Verificar(const Pedido& pedido) {
             r.fim = Fim::VersaoLonga;
             break;
         case uRegras::VersaoRecusada::Nenhuma:
-            r.fim = Fim::Oferta;
+            // Only from the web: a file, drive or share location would be read or started
+            // locally, and a share is sent the user's network credentials before any check.
+            r.fim = uRegras::LocalDownloadPermitido(r.oferta.sLocal) ? Fim::Oferta : Fim::LocalRecusado;
             break;
     }
     return r;

@@ -36,6 +36,7 @@ enum class Fim {
     ArquivoNaoObtido,     // the version file could not be fetched
     VersaoComCaracteres,  // the version cannot name a local file
     VersaoLonga,          // the version, or the installer's path it makes, is too long
+    LocalRecusado,        // the download location is not an http:// or https:// address
 };
 
 struct Resultado {

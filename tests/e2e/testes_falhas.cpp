@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Resposta::Nenhuma,
                   {"quarvo.ver: HTTP 200", "nenhuma versão oferecida"}},
         CasoDoLog{"RespostaNao",
-                  "URL=x\r\nVERSAO=2.5.1\r\n",
+                  "URL=http://x\r\nVERSAO=2.5.1\r\n",
                   nullptr,
                   Resposta::Nao,
                   {"Versão oferecida: 2.5.1", "o usuário respondeu Não"}},
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                   L"assinado",
                   Resposta::Sim,
                   {"Download do instalador: HTTP 200", "Assinatura do instalador: válida",
-                   "assinante: \"ZVR Sistemas (teste)\"", "instalador iniciado"}}),
+                   "assinante: \"ZVR Sistemas\"", "nome comum \"ZVR Sistemas\" aceito", "instalador iniciado"}}),
     IdDoCaso<CasoDoLog>);
 
 TEST_F(Falhas, OLogQuePassaDe1MiBViraOAntigoEUmNovoComeca) {

@@ -453,3 +453,30 @@ TEST_F(Publicacao, VerificarComNomeSimplesLeOArquivoDaPastaAtual) {
 
 }  // namespace
 }  // namespace teste
+
+namespace teste {
+namespace {
+
+// The publisher's own refusals: a signer that is not pinned (also with the publisher's
+// certificate riding along), and a version resource that disagrees with --versao.
+INSTANTIATE_TEST_SUITE_P(
+    Editor, Recusa,
+    ::testing::Values(
+        CasoRecusa{"OutraEmpresa", L"outra_empresa", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que não "
+                   "é um editor aceito (aceitos: \"ZVR Sistemas\")"},
+        CasoRecusa{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\""},
+        CasoRecusa{"VersaoDoRecursoDiferente", L"versao_6_9", L"7.0", L"{pasta}", {}, 1,
+                   "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
+                   "com a oferecida 7.0"},
+        // Accepted: the renewed certificate, and the version its resource names.
+        CasoRecusa{"RenovacaoAceita", L"renovado", L"3.0", L"{pasta}", {L"--simular"}, 0,
+                   "✓ Versão do instalador: instalador sem recurso de versão"},
+        CasoRecusa{"VersaoDoRecursoIgual", L"versao_6_9", L"6.9", L"{pasta}", {L"--simular"}, 0,
+                   "✓ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), confere com a "
+                   "oferecida 6.9"}),
+    IdDoCaso<CasoRecusa>);
+
+}  // namespace
+}  // namespace teste

@@ -148,7 +148,29 @@ INSTANTIATE_TEST_SUITE_P(
                    L"sem_assinatura", "✗ Assinatura: o arquivo não tem assinatura digital", "assinatura"},
         CasoDoutor{"CertificadoDeOutroNomePorHttps", "{https_outro_nome}/zvr",
                    "URL={https_outro_nome}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "o certificado HTTPS do servidor foi recusado", "download_versao"}),
+                   "o certificado HTTPS do servidor foi recusado", "download_versao"},
+        // The signer against the pinned names, the version resource against the offer, and
+        // a warning for plain http:// that fails nothing.
+        CasoDoutor{"AssinanteAceito", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"versao_2_5_1",
+                   "✓ Assinatura: válida, assinante \"ZVR Sistemas\", um dos editores aceitos "
+                   "(\"ZVR Sistemas\")",
+                   nullptr},
+        CasoDoutor{"VersaoDoInstaladorQueConfere", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"versao_2_5_1",
+                   "✓ Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a "
+                   "oferecida 2.5.1",
+                   nullptr},
+        CasoDoutor{"OutraEmpresa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"outra_com_zvr",
+                   "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que não "
+                   "é um editor aceito (aceitos: \"ZVR Sistemas\")",
+                   "assinatura"},
+        CasoDoutor{"VersaoDoInstaladorDiferente", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"versao_6_9",
+                   "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
+                   "com a oferecida 2.5.1",
+                   "versao_instalador"},
+        CasoDoutor{"HttpSemCriptografiaAvisa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"assinado", "⚠ HOST: \"http://127.0.0.1:", nullptr}),
     IdDoCaso<CasoDoutor>);
 
 class DoutorNumConsole : public Cenario {};

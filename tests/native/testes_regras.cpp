@@ -320,4 +320,105 @@ TEST(Regras, RespostaHtml) {
     }
 }
 
+TEST(Regras, SoEnderecosHttpEHttpsSaoBaixados) {
+    struct Caso {
+        std::wstring local;
+        bool permitido;
+    };
+    const std::vector<Caso> casos = {
+        {L"http://atualizacao.example.com.br/quarvo", true},
+        {L"https://atualizacao.example.com.br/quarvo", true},
+        {L"HTTPS://Atualizacao.example.com.br/UPDATE_QVO.EXE", true},  // the fixed-file form, any case
+        {L"http://x/update_qvo.exe", true},
+        {L"", false},
+        {L"file:///c:/zvr/quarvo_2_5_1.exe", false},
+        {L"c:\\zvr\\instaladores", false},
+        {L"\\\\servidor\\pasta", false},
+        {L"//servidor/pasta", false},
+        {L"ftp://servidor/pasta", false},
+        {L"http:/servidor", false},
+        {L" http://servidor", false},  // no trimming: the client would not trim either
+        {L"httpx://servidor", false},
+        {L"https:", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::PrintToString(c.local));
+        EXPECT_EQ(uRegras::LocalDownloadPermitido(c.local), c.permitido);
+    }
+}
+
+TEST(Regras, VersaoOferecidaEADoInstalador) {
+    using uRegras::ConcordanciaVersao;
+    auto fixa = [](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::wstring sProduto = L"",
+                   bool temProduto = false) {
+        uRegras::VersaoDoInstalador v;
+        v.temFixa = true;
+        v.fixa[0] = a, v.fixa[1] = b, v.fixa[2] = c, v.fixa[3] = d;
+        v.temProduto = temProduto;
+        v.sProduto = std::move(sProduto);
+        return v;
+    };
+    uRegras::VersaoDoInstalador soProduto;
+    soProduto.temProduto = true;
+    soProduto.sProduto = L"2024.10 Beta";
+    struct Caso {
+        std::wstring versao;
+        uRegras::VersaoDoInstalador instalador;
+        ConcordanciaVersao esperado;
+    };
+    const std::vector<Caso> casos = {
+        {L"2.5.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
+        {L"2.5.1.0", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
+        {L"2", fixa(2, 0, 0, 0), ConcordanciaVersao::Concorda},
+        {L"02.005.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},  // a number, not a text
+        {L"2.5.1B", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},    // the leading number only
+        {L"2.5.1 (beta)", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
+        {L"2.5.", fixa(2, 5, 0, 0), ConcordanciaVersao::Concorda},      // a dot without digits ends it
+        {L"10.0.3.12", fixa(10, 0, 3, 12), ConcordanciaVersao::Concorda},
+        {L"65535.0", fixa(65535, 0, 0, 0), ConcordanciaVersao::Concorda},
+        {L"7.0", fixa(6, 9, 0, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.1", fixa(2, 5, 1, 1), ConcordanciaVersao::Discorda},
+        {L"2.5.1", fixa(2, 5, 0, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.1.0.0", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},  // five parts never fit in four
+        {L"65536", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},     // nor a part past 16 bits
+        {L"99999999999999999999", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},
+        // Or the whole text equals ProductVersion, case aside, whatever the fixed version says.
+        {L"2024.10 beta", fixa(24, 10, 0, 0, L"2024.10 Beta", true), ConcordanciaVersao::Concorda},
+        {L"2024.10 BETA", soProduto, ConcordanciaVersao::Concorda},
+        {L"2024.10", soProduto, ConcordanciaVersao::Discorda},
+        {L"2024.10", fixa(24, 10, 0, 0, L"2024.10 Beta", true), ConcordanciaVersao::Discorda},
+        // Nothing to compare: passes, and the caller logs it.
+        {L"2.5.1", uRegras::VersaoDoInstalador{}, ConcordanciaVersao::SemRecurso},
+        {L"v2.5.1", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
+        {L".5", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
+        {L" 2.5.1", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::PrintToString(c.versao) + " " +
+                     testing::PrintToString(uRegras::DescreverVersaoInstalador(c.instalador)));
+        EXPECT_EQ(uRegras::CompararVersaoInstalador(c.versao, c.instalador), c.esperado);
+    }
+    EXPECT_EQ(uRegras::DescreverVersaoInstalador(fixa(2, 5, 1, 0, L"2.5.1", true)),
+              L"2.5.1.0 (ProductVersion \"2.5.1\")");
+}
+
+TEST(Regras, ControlesDoServidorSaemEscapados) {
+    struct Caso {
+        std::wstring entrada, saida;
+    };
+    const std::vector<Caso> casos = {
+        {L"2.5.1", L"2.5.1"},
+        {L"a\r\nb", L"a\\x0d\\x0ab"},
+        {std::wstring(L"a\0b", 3), L"a\\x00b"},
+        {L"\x1b[31mvermelho", L"\\x1b[31mvermelho"},
+        {L"\x7f\x80\x9f\xa0", L"\\x7f\\x80\\x9f\xa0"},  // DEL and C1; NBSP is text
+        {L"a\x2028" L"b\x2029", L"a\\u2028b\\u2029"},
+        {L"Versão ação C:\\ZVR\\", L"Versão ação C:\\ZVR\\"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::PrintToString(c.entrada));
+        EXPECT_EQ(uRegras::EscaparControles(c.entrada), c.saida);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,188 @@
+// Whom and what the updater trusts, end to end: only the pinned publisher's installer runs
+// (the certificate that signed, not one that rides along), of the version the user was
+// shown, downloaded only from http:// or https://; a start the shell refuses is told; the
+// log holds server text escaped and is never written through a link.
+#include <algorithm>
+
+#include "e2e/Cenario.h"
+
+namespace teste {
+namespace {
+
+bool Contem(const std::string& s, const std::string& parte) {
+    return s.find(parte) != std::string::npos;
+}
+
+const std::wstring kSemAssinatura =
+    L"O instalador baixado não possui uma assinatura digital válida de um editor "
+    L"confiável e, por segurança, não foi executado. Entre em contato com o "
+    L"suporte técnico.";
+const std::wstring kLocalInvalido =
+    L"O endereço de download informado pelo servidor de atualização não é um endereço "
+    L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
+    L"suporte técnico.";
+
+std::wstring EditorNaoAceito(const std::wstring& sAssinante) {
+    return L"O instalador baixado foi assinado por \"" + sAssinante +
+           L"\", que não é o editor do Sistema, e por segurança não foi executado. Entre em "
+           L"contato com o suporte técnico.";
+}
+
+std::wstring VersaoDiferente(const std::wstring& sOferecida, const std::wstring& sDoInstalador) {
+    return L"O instalador baixado não é da versão " + sOferecida + L" oferecida: ele diz ser da versão " +
+           sDoInstalador + L". Por segurança, ele não foi executado. Entre em contato com o suporte técnico.";
+}
+
+class Confianca : public Cenario {};
+
+struct CasoInstalador {
+    const char* id;
+    const wchar_t* variante;  // the installer served
+    const char* versao;       // the version offered
+    std::wstring sErro;       // the error box; empty: the installer is started
+    const char* noLog;        // what the log says of it
+};
+
+class InstaladorServido : public Confianca, public ::testing::WithParamInterface<CasoInstalador> {};
+
+TEST_P(InstaladorServido, SoODoEditorDaVersaoOferecidaEIniciado) {
+    const CasoInstalador& c = GetParam();
+    ServidorComVersao(ArquivoVersao(c.versao));
+    std::string sNome = std::string("quarvo_") + c.versao + ".exe";
+    std::replace(sNome.begin(), sNome.end(), '.', '_');
+    sNome.replace(sNome.size() - 4, 4, ".exe");
+    InstaladorNoServidor("zvr/" + sNome, c.variante);
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    if (c.sErro.empty()) {
+        EsperarFimComSaidaZero(20000);
+        const std::vector<std::string> iniciados = EsperarInstalador();
+        ASSERT_EQ(iniciados.size(), 1u) << Log();
+        // Started by its own path: the copy that was checked, under the version's name.
+        EXPECT_EQ(iniciados[0].substr(0, iniciados[0].find('\t')), Utf8(kAtualizacoes) + sNome);
+        EXPECT_TRUE(Contem(Log(), "instalador iniciado")) << Log();
+    } else {
+        CaixaDeAviso(L"Erro...", c.sErro, L"erro", 20000);
+        EsperarFimComSaidaZero();
+        EXPECT_TRUE(Instaladores().empty()) << "o instalador recusado é apagado";
+        ::Sleep(300);
+        EXPECT_TRUE(InstaladoresIniciados().empty());
+        EXPECT_TRUE(Contem(Log(), "apagado")) << Log();
+        EXPECT_FALSE(Contem(Log(), "instalador iniciado")) << Log();
+    }
+    EXPECT_TRUE(Contem(Log(), c.noLog)) << c.noLog << "\n" << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InstaladorServido,
+    ::testing::Values(
+        CasoInstalador{"ZvrSistemas", L"assinado", "2.5.1", L"",
+                       "nome comum \"ZVR Sistemas\" aceito"},
+        CasoInstalador{"RenovacaoComChaveNova", L"renovado", "2.5.1", L"",
+                       "nome comum \"ZVR Sistemas\" aceito"},
+        CasoInstalador{"OutraEmpresa", L"outra_empresa", "2.5.1", EditorNaoAceito(L"Outra Empresa Ltda"),
+                       "nome comum \"Outra Empresa Ltda\" fora da lista (\"ZVR Sistemas\")"},
+        // The publisher's certificate added to the signature signs nothing.
+        CasoInstalador{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", "2.5.1",
+                       EditorNaoAceito(L"Outra Empresa Ltda"), "nome comum \"Outra Empresa Ltda\" fora da lista"},
+        CasoInstalador{"SemAssinaturaContinuaRecusado", L"sem_assinatura", "2.5.1", kSemAssinatura,
+                       "assinante: nenhum"},
+        CasoInstalador{"VersaoQueConfere", L"versao_2_5_1", "2.5.1", L"",
+                       "Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a oferecida"},
+        CasoInstalador{"VersaoQueNaoConfere", L"versao_6_9", "7.0",
+                       VersaoDiferente(L"7.0", L"6.9.0.0 (ProductVersion \"6.9\")"),
+                       "não confere com a oferecida 7.0"},
+        CasoInstalador{"SemRecursoDeVersaoPassaEFicaNoLog", L"assinado", "7.0", L"",
+                       "instalador sem recurso de versão"},
+        // A real installer: it reads its own file again once started, which the held
+        // handle must let it do.
+        CasoInstalador{"InstaladorNsisReal", L"nsis", "2.5.1", L"",
+                       "Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a oferecida"}),
+    IdDoCaso<CasoInstalador>);
+
+struct CasoLocal {
+    const char* id;
+    std::string local;  // line 1 after "URL="
+};
+
+class LocalDeDownload : public Confianca, public ::testing::WithParamInterface<CasoLocal> {};
+
+TEST_P(LocalDeDownload, QueNaoEHttpERecusadoAntesDaPergunta) {
+    const CasoLocal& c = GetParam();
+    // An installer ready where a file or share location would lead.
+    NaBase(L"planta\\quarvo_2_5_1.exe", LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe"));
+    ServidorComVersao("URL=" + c.local + "\r\nVERSAO=2.5.1\r\n");
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Erro...", kLocalInvalido, L"erro");
+    EXPECT_TRUE(SemCaixa(400));
+    EXPECT_FALSE(programa->Terminou(0)) << "a janela principal fica";
+    EXPECT_EQ(Pedidos().size(), 1u) << "nada além do arquivo de versão";
+    EXPECT_TRUE(Instaladores().empty());
+    FecharPrincipal();
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+    std::string sLocal = c.local;
+    std::transform(sLocal.begin(), sLocal.end(), sLocal.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + sLocal + "\""))
+        << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(, LocalDeDownload,
+                         ::testing::Values(CasoLocal{"ArquivoLocal", "file:///C:/ZVR/planta"},
+                                           CasoLocal{"Unidade", "C:\\ZVR\\planta"},
+                                           CasoLocal{"Compartilhamento", "\\\\127.0.0.1\\zvr"},
+                                           CasoLocal{"Vazio", ""}),
+                         IdDoCaso<CasoLocal>);
+
+TEST_F(Confianca, InstaladorQueOShellNaoIniciaEDitoEFicaNaPasta) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"nao_inicia");
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const std::wstring sCaminho = kAtualizacoes + L"quarvo_2_5_1.exe";
+    CaixaDeAviso(L"Informação...",
+                 L"A atualização foi baixada, mas o instalador não pôde ser iniciado. Ele está em " + sCaminho +
+                     L"; você pode iniciá-lo por ali. Caso o problema persista, entre em contato com o "
+                     L"suporte técnico.",
+                 L"informacao", 20000);
+    EsperarFimComSaidaZero();
+    EXPECT_EQ(Instaladores(), std::vector<std::wstring>{L"quarvo_2_5_1.exe"}) << "fica para ser iniciado à mão";
+    const std::string log = Log();
+    EXPECT_TRUE(Contem(log, "O instalador não pôde ser iniciado: ShellExecute devolveu ")) << log;
+    EXPECT_FALSE(Contem(log, "instalador iniciado")) << log;
+}
+
+TEST_F(Confianca, TextoDoServidorChegaAoLogEscapado) {
+    // ESC, BEL, a vertical tab and a C1 control (0x81 is the same code point in every
+    // Western code page) in the version: refused for its control characters, and logged.
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2\x1b[2J\x07\x0b\x81x\r\n");
+    Iniciar();
+    Verificar();
+    Responder(Caixa(), IDOK);
+    FecharPrincipal();
+    const std::string log = Log();
+    EXPECT_TRUE(Contem(log, "2\\x1b[2J\\x07\\x0b\\x81x")) << log;
+    for (const char c : log) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n') << "controle cru no log: " << int(b);
+    }
+    // Line ends only at the end of lines, as CR LF.
+    for (const std::string& linha : Linhas(log)) EXPECT_EQ(linha.find('\r'), std::string::npos);
+}
+
+TEST_F(Confianca, LogNuncaEGravadoAtravesDeUmHardLink) {
+    const std::wstring sAlvo = kBase + L"alheio.txt";
+    NaBase(L"alheio.txt", "de outra pessoa");
+    ::CreateDirectoryW(kAtualizacoes.c_str(), nullptr);
+    ASSERT_TRUE(::CreateHardLinkW(kLog.c_str(), sAlvo.c_str(), nullptr)) << ::GetLastError();
+    ServidorComVersao("URL=x\r\nVERSAO=\r\n");
+    Iniciar();
+    Verificar();
+    EXPECT_TRUE(SemCaixa(1000));
+    FecharPrincipal();
+    EXPECT_EQ(LerArquivo(sAlvo), "de outra pessoa");
+}
+
+}  // namespace
+}  // namespace teste
