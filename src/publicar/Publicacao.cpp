@@ -221,14 +221,14 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
         uRegras::CompararVersaoInstalador(o.sVersao, versaoInstalador);
     const std::wstring sConcordancia = uInstalador::DescreverConcordancia(concordancia, o.sVersao, versaoInstalador);
     if (concordancia == uRegras::ConcordanciaVersao::Discorda) {
-        return Recusar(L"Versão do instalador",
-                       sConcordancia + L"; os clientes recusariam este instalador como de outra versão");
+        return r.Falhar("versao_instalador", L"Versão do instalador",
+                        sConcordancia + L"; os clientes recusariam este instalador como de outra versão", kNada);
     }
     const long long tamanho = TamanhoArquivo(o.sInstalador);
     r.Registrar(
         "instalador", Estado::Ok, L"Instalador",
         o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
-    EscreverPasso(true, L"Versão do instalador", sConcordancia);
+    r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
 
     // What the client will read, read back by the client's own rules before it is written.
     const std::string conteudo = ConteudoArquivoVersao(sUrl, o.sVersao);
