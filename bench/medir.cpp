@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +40,6 @@ namespace {
 
 const std::wstring kBase = L"C:\\ZVR\\";
 const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
-const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
 const std::wstring kBotaoVerificar = L"Verificar Atualizações";
 const std::wstring kMarcaInstalador = L"C:\\zvr-bench-instalador.txt";
 constexpr double kLimiteRodadaS = 900;  // a run that takes longer is given up
@@ -332,36 +330,6 @@ void EsperarFim(const ProgramaEmTeste& programa, DWORD esperaMs) {
     }
 }
 
-// The line of the support log that starts with sInicio (after its date and time), or "".
-std::string LinhaDoLog(const std::string& sInicio) {
-    if (!Existe(kLog)) return {};
-    std::string achada;
-    for (const auto& linha : Linhas(LerArquivo(kLog))) {
-        if (linha.find(sInicio) != std::string::npos) achada = linha;
-    }
-    return achada;
-}
-
-// The seconds "N,N s" and the count "barra atualizada N vezes" of the download's log line.
-void ImprimirLinhaDoDownload() {
-    const std::string linha = LinhaDoLog("Download do instalador: ");
-    Imprimir("log_linha", linha.empty() ? std::string("(none)") : linha);
-    // The time is the last ", N,N s" before the verdict.
-    for (size_t i = linha.find(" s"); i != std::string::npos; i = linha.find(" s", i + 1)) {
-        size_t j = i;
-        while (j > 0 && (std::isdigit(static_cast<unsigned char>(linha[j - 1])) || linha[j - 1] == ',')) --j;
-        if (j < i && j >= 2 && linha.compare(j - 2, 2, ", ") == 0) {
-            std::string n = linha.substr(j, i - j);
-            std::replace(n.begin(), n.end(), ',', '.');
-            Imprimir("log_s", std::atof(n.c_str()));
-            break;
-        }
-    }
-    const std::string sBarra = "barra atualizada ";
-    const size_t b = linha.find(sBarra);
-    if (b != std::string::npos) Imprimir("barra_vezes", std::atoll(linha.c_str() + b + sBarra.size()));
-}
-
 // --- medir download ---------------------------------------------------------------------------
 
 struct Amostra {
@@ -387,200 +355,268 @@ void Acumular(Desvio& d, const Amostra& a, long long total) {
     ++d.amostras;
 }
 
-// observar: the bar, the memory along the way and the windows' answers are sampled too;
-// without it only the file's size (every 10 ms), so that the watching costs the run nothing.
-int MedirDownload(const std::string& sHost, long long total, const std::wstring& sNome, bool observar) {
-    const std::wstring sArquivo = kAtualizacoes + sNome;
-    LimparBase();
-    ::DeleteFileW(kLog.c_str());
-    EscreverIni(sHost);
-    ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
-    const std::string sMarca = MarcaDaSessao();
+// What one update run saw. Times are Agora() values (-1: never seen); the memory is in kB
+// and the CPU in seconds of ZVRUpdate.exe's wine process (-1: not read).
+struct Download {
+    double t0 = -1;  // "Sim" pressed
+    double tJanela = -1, tJanelaFim = -1, tPrimeiroByte = -1, tInteiro = -1, tIniciado = -1, tCaixa = -1,
+           tFim = -1;
+    double cpu0 = -1, cpuInteiro = -1, cpuUltima = -1;
+    long long hwm0 = -1, maiorRss = -1, ultimoHwm = -1;
+    long long hwmEm[3] = {-1, -1, -1}, rssEm[3] = {-1, -1, -1};
+    long long maiorTamanho = 0;
+    std::string sCaixa;  // the first line of a box after "Sim"
+    std::vector<Amostra> amostras;
+    long long mudancasBarra = 0;  // changes of the bar's text seen
+};
 
-    ProgramaEmTeste programa;
+// The program started on a fresh base folder, up to its question; nullopt if it never came.
+struct Pergunta {
+    HWND principal;
+    CaixaMensagem caixa;
+    std::optional<ProcessoLinux> processo;
+};
+
+std::optional<Pergunta> IniciarAtePergunta(ProgramaEmTeste& programa) {
     const HWND principal = programa.EsperarJanela(kBotaoVerificar, 30000);
     if (principal == nullptr) {
         std::fprintf(stderr, "medir: a janela principal não apareceu\n");
-        return 1;
+        return std::nullopt;
     }
     std::optional<ProcessoLinux> processo;
     for (int i = 0; i < 100 && !processo; ++i, ::Sleep(20))
-        processo = ProcessoLinux::Achar("ZVRUpdate.exe", sMarca);
+        processo = ProcessoLinux::Achar("ZVRUpdate.exe", MarcaDaSessao());
     if (!processo) std::fprintf(stderr, "medir: o processo Linux de ZVRUpdate.exe não foi achado\n");
 
     Pressionar(FilhoQue(principal, EhVerificar));
-    const auto pergunta = EsperarCaixa(programa.Pid(), 60000);
-    if (!pergunta ||
-        std::find(pergunta->botoes.begin(), pergunta->botoes.end(), IDYES) == pergunta->botoes.end()) {
-        std::fprintf(stderr, "medir: a pergunta não veio%s\n",
-                     pergunta ? (": " + Utf8(pergunta->sTexto)).c_str() : "");
-        return 1;
+    auto caixa = EsperarCaixa(programa.Pid(), 60000);
+    if (!caixa || std::find(caixa->botoes.begin(), caixa->botoes.end(), IDYES) == caixa->botoes.end()) {
+        std::fprintf(stderr, "medir: a pergunta não veio%s\n", caixa ? (": " + Utf8(caixa->sTexto)).c_str() : "");
+        return std::nullopt;
+    }
+    return Pergunta{principal, std::move(*caixa), std::move(processo)};
+}
+
+// The download window and its bar: found, followed, gone. The probe answers for whichever
+// window the user sees.
+class JanelaDoDownload {
+public:
+    JanelaDoDownload(DWORD pid, HWND principal, Sonda* sonda) : pid_(pid), principal_(principal), sonda_(sonda) {}
+
+    void Seguir(double t, Download& d) {
+        if (sonda_ != nullptr && janela_ == nullptr && d.tJanelaFim < 0) {
+            janela_ = JanelaCom(pid_, EhCancelar);
+            if (janela_ != nullptr) {
+                d.tJanela = t;
+                sonda_->Alvo(janela_);
+            }
+        }
+        if (janela_ != nullptr && barra_ == nullptr) barra_ = FilhoQue(janela_, EhPercentual);
+        // Gone: destroyed or hidden for good.
+        if (janela_ != nullptr && (!::IsWindow(janela_) || !::IsWindowVisible(janela_))) {
+            d.tJanelaFim = t;
+            janela_ = barra_ = nullptr;
+            sonda_->Alvo(::IsWindow(principal_) ? principal_ : nullptr);
+        }
     }
 
-    std::optional<Sonda> sonda;
-    if (observar) sonda.emplace(5);
-    if (sonda) sonda->Alvo(principal);
-    const double cpu0 = processo ? processo->Cpu() : -1;
-    const long long hwm0 = processo ? processo->Memoria("VmHWM") : -1;
-    const double t0 = Agora();
-    ::PostMessageW(::GetDlgItem(pergunta->hwnd, IDYES), BM_CLICK, 0, 0);
+    // The bar's reading between two sizes of the file on disk.
+    void LerBarra(double t, long long antes, const std::wstring& sArquivo, Download& d) {
+        if (barra_ == nullptr) return;
+        const std::wstring sTexto = Texto(barra_);
+        if (sTexto != ultimoTexto_) {
+            ++d.mudancasBarra;
+            ultimoTexto_ = sTexto;
+        }
+        const int p = Percentual(sTexto);
+        const long long depois = TamanhoArquivo(sArquivo);
+        if (p >= 0 && antes >= 0 && depois >= 0) d.amostras.push_back({t, antes, p, depois});
+    }
 
-    double tJanela = -1, tJanelaFim = -1, tPrimeiroByte = -1, tInteiro = -1, tIniciado = -1, tCaixa = -1,
-           tFim = -1;
-    double cpuInteiro = -1, cpuUltima = -1;
-    long long maiorRss = -1, ultimoHwm = -1;
-    long long hwmEm[3] = {-1, -1, -1}, rssEm[3] = {-1, -1, -1};
-    const double marcos[3] = {0.10, 0.50, 1.00};
-    std::string sCaixa;
-    HWND janela = nullptr, barra = nullptr;
-    std::vector<Amostra> amostras;
-    amostras.reserve(1 << 16);
+private:
+    DWORD pid_;
+    HWND principal_;
+    Sonda* sonda_;
+    HWND janela_ = nullptr;
+    HWND barra_ = nullptr;
+    std::wstring ultimoTexto_;
+};
+
+// Peak and resident memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
+void AmostrarMemoria(const ProcessoLinux& processo, double t, long long tamanho, long long total,
+                     double& proxima, Download& d) {
+    constexpr double kMarcos[3] = {0.10, 0.50, 1.00};
+    for (int m = 0; m < 3; ++m) {
+        if (d.hwmEm[m] < 0 && static_cast<double>(tamanho) >= kMarcos[m] * static_cast<double>(total)) {
+            d.hwmEm[m] = processo.Memoria("VmHWM");
+            d.rssEm[m] = processo.Memoria("VmRSS");
+        }
+    }
+    if (t < proxima) return;
+    d.maiorRss = std::max(d.maiorRss, processo.Memoria("VmRSS"));
+    const long long hwm = processo.Memoria("VmHWM");
+    if (hwm > 0) d.ultimoHwm = hwm;
+    const double cpu = processo.Cpu();
+    if (cpu >= 0) d.cpuUltima = cpu;
+    proxima = t + 0.05;
+}
+
+// A box after "Sim" ends the update (an unsigned installer, a failed download): its first
+// line is kept and it is answered. The question itself stays up for a moment after the click.
+bool FechouComCaixa(DWORD pid, HWND pergunta, double t, Download& d) {
+    auto caixas = CaixasAbertas(pid);
+    std::erase(caixas, pergunta);
+    if (caixas.empty()) return false;
+    d.tCaixa = t;
+    const std::string sTexto = Utf8(Texto(::GetDlgItem(caixas.front(), 0xFFFF)));
+    d.sCaixa = sTexto.substr(0, sTexto.find_first_of("\r\n"));
+    const HWND ok = ::GetDlgItem(caixas.front(), IDOK);
+    ::PostMessageW(ok != nullptr ? ok : caixas.front(), ok != nullptr ? BM_CLICK : WM_CLOSE, 0, 0);
+    return true;
+}
+
+// From "Sim" to the installer started, a box, the program's end or the round's limit.
+void Acompanhar(ProgramaEmTeste& programa, const Pergunta& pergunta, const std::wstring& sArquivo,
+                long long total, Sonda* sonda, Download& d) {
+    const bool observar = sonda != nullptr;
+    JanelaDoDownload janela(programa.Pid(), pergunta.principal, sonda);
+    const ProcessoLinux* processo = pergunta.processo ? &*pergunta.processo : nullptr;
     double proximaMemoria = 0;
-    long long ultimoTamanho = 0;
-    unsigned voltas = 0;
-
-    for (;;) {
+    for (unsigned volta = 1;; ++volta, ::Sleep(10)) {
         const double t = Agora();
-        if (t - t0 > kLimiteRodadaS) {
+        if (t - d.t0 > kLimiteRodadaS) {
             std::fprintf(stderr, "medir: a rodada passou de %.0f s\n", kLimiteRodadaS);
-            break;
+            return;
         }
-        if (observar && janela == nullptr && tJanelaFim < 0) {
-            janela = JanelaCom(programa.Pid(), EhCancelar);
-            if (janela != nullptr) {
-                tJanela = t;
-                sonda->Alvo(janela);
+        janela.Seguir(t, d);
+        const long long tamanho = TamanhoArquivo(sArquivo);
+        janela.LerBarra(t, tamanho, sArquivo, d);
+        d.maiorTamanho = std::max(d.maiorTamanho, tamanho);
+        if (tamanho > 0 && d.tPrimeiroByte < 0) d.tPrimeiroByte = t;
+        if (processo != nullptr && observar) AmostrarMemoria(*processo, t, tamanho, total, proximaMemoria, d);
+        if (d.tInteiro < 0 && tamanho >= total) {
+            d.tInteiro = t;
+            if (processo != nullptr) {
+                d.cpuInteiro = processo->Cpu();
+                d.hwmEm[2] = processo->Memoria("VmHWM");
             }
         }
-        if (janela != nullptr && barra == nullptr) barra = FilhoQue(janela, EhPercentual);
-        // Gone: destroyed or hidden for good.
-        if (janela != nullptr && (!::IsWindow(janela) || !::IsWindowVisible(janela))) {
-            tJanelaFim = t;
-            janela = barra = nullptr;
-            sonda->Alvo(::IsWindow(principal) ? principal : nullptr);
-        }
-
-        const long long antes = TamanhoArquivo(sArquivo);
-        if (barra != nullptr) {
-            const int p = Percentual(Texto(barra));
-            const long long depois = TamanhoArquivo(sArquivo);
-            if (p >= 0 && antes >= 0 && depois >= 0) amostras.push_back({t, antes, p, depois});
-        }
-        if (antes > ultimoTamanho) ultimoTamanho = antes;
-        if (antes > 0 && tPrimeiroByte < 0) tPrimeiroByte = t;
-
-        if (processo && observar) {
-            // Memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
-            for (int m = 0; m < 3; ++m) {
-                if (hwmEm[m] < 0 && static_cast<double>(antes) >= marcos[m] * static_cast<double>(total)) {
-                    hwmEm[m] = processo->Memoria("VmHWM");
-                    rssEm[m] = processo->Memoria("VmRSS");
-                }
-            }
-            if (t >= proximaMemoria) {
-                const long long rss = processo->Memoria("VmRSS");
-                const long long hwm = processo->Memoria("VmHWM");
-                if (rss > maiorRss) maiorRss = rss;
-                if (hwm > 0) ultimoHwm = hwm;
-                const double cpu = processo->Cpu();
-                if (cpu >= 0) cpuUltima = cpu;
-                proximaMemoria = t + 0.05;
-            }
-        }
-        if (tInteiro < 0 && antes >= total) {
-            tInteiro = t;
-            if (processo) {
-                cpuInteiro = processo->Cpu();
-                hwmEm[2] = processo->Memoria("VmHWM");
-            }
-        }
-        if (tIniciado < 0 && Existe(kMarcaInstalador)) {
-            tIniciado = t;
-            break;
+        if (Existe(kMarcaInstalador)) {
+            d.tIniciado = t;
+            return;
         }
         // Boxes are looked for every 100 ms when only the time counts.
-        auto caixas = observar || ++voltas % 10 == 0 ? CaixasAbertas(programa.Pid()) : std::vector<HWND>();
-        // The question itself stays up for a moment after the click.
-        std::erase(caixas, pergunta->hwnd);
-        if (!caixas.empty()) {
-            // A box after Yes ends the update (an unsigned installer, a failed download).
-            tCaixa = t;
-            sCaixa = Utf8(Texto(::GetDlgItem(caixas.front(), 0xFFFF)));
-            const HWND ok = ::GetDlgItem(caixas.front(), IDOK);
-            ::PostMessageW(ok != nullptr ? ok : caixas.front(), ok != nullptr ? BM_CLICK : WM_CLOSE, 0, 0);
-            break;
-        }
+        if ((observar || volta % 10 == 0) && FechouComCaixa(programa.Pid(), pergunta.caixa.hwnd, t, d)) return;
         if (programa.Terminou(0)) {
-            tFim = t;
-            break;
+            d.tFim = t;
+            return;
         }
-        ::Sleep(10);
     }
-    if (tFim < 0) {
-        EsperarFim(programa, 30000);
-        tFim = Agora();
-    }
-    // The program ends as soon as ShellExecute returns, before the installer has run.
-    for (const double limite = Agora() + 15; tIniciado < 0 && tCaixa < 0 && Agora() < limite; ::Sleep(10)) {
-        if (Existe(kMarcaInstalador)) tIniciado = Agora();
-    }
-    const auto respostas = sonda ? sonda->Respostas() : std::vector<Resposta>();
+}
 
+// The bar against the file on disk, overall and past 2 GiB.
+void ImprimirBarra(const Download& d, long long total) {
+    Desvio geral, alem2g;
+    bool cemAntes = false;
+    int maiorMostrado = -1;
+    for (const auto& a : d.amostras) {
+        Acumular(geral, a, total);
+        if (a.antes >= (1ll << 31)) Acumular(alem2g, a, total);
+        if (a.percentual >= 100 && a.depois < total) cemAntes = true;
+        maiorMostrado = std::max(maiorMostrado, a.percentual);
+    }
+    Imprimir("barra_amostras", geral.amostras);
+    Imprimir("barra_adiante_pp", geral.adiante);
+    Imprimir("barra_atras_pp", geral.atras);
+    Imprimir("barra_2g_amostras", alem2g.amostras);
+    if (alem2g.amostras > 0) {
+        Imprimir("barra_2g_adiante_pp", alem2g.adiante);
+        Imprimir("barra_2g_atras_pp", alem2g.atras);
+    }
+    Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
+    Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
+    Imprimir("barra_mudancas", d.mudancasBarra);
+}
+
+void ImprimirDownload(const Download& d, long long total, bool observar) {
+    const auto desde = [&d](const char* chave, double t) {
+        if (t >= 0) Imprimir(chave, t - d.t0);
+    };
     Imprimir("observado", std::string(observar ? "sim" : "nao"));
     Imprimir("total_bytes", total);
-    Imprimir("maior_tamanho_visto", ultimoTamanho);
-    if (tJanela >= 0) Imprimir("janela_s", tJanela - t0);
-    if (tInteiro >= 0) Imprimir("inteiro_s", tInteiro - t0);
-    if (tJanelaFim >= 0) Imprimir("janela_fim_s", tJanelaFim - t0);
-    if (tIniciado >= 0) Imprimir("iniciado_s", tIniciado - t0);
-    if (tCaixa >= 0) Imprimir("caixa_s", tCaixa - t0);
-    if (!sCaixa.empty()) Imprimir("caixa", sCaixa.substr(0, sCaixa.find_first_of("\r\n")));
-    Imprimir("fim_s", tFim - t0);
-    if (cpu0 >= 0 && cpuInteiro >= 0) Imprimir("cpu_download_s", cpuInteiro - cpu0);
-    if (cpuUltima >= 0) Imprimir("cpu_processo_s", cpuUltima);
-    Imprimir("hwm_kb_sim", hwm0);
+    Imprimir("maior_tamanho_visto", d.maiorTamanho);
+    desde("janela_s", d.tJanela);
+    desde("inteiro_s", d.tInteiro);
+    desde("janela_fim_s", d.tJanelaFim);
+    desde("iniciado_s", d.tIniciado);
+    desde("caixa_s", d.tCaixa);
+    if (!d.sCaixa.empty()) Imprimir("caixa", d.sCaixa);
+    desde("fim_s", d.tFim);
+    if (d.cpu0 >= 0 && d.cpuInteiro >= 0) Imprimir("cpu_download_s", d.cpuInteiro - d.cpu0);
+    if (d.cpuUltima >= 0) Imprimir("cpu_processo_s", d.cpuUltima);
+    Imprimir("hwm_kb_sim", d.hwm0);
     const char* nomesHwm[3] = {"hwm_kb_10", "hwm_kb_50", "hwm_kb_100"};
     const char* nomesRss[3] = {"rss_kb_10", "rss_kb_50", "rss_kb_100"};
     for (int m = 0; m < 3; ++m) {
-        Imprimir(nomesHwm[m], hwmEm[m]);
-        Imprimir(nomesRss[m], rssEm[m]);
+        Imprimir(nomesHwm[m], d.hwmEm[m]);
+        Imprimir(nomesRss[m], d.rssEm[m]);
     }
-    Imprimir("hwm_kb_fim", ultimoHwm);
-    Imprimir("rss_kb_max", maiorRss);
+    Imprimir("hwm_kb_fim", d.ultimoHwm);
+    Imprimir("rss_kb_max", d.maiorRss);
+}
 
+// Answers: Yes to the first byte (the main window while the download window is made and
+// shown, then that one), the first byte to the last (the download window), and from the last
+// byte to the end (the download window while it lasts, then the main window).
+void ImprimirRespostasDoDownload(const Download& d, const std::vector<Resposta>& respostas) {
+    const double fimDownload = d.tInteiro >= 0 ? d.tInteiro : d.tFim;
+    const double inicioDados = d.tPrimeiroByte >= 0 ? d.tPrimeiroByte : fimDownload;
+    ImprimirRespostas("resposta_abertura", respostas, d.t0, inicioDados);
+    ImprimirRespostas("resposta_download", respostas, inicioDados, fimDownload);
+    ImprimirRespostas("resposta_depois", respostas, fimDownload, d.tFim);
+}
+
+// One update, measured from outside only: its windows, the installer's file and the mark the
+// test installer leaves when started. observar: the bar, the memory along the way and the
+// windows' answers are sampled too; without it only the file's size (every 10 ms), so that
+// the watching costs the run nothing.
+int MedirDownload(const std::string& sHost, long long total, const std::wstring& sNome, bool observar) {
+    const std::wstring sArquivo = kAtualizacoes + sNome;
+    LimparBase();
+    EscreverIni(sHost);
+    ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
+
+    ProgramaEmTeste programa;
+    const auto pergunta = IniciarAtePergunta(programa);
+    if (!pergunta) return 1;
+
+    std::optional<Sonda> sonda;
     if (observar) {
-        // The bar against the file on disk, overall and past 2 GiB.
-        Desvio geral, alem2g;
-        bool cemAntes = false;
-        int maiorMostrado = -1;
-        for (const auto& a : amostras) {
-            Acumular(geral, a, total);
-            if (a.antes >= (1ll << 31)) Acumular(alem2g, a, total);
-            if (a.percentual >= 100 && a.depois < total) cemAntes = true;
-            maiorMostrado = std::max(maiorMostrado, a.percentual);
-        }
-        Imprimir("barra_amostras", geral.amostras);
-        Imprimir("barra_adiante_pp", geral.adiante);
-        Imprimir("barra_atras_pp", geral.atras);
-        Imprimir("barra_2g_amostras", alem2g.amostras);
-        if (alem2g.amostras > 0) {
-            Imprimir("barra_2g_adiante_pp", alem2g.adiante);
-            Imprimir("barra_2g_atras_pp", alem2g.atras);
-        }
-        Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
-        Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
-
-        // Answers: Yes to the first byte (the main window while the download window is made and
-        // shown, then that one), the first byte to the last (the download window), and from the
-        // last byte to the end (the download window while it lasts, then the main window).
-        const double fimDownload = tInteiro >= 0 ? tInteiro : tFim;
-        const double inicioDados = tPrimeiroByte >= 0 ? tPrimeiroByte : fimDownload;
-        ImprimirRespostas("resposta_abertura", respostas, t0, inicioDados);
-        ImprimirRespostas("resposta_download", respostas, inicioDados, fimDownload);
-        ImprimirRespostas("resposta_depois", respostas, fimDownload, tFim);
+        sonda.emplace(5);
+        sonda->Alvo(pergunta->principal);
     }
-    ImprimirLinhaDoDownload();
-    Imprimir("assinatura", LinhaDoLog("Assinatura do instalador: "));
+    Download d;
+    if (pergunta->processo) {
+        d.cpu0 = pergunta->processo->Cpu();
+        d.hwm0 = pergunta->processo->Memoria("VmHWM");
+    }
+    d.t0 = Agora();
+    ::PostMessageW(::GetDlgItem(pergunta->caixa.hwnd, IDYES), BM_CLICK, 0, 0);
+    Acompanhar(programa, *pergunta, sArquivo, total, sonda ? &*sonda : nullptr, d);
+    if (d.tFim < 0) {
+        EsperarFim(programa, 30000);
+        d.tFim = Agora();
+    }
+    // The program ends as soon as ShellExecute returns, before the installer has run.
+    for (const double limite = Agora() + 15; d.tIniciado < 0 && d.tCaixa < 0 && Agora() < limite; ::Sleep(10)) {
+        if (Existe(kMarcaInstalador)) d.tIniciado = Agora();
+    }
+
+    ImprimirDownload(d, total, observar);
+    if (sonda) {
+        ImprimirBarra(d, total);
+        ImprimirRespostasDoDownload(d, sonda->Respostas());
+    }
     return 0;
 }
 

@@ -123,7 +123,6 @@ def main():
     s_t, s_cpu = simples.mediana("segundos"), simples.mediana("cpu")
     c_t, c_cpu = curl.mediana("segundos"), curl.mediana("cpu")
     linha("  ZVRUpdate.exe: Sim -> installer whole on disk", fmt(z_t), fmt(z_cpu), faixa(tempo, "inteiro_s"))
-    linha("  ZVRUpdate.exe: its log's own download time", fmt(tempo.mediana("log_s"), 1), "", faixa(tempo, "log_s"))
     linha("  ZVRUpdate.exe: Sim -> installer started (signature checked)", fmt(tempo.mediana("iniciado_s")), "",
           faixa(tempo, "iniciado_s"))
     linha("  bare URLDownloadToFileW (bench/baixar_simples), same prefix", fmt(s_t), fmt(s_cpu),
@@ -199,8 +198,6 @@ def main():
         linha(f"  {m.get('grande_mib')} MiB download, past 2 GiB", fmt(gn.get("barra_2g_amostras"), 0),
               fmt(gn.get("barra_2g_adiante_pp"), 1), fmt(gn.get("barra_2g_atras_pp"), 1))
         add(f"  highest shown: {g.get('barra_maior', 'n/a')}%; how it ended: {g.get('caixa', 'no box')}")
-        if "log_linha" in g:
-            add(f"  its log: {g['log_linha'].split(' ', 2)[-1]}")
     else:
         add("  large download: n/a (no result)")
     add("")
@@ -228,11 +225,11 @@ def main():
     add("")
 
     # 5. Gauge updates.
-    add("5. Gauge updates per download (support log: \"barra atualizada N vezes\")")
-    vezes = zvr.mediana("barra_vezes")
-    add(f"  {bytes_inst / 1048576:.0f} MiB: {fmt(vezes, 0)}" +
-        ("" if vezes is not None else " (the log line has no count)") +
-        f"; {m.get('grande_mib')} MiB: {fmt(gn.get('barra_vezes'), 0)}")
+    add("5. Gauge updates per download (changes of the bar's text the driver saw; it reads the bar "
+        "every 10 ms, so two changes within one reading count once)")
+    vezes = zvr.mediana("barra_mudancas")
+    add(f"  {bytes_inst / 1048576:.0f} MiB: {fmt(vezes, 0)}; {m.get('grande_mib')} MiB: "
+        f"{fmt(gn.get('barra_mudancas'), 0)}")
     add("")
 
     # 6. Start-up.

@@ -1,11 +1,15 @@
 // Images: PNG resources (type "PNG"), decoded by the Windows Imaging Component into a 32-bit
-// DIB section with straight alpha, then premultiplied once at load time for AlphaBlend. PNG
-// keeps the exe small; the pixels are those of the pictures as drawn.
+// DIB section with straight alpha, then premultiplied once for AlphaBlend. PNG keeps the exe
+// small; the pixels are those of the pictures as drawn. A picture is decoded when first
+// drawn: creating WIC loads windowscodecs and its dependencies, which need not delay the
+// window's appearance.
 #include "platform/Imagem.h"
 #include "platform/Pintura.h"
 
 #include <wincodec.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/Erros.h"
@@ -81,6 +85,20 @@ Bitmap CarregarPng(UINT id) {
     return bitmap;
 }
 
+// The size a PNG's header gives (IHDR, the first chunk), without decoding it.
+SIZE TamanhoDoPng(UINT id) {
+    const auto [bytes, tamanho] = BytesDoRecurso(id);
+    constexpr BYTE kAssinatura[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (tamanho < 24 || !std::equal(std::begin(kAssinatura), std::end(kAssinatura), bytes) ||
+        !std::equal(bytes + 12, bytes + 16, "IHDR")) {
+        throw Falha(L"Não foi possível ler uma imagem do programa: não é um PNG");
+    }
+    const auto numero = [](const BYTE* p) {
+        return static_cast<LONG>((DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3]);
+    };
+    return SIZE{numero(bytes + 16), numero(bytes + 20)};
+}
+
 SIZE TamanhoDe(HBITMAP bitmap) {
     BITMAP info{};
     ::GetObjectW(bitmap, sizeof info, &info);
@@ -90,11 +108,11 @@ SIZE TamanhoDe(HBITMAP bitmap) {
 }  // namespace
 
 void TImage::CarregarImagem(UINT idRecurso, UINT idRecursoDuplo) {
-    imagem_ = CarregarPng(idRecurso);
-    tamanho_ = TamanhoDe(imagem_.get());
-    // The double-size picture is decoded when first drawn: at 96 dpi it never is, and the
-    // window shows sooner.
+    tamanho_ = TamanhoDoPng(idRecurso);
+    // Both are decoded when first drawn; at 96 dpi the double-size one never is.
+    imagem_.reset();
     imagemDupla_.reset();
+    id_ = idRecurso;
     idDuplo_ = idRecursoDuplo;
     Invalidar();
 }
@@ -104,13 +122,13 @@ void TImage::CriarJanela(HWND hwndPai) {
 }
 
 SIZE TImage::TamanhoEmPixels(UINT dpi) const {
-    if (AutoSize && imagem_) return SIZE{Escalar(tamanho_.cx, dpi), Escalar(tamanho_.cy, dpi)};
+    if (AutoSize && tamanho_.cx > 0) return SIZE{Escalar(tamanho_.cx, dpi), Escalar(tamanho_.cy, dpi)};
     return TCustomControl::TamanhoEmPixels(dpi);
 }
 
 void TImage::Paint(HDC dc, const RECT& cliente) {
     Preencher(dc, cliente, CorDeFundo());
-    if (!imagem_) return;
+    if (tamanho_.cx <= 0) return;
 
     int largura = Escalar(tamanho_.cx, DpiAtual());
     int altura = Escalar(tamanho_.cy, DpiAtual());
@@ -122,9 +140,13 @@ void TImage::Paint(HDC dc, const RECT& cliente) {
     const int y = Center || Stretch ? (cliente.bottom - altura) / 2 : 0;
 
     // The double-size picture reads better whenever the box is larger than the plain one.
+    // Each picture is decoded by the first drawing that needs it; one that fails is reported
+    // once and not tried again.
     const bool maior = largura > tamanho_.cx || altura > tamanho_.cy;
-    if (maior && idDuplo_ != 0 && !imagemDupla_) imagemDupla_ = CarregarPng(idDuplo_);
+    if (maior && idDuplo_ != 0) imagemDupla_ = CarregarPng(std::exchange(idDuplo_, 0));
+    if (!(maior && imagemDupla_) && id_ != 0) imagem_ = CarregarPng(std::exchange(id_, 0));
     const HBITMAP origem = maior && imagemDupla_ ? imagemDupla_.get() : imagem_.get();
+    if (origem == nullptr) return;
     const SIZE tamanhoOrigem = TamanhoDe(origem);
     DcMemoria memoria(::CreateCompatibleDC(dc));
     if (!memoria) return;

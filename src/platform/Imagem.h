@@ -14,7 +14,7 @@ public:
     bool AutoSize = false;  // the control takes the picture's size at 96 dpi
 
     // The picture as PNG resources: one drawn at 96 dpi and one of double size for high DPI
-    // (0 when there is none).
+    // (0 when there is none). Only the size is read here; each is decoded when first drawn.
     void CarregarImagem(UINT idRecurso, UINT idRecursoDuplo);
 
     void CriarJanela(HWND hwndPai) override;
@@ -26,6 +26,7 @@ protected:
 private:
     Bitmap imagem_;
     Bitmap imagemDupla_;
+    UINT id_ = 0;       // the pictures still to decode (0: decoded, tried, or none)
     UINT idDuplo_ = 0;
     SIZE tamanho_{0, 0};
 };
