@@ -83,7 +83,7 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
 INSTANTIATE_TEST_SUITE_P(
     , InstaladorCortadoUmaVez,
     ::testing::Values(CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = false},
+                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true}),
     IdDoCaso<CasoDeRetomada>);
@@ -181,7 +181,7 @@ TEST_P(EstadoDaRede, TemOSeuTexto) {
     }
     EXPECT_EQ(servidor.Pedidos().size(), 1u) << "o que não melhora não se tenta de novo";
     EXPECT_TRUE(Instaladores().empty());
-    EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
+    EXPECT_EQ(Existe(kBase + L"quarvo.ver"), c.instalador) << "a página não fica como arquivo de versão";
 }
 
 const std::string kLogin = RespostaHttp("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
@@ -202,7 +202,7 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     // download window until the program ends. Nothing of that may succeed before the
     // installer has run.
     const std::string sAssinado = Instalador(L"assinado");
-    const std::wstring sOutro = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\sem_assinatura.exe";
+    const std::string sOutro = Instalador(L"sem_assinatura");
     ServidorTeste::Arquivo a;
     a.conteudo = sAssinado;
     a.cortarApos = static_cast<long long>(sAssinado.size() * 4 / 10);
@@ -215,7 +215,17 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     while (!programa->Terminou(0)) {
         ++tentativas;
         const bool moveu = ::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0) != 0;
-        const bool copiou = ::CopyFileW(sOutro.c_str(), kInstalador.c_str(), FALSE) != 0;
+        // Over the file that is there (never one of its own in its place before it came).
+        bool copiou = false;
+        const HANDLE escrita = ::CreateFileW(kInstalador.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, 0, nullptr);
+        if (escrita != INVALID_HANDLE_VALUE) {
+            DWORD n = 0;
+            copiou = true;  // opened for writing is already too much
+            ::WriteFile(escrita, sOutro.data(), static_cast<DWORD>(sOutro.size()), &n, nullptr);
+            ::CloseHandle(escrita);
+        }
         if ((moveu || copiou) && !Existe(kMarcaInstalador)) ++enquantoPreso;
         if (moveu) ::MoveFileExW((kInstalador + L".de-lado").c_str(), kInstalador.c_str(), 0);
         ::Sleep(5);
