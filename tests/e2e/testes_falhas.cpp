@@ -112,14 +112,17 @@ TEST_F(Falhas, SemTempoLimiteConfiguradoUmServidorParadoEDeixadoEm30Segundos) {
     Verificar();
     ::Sleep(500);
     Verificar();  // a second press while the check waits is ignored
+    // Two tries of the version file, each given up at the limit, a second apart.
     DWORD ms = 0;
-    const CaixaMensagem caixa = CaixaComAJanelaRespondendo(45000, ms);
+    const CaixaMensagem caixa = CaixaComAJanelaRespondendo(80000, ms);
     EXPECT_EQ(caixa.sTexto, kSemConexao);
-    EXPECT_GE(ms, 29000u) << "desistiu antes do limite";
-    EXPECT_LT(ms, 40000u);
+    EXPECT_GE(ms, 59000u) << "desistiu antes do limite";
+    EXPECT_LT(ms, 72000u);
     Responder(caixa, IDOK);
     EXPECT_TRUE(SemCaixa(500)) << "a segunda pressão fez uma segunda checagem";
-    EXPECT_EQ(servidor.Conexoes(), 1);
+    // (The tests' server serves one connection at a time and still holds the stalled first
+    // one: the second try meets no answer, and is given up at the same limit.)
+    EXPECT_TRUE(Contem(Log(), "tentativa 2 de 2: ")) << Log();
     EXPECT_TRUE(Contem(Log(), "nenhum dado chegou em 30 s")) << Log();
     FecharPrincipal();
 }
@@ -135,9 +138,12 @@ TEST_P(InstaladorDeUmServidorRuim, AvisaEEncerraSemIniciar) {
     Verificar();
     Responder(Caixa(), IDYES);
     EXPECT_NE(JanelaDownload(), nullptr);
-    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 15000);
+    // Four tries, each given up at the limit of 3 s, with waits of 1, 2 and 4 s between.
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 40000);
     EsperarFimComSaidaZero(5000);
     EXPECT_TRUE(Contem(Log(), c.motivoNoLog)) << Log();
+    EXPECT_TRUE(Contem(Log(), "tentativa 4 de 4: ")) << Log();
+    EXPECT_FALSE(Contem(Log(), "tentativa 5")) << Log();
     NadaFoiIniciado();
     EXPECT_TRUE(Instaladores().empty());
     EXPECT_TRUE(NoCache(L"quarvo_2_5_1").empty());

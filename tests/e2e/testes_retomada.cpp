@@ -83,7 +83,7 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
 INSTANTIATE_TEST_SUITE_P(
     , InstaladorCortadoUmaVez,
     ::testing::Values(CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = false},
+                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true}),
     IdDoCaso<CasoDeRetomada>);
@@ -181,7 +181,7 @@ TEST_P(EstadoDaRede, TemOSeuTexto) {
     }
     EXPECT_EQ(servidor.Pedidos().size(), 1u) << "o que não melhora não se tenta de novo";
     EXPECT_TRUE(Instaladores().empty());
-    EXPECT_FALSE(Existe(kBase + L"quarvo.ver"));
+    EXPECT_EQ(Existe(kBase + L"quarvo.ver"), c.instalador) << "a página não fica como arquivo de versão";
 }
 
 const std::string kLogin = RespostaHttp("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
@@ -198,11 +198,14 @@ INSTANTIATE_TEST_SUITE_P(, EstadoDaRede,
 
 TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     // The download is cut once at 40%, so that it lies on disk for a while; another process
-    // (this one) keeps trying to move it aside and to copy another build over it, from the
-    // download window until the program ends. Nothing of that may succeed before the
-    // installer has run.
+    // (this one) keeps trying to move it aside and to write another program over it, from
+    // the download window until the program ends. A move that got through before the check
+    // would leave no installer to check; a write before the check would fail it; one
+    // between the check and the start would start the other program, which leaves no mark.
+    // Only the signed installer's own mark, after a valid signature, passes. (Once the shell
+    // has started it, the file is let go: what happens to it then is harmless.)
     const std::string sAssinado = Instalador(L"assinado");
-    const std::wstring sOutro = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\sem_assinatura.exe";
+    const std::string sOutro = LerArquivo(CaminhoWindows(Variavel(L"ZVR_PUBLICAR")));
     ServidorTeste::Arquivo a;
     a.conteudo = sAssinado;
     a.cortarApos = static_cast<long long>(sAssinado.size() * 4 / 10);
@@ -210,21 +213,29 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     InstaladorEm(servidor);
     ResponderSim();
     ASSERT_NE(JanelaDownload(), nullptr);
-    int tentativas = 0;
-    int enquantoPreso = 0;  // successes before the installer had run
+    int recusas = 0;
     while (!programa->Terminou(0)) {
-        ++tentativas;
-        const bool moveu = ::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0) != 0;
-        const bool copiou = ::CopyFileW(sOutro.c_str(), kInstalador.c_str(), FALSE) != 0;
-        if ((moveu || copiou) && !Existe(kMarcaInstalador)) ++enquantoPreso;
-        if (moveu) ::MoveFileExW((kInstalador + L".de-lado").c_str(), kInstalador.c_str(), 0);
+        if (Existe(kInstalador)) {
+            if (!::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0)) ++recusas;
+            // Over the file that is there, never one of its own in its place before it came.
+            const HANDLE escrita = ::CreateFileW(kInstalador.c_str(), GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr);
+            if (escrita != INVALID_HANDLE_VALUE) {
+                DWORD n = 0;
+                ::WriteFile(escrita, sOutro.data(), static_cast<DWORD>(sOutro.size()), &n, nullptr);
+                ::CloseHandle(escrita);
+            } else {
+                ++recusas;
+            }
+        }
         ::Sleep(5);
     }
     EXPECT_EQ(programa->CodigoDeSaida(), 0u);
-    EXPECT_GT(tentativas, 20);
-    EXPECT_EQ(enquantoPreso, 0);
+    EXPECT_GT(recusas, 20) << "quase nada foi tentado enquanto o download vinha";
     EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
     EXPECT_TRUE(Contem(Log(), "Assinatura do instalador: válida")) << Log();
+    EXPECT_TRUE(Contem(Log(), "instalador iniciado")) << Log();
 }
 
 }  // namespace

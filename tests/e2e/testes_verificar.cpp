@@ -41,6 +41,15 @@ protected:
     const ServidorTeste html{ServidorTeste::Modo::Completo, sHtml.size(), sHtml.size(), sHtml,
                              "text/html; charset=utf-8"};
     const ServidorTeste curto{ServidorTeste::Modo::Curto, 100000, 1000};
+    // The signed installer from a server that offers neither ranges nor a validator.
+    static ServidorTeste::Arquivo SemRetomada() {
+        ServidorTeste::Arquivo a;
+        a.conteudo = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe");
+        a.sEtag.clear();
+        a.intervalos = false;
+        return a;
+    }
+    const ServidorTeste semRetomada{SemRetomada()};
 
     // The case's text with its marks ({servidor}, {html}, {curto}, {https_outro_nome})
     // replaced by those servers' addresses.
@@ -49,6 +58,7 @@ protected:
             {"{servidor}", Url()},
             {"{html}", html.Url()},
             {"{curto}", curto.Url()},
+            {"{sem_retomada}", semRetomada.Url()},
             {"{https_outro_nome}", Utf8(Variavel(L"ZVR_URL_HTTPS_OUTRO_NOME"))},
         };
         for (const auto& [sMarca, sValor] : marcas) {
@@ -110,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "✓ Veredito: um cliente com estas configurações receberia a versão 2.5.1", nullptr},
+        CasoDoutor{"BomComRetomada", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
+                   "✓ Retomada: o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica "
+                   "(ETag \"",
+                   nullptr},
+        // A warning, not a failure: the verdict and the exit code stay those of a good server.
+        CasoDoutor{"InstaladorSemRetomada", "{servidor}/zvr", "URL={sem_retomada}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"assinado",
+                   "⚠ Retomada: o servidor não anuncia pedidos de parte do arquivo (Accept-Ranges: bytes) e não "
+                   "identifica o arquivo (ETag ou Last-Modified): um download interrompido recomeça do zero",
+                   nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
                    "código HTTP 404; o arquivo não está nesse endereço: confira o HOST e se a pasta "
                    "preparada por ZVRPublicar publicar foi copiada para lá",
