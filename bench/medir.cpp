@@ -683,7 +683,6 @@ int MedirRetomada(const std::string& sHost, const std::wstring& sWww, const std:
     ::CreateDirectoryW((sWww + L"\\retomada").c_str(), nullptr);
     EscreverArquivo(sWww + L"\\retomada\\quarvo.ver", "URL=" + servidor.Url() + "/retomada\r\nVERSAO=9.0.1\r\n");
     LimparBase();
-    ::DeleteFileW(kLog.c_str());
     EscreverIni(sHost + "/retomada");
     ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
     ProgramaEmTeste programa;
