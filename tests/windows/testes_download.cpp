@@ -142,6 +142,13 @@ TEST_F(Download, FalhasNaoDeixamArquivoNemOVelho) {
     EXPECT_EQ(servidorCurto.Conexoes(), 2);
 }
 
+// The transfer a timer of this thread cancels, as a Cancel button's click would.
+plataforma::TDownLoadURL* transferenciaACancelar = nullptr;
+void CALLBACK CancelarNoTemporizador(HWND, UINT, UINT_PTR id, DWORD) noexcept {
+    ::KillTimer(nullptr, id);
+    if (transferenciaACancelar != nullptr) transferenciaACancelar->Abort();
+}
+
 // The caller's Parada, asked from a timer of this thread while Baixar pumps its messages:
 // like a Cancel button, not a progress handler.
 plataforma::Parada* paradaDoTemporizador = nullptr;
@@ -441,17 +448,13 @@ TEST_F(Download, CancelDuranteAEsperaAgeNaHora) {
     acao.URL = UrlDe(servidor, L"/quarvo.exe");
     acao.Filename = sDestino;
     acao.Limites.tentativas = 4;
-    static plataforma::TDownLoadURL* emCurso = nullptr;
-    emCurso = &acao;
+    transferenciaACancelar = &acao;
     ULONGLONG esperaComecou = 0;
     acao.OnNovaTentativa = [&](plataforma::TDownLoadURL&, int, int, DWORD esperaMs) {
         EXPECT_EQ(esperaMs, 20000u);
         esperaComecou = ::GetTickCount64();
         // Cancel half a second into the wait, from a message as the Cancel button would.
-        ::SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
-            ::KillTimer(nullptr, id);
-            emCurso->Abort();
-        });
+        ::SetTimer(nullptr, 0, 500, CancelarNoTemporizador);
     };
     EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
     ASSERT_NE(esperaComecou, 0u);
