@@ -1,6 +1,5 @@
 // End-to-end tests: the real ZVRUpdate.exe in its own process, driven through Win32.
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -8,18 +7,6 @@
 #include "support/Ambiente.h"
 
 namespace {
-
-// Adds a DER certificate to this prefix's trusted roots.
-bool ConfiarRaiz(const std::wstring& sArquivo) {
-    const std::string der = teste::LerArquivo(sArquivo);
-    if (::CertAddEncodedCertificateToSystemStoreW(L"Root", reinterpret_cast<const BYTE*>(der.data()),
-                                                  static_cast<DWORD>(der.size()))) {
-        return true;
-    }
-    std::fprintf(stderr, "não foi possível confiar na raiz de teste %s: %lu\n", teste::Utf8(sArquivo).c_str(),
-                 ::GetLastError());
-    return false;
-}
 
 // The program under test and the test installers are built beside this exe; the test
 // command may name others (ZVR_EXE, ZVR_INSTALADORES).
@@ -46,8 +33,8 @@ int main(int argc, char** argv) {
     // Throwaway roots: the one that signs the test installers (made at build time) and the
     // CA of the test HTTPS servers (made when the services start). This prefix trusts them,
     // as a customer's machine trusts the real publisher's root and the update server's CA.
-    if (!ConfiarRaiz(teste::CaminhoWindows(teste::Variavel(L"ZVR_INSTALADORES")) + L"\\raiz.cer") ||
-        !ConfiarRaiz(teste::CaminhoWindows(teste::Variavel(L"ZVR_RAIZ_HTTPS")))) {
+    if (!teste::ConfiarRaiz(teste::CaminhoWindows(teste::Variavel(L"ZVR_INSTALADORES")) + L"\\raiz.cer") ||
+        !teste::ConfiarRaiz(teste::Variavel(L"ZVR_RAIZ_HTTPS"))) {
         return 2;
     }
     // Inherited by ZVRUpdate.exe and by the installer it starts.

@@ -2,6 +2,7 @@
 #include "support/Ambiente.h"
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,6 +144,17 @@ void LimparLogDeAcesso() {
         ::CreateFileW(sLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+}
+
+bool ConfiarRaiz(const std::wstring& sArquivo) {
+    const std::string der = LerArquivo(CaminhoWindows(sArquivo));
+    if (::CertAddEncodedCertificateToSystemStoreW(L"Root", reinterpret_cast<const BYTE*>(der.data()),
+                                                  static_cast<DWORD>(der.size()))) {
+        return true;
+    }
+    std::fprintf(stderr, "não foi possível confiar na raiz de teste %s: %lu\n", Utf8(sArquivo).c_str(),
+                 ::GetLastError());
+    return false;
 }
 
 }  // namespace teste

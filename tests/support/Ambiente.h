@@ -22,6 +22,10 @@ std::wstring PastaWww();
 // Writes bytes to a file, creating the folders on the way.
 void EscreverArquivo(const std::wstring& sCaminho, const std::string& bytes);
 std::string LerArquivo(const std::wstring& sCaminho);
+
+// Adds a DER certificate (a Unix or Windows path) to this prefix's trusted roots; false, after
+// saying why on stderr, when it cannot.
+bool ConfiarRaiz(const std::wstring& sArquivo);
 bool Existe(const std::wstring& sCaminho);
 
 // Deletes a folder's contents (files and subfolders), keeping the folder.

@@ -1,11 +1,12 @@
 // The Windows tests run on a thread set up like the program's own: COM for the downloads,
-// the common controls for the message boxes.
+// the common controls for the message boxes; the test HTTPS servers' CA trusted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "platform/Aplicacao.h"
 #include "platform/Erros.h"
+#include "support/Ambiente.h"
 
 int main(int argc, char* argv[]) {
     try {
@@ -16,5 +17,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     testing::InitGoogleTest(&argc, argv);
+    // The CA of the test HTTPS servers, trusted as a customer's machine trusts the update
+    // server's (listing the cases needs no services).
+    if (!::testing::GTEST_FLAG(list_tests) && !teste::ConfiarRaiz(teste::Variavel(L"ZVR_RAIZ_HTTPS"))) return 2;
     return RUN_ALL_TESTS();
 }
