@@ -30,6 +30,11 @@ inline const std::wstring kInstaladorNaoBaixado =
     L"Não foi possível baixar a atualização! Verifique sua conexão de "
     L"internet e tente novamente, caso o problema persista, entre em contato com o suporte "
     L"técnico.";
+// The error box of an installer that is not the publisher's signed one.
+inline const std::wstring kSemAssinatura =
+    L"O instalador baixado não possui uma assinatura digital válida de um editor "
+    L"confiável e, por segurança, não foi executado. Entre em contato com o "
+    L"suporte técnico.";
 // Where the test installer notes that it was started (set in main for every child).
 inline const std::wstring kMarcaInstalador = L"C:\\zvr-instalador-iniciado.txt";
 

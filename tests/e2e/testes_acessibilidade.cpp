@@ -15,11 +15,6 @@
 namespace teste {
 namespace {
 
-const std::wstring kSemAssinatura =
-    L"O instalador baixado não possui uma assinatura digital válida de um editor "
-    L"confiável e, por segurança, não foi executado. Entre em contato com o "
-    L"suporte técnico.";
-
 // The window that has the keyboard focus in the thread of janela.
 HWND Foco(HWND janela) {
     GUITHREADINFO info{};

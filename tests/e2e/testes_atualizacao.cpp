@@ -8,10 +8,6 @@
 namespace teste {
 namespace {
 
-const std::wstring kSemAssinatura =
-    L"O instalador baixado não possui uma assinatura digital válida de um editor "
-    L"confiável e, por segurança, não foi executado. Entre em contato com o "
-    L"suporte técnico.";
 const std::wstring kVersaoInvalida =
     L"A versão informada pelo servidor de atualização contém caracteres que "
     L"não podem fazer parte de um nome de arquivo, por isso a atualização não "

@@ -13,10 +13,6 @@ bool Contem(const std::string& s, const std::string& parte) {
     return s.find(parte) != std::string::npos;
 }
 
-const std::wstring kSemAssinatura =
-    L"O instalador baixado não possui uma assinatura digital válida de um editor "
-    L"confiável e, por segurança, não foi executado. Entre em contato com o "
-    L"suporte técnico.";
 const std::wstring kLocalInvalido =
     L"O endereço de download informado pelo servidor de atualização não é um endereço "
     L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
