@@ -51,6 +51,21 @@ std::wstring UrlDe(const teste::ServidorTeste& servidor, const std::wstring& sCa
     return std::wstring(sBase.begin(), sBase.end()) + sCaminho;
 }
 
+// Runs the transfer: whether it ended with the file, and the log's account of it.
+struct Fim {
+    bool concluiu;
+    std::wstring sRelato;
+};
+Fim Executar(plataforma::TDownLoadURL& acao) {
+    bool concluiu = true;
+    try {
+        acao.ExecuteTarget();
+    } catch (const plataforma::Falha&) {
+        concluiu = false;
+    }
+    return {concluiu, plataforma::DescreverTransferencia(acao.Resultado())};
+}
+
 // Fixture files in the nginx document root, and a destination folder in the user's temp.
 class Download : public teste::PastaTemporaria {
 protected:
@@ -400,15 +415,9 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
             voltou |= Sender.BytesRecebidos() < maior;
             maior = std::max(maior, Sender.BytesRecebidos());
         };
-        bool concluiu = true;
-        try {
-            acao.ExecuteTarget();
-        } catch (const plataforma::Falha&) {
-            concluiu = false;
-        }
-        const std::wstring sRelato = plataforma::DescreverTransferencia(acao.Resultado());
-        SCOPED_TRACE(teste::Utf8(sRelato));
-        EXPECT_EQ(concluiu, c.conclui);
+        const Fim fim = Executar(acao);
+        SCOPED_TRACE(teste::Utf8(fim.sRelato));
+        EXPECT_EQ(fim.concluiu, c.conclui);
         const std::vector<std::string> pedidos = servidor.Pedidos();
         ASSERT_EQ(pedidos.size(), c.pedidos);
         EXPECT_EQ(novas.size(), c.pedidos - 1);
@@ -540,7 +549,6 @@ TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
     EXPECT_FALSE(teste::Existe(sDestino));
 }
 
-
 TEST_F(Download, RedirecionamentoLogadoEHttpsNuncaContinuaEmHttp) {
     struct Caso {
         const char* nome;
@@ -557,16 +565,10 @@ TEST_F(Download, RedirecionamentoLogadoEHttpsNuncaContinuaEmHttp) {
         acao.URL = c.sURL;
         acao.Filename = sDestino;
         acao.Limites.tentativas = 4;
-        bool concluiu = true;
-        try {
-            acao.ExecuteTarget();
-        } catch (const plataforma::Falha&) {
-            concluiu = false;
-        }
-        const std::wstring sRelato = plataforma::DescreverTransferencia(acao.Resultado());
-        EXPECT_EQ(concluiu, c.conclui) << teste::Utf8(sRelato);
-        EXPECT_NE(sRelato.find(L"redirecionado para " + Url(L"/dl/dados.bin")), std::wstring::npos)
-            << teste::Utf8(sRelato);
+        const Fim fim = Executar(acao);
+        EXPECT_EQ(fim.concluiu, c.conclui) << teste::Utf8(fim.sRelato);
+        EXPECT_NE(fim.sRelato.find(L"redirecionado para " + Url(L"/dl/dados.bin")), std::wstring::npos)
+            << teste::Utf8(fim.sRelato);
         if (!c.conclui) {
             EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::RedirecionadoSemHttps);
             EXPECT_EQ(acao.Resultado().tentativa, 1) << "not tried again";
