@@ -102,16 +102,24 @@ private:
     std::vector<Passo> avisos_;
 };
 
-// A folder of our own under the user's temporary folder, removed with what it holds.
+// A folder of our own under the user's temporary folder, removed with what it holds. It is
+// always made new: a folder of that name found there (left over, or put there so that its
+// contents, or a link in its place, would be ours to delete) is never used.
 class PastaTemporaria {
 public:
     PastaTemporaria() {
         wchar_t sTemp[MAX_PATH + 1] = L"";
         const DWORD n = ::GetTempPathW(MAX_PATH + 1, sTemp);
         if (n == 0 || n > MAX_PATH) LancarUltimoErro(L"achar a pasta temporária");
-        sPasta_ = std::wstring(sTemp) + L"ZVRPublicar-" + Decimal(::GetCurrentProcessId()) + L"-" +
-                  Decimal(::GetTickCount64()) + L"\\";
-        GarantirDiretorio(sPasta_);
+        const std::wstring sRaiz = std::wstring(sTemp) + L"ZVRPublicar-" + Decimal(::GetCurrentProcessId()) +
+                                   L"-" + Decimal(::GetTickCount64()) + L"-";
+        for (unsigned tentativa = 0;; ++tentativa) {
+            sPasta_ = sRaiz + Decimal(tentativa) + L"\\";
+            if (::CreateDirectoryW(sPasta_.c_str(), /*lpSecurityAttributes*/ nullptr)) return;
+            const DWORD erro = ::GetLastError();
+            if (erro != ERROR_ALREADY_EXISTS || tentativa == 99)
+                LancarErroWin32(L"criar a pasta temporária " + sPasta_, erro);
+        }
     }
     ~PastaTemporaria() {
         WIN32_FIND_DATAW dados{};
