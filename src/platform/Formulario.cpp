@@ -51,42 +51,49 @@ void TForm::Criar() {
 }
 
 void TForm::CriarJanela(HWND hwndDono) {
-    janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT));
+    // Made at its place and size for the DPI it will most likely have, so that showing it
+    // needs no second trip to the window manager; Dimensionar corrects both if the screen
+    // it lands on has another DPI.
+    const HMONITOR monitor = hwndDono != nullptr ? ::MonitorFromWindow(hwndDono, MONITOR_DEFAULTTOPRIMARY)
+                                                 : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    const RECT r = Retangulo(DpiDoSistema(), CentroDe(monitor));
+    janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono, r.left, r.top,
+                                     r.right - r.left, r.bottom - r.top));
     CriarFilhos();
     ::EnumChildWindows(Handle(), AcharBotaoPadrao, reinterpret_cast<LPARAM>(&idPadrao_));
     Dimensionar(DpiDaJanela(Handle()), /*sugestao*/ nullptr);
 }
 
-void TForm::Dimensionar(UINT dpi, const RECT* sugestao) {
-    const int larguraCliente = Escalar(Width, dpi);
-    const int alturaCliente = Escalar(Height, dpi);
-    RECT janela{0, 0, larguraCliente, alturaCliente};
+POINT TForm::CentroDe(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(monitor, &info)) LancarUltimoErro(L"consultar a tela");
+    const RECT& area = info.rcWork;
+    return POINT{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
+}
+
+RECT TForm::Retangulo(UINT dpi, POINT centro) const {
+    RECT janela{0, 0, Escalar(Width, dpi), Escalar(Height, dpi)};
     AjustarRetanguloJanela(janela, Estilo(icones_), EstiloEx, dpi);
     const int largura = janela.right - janela.left;
     const int altura = janela.bottom - janela.top;
+    const int x = centro.x - largura / 2;
+    const int y = centro.y - altura / 2;
+    return RECT{x, y, x + largura, y + altura};
+}
 
-    int x = 0;
-    int y = 0;
-    if (sugestao != nullptr) {
-        x = sugestao->left;
-        y = sugestao->top;
-    } else {
-        // Centred on the work area of the screen the window is on.
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        if (!::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-            LancarUltimoErro(L"consultar a tela");
+void TForm::Dimensionar(UINT dpi, const RECT* sugestao) {
+    // Centred on the work area of the screen the window is on, or where Windows suggests.
+    RECT r = Retangulo(dpi, CentroDe(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY)));
+    if (sugestao != nullptr) ::OffsetRect(&r, sugestao->left - r.left, sugestao->top - r.top);
+    RECT atual{};
+    if (!::GetWindowRect(Handle(), &atual) || !::EqualRect(&atual, &r)) {
+        if (!::SetWindowPos(Handle(), /*hWndInsertAfter*/ nullptr, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE)) {
+            LancarUltimoErro(L"posicionar a janela");
         }
-        const RECT& area = monitor.rcWork;
-        x = area.left + (area.right - area.left - largura) / 2;
-        y = area.top + (area.bottom - area.top - altura) / 2;
     }
-    if (!::SetWindowPos(Handle(), /*hWndInsertAfter*/ nullptr, x, y, largura, altura,
-                        SWP_NOZORDER | SWP_NOACTIVATE)) {
-        LancarUltimoErro(L"posicionar a janela");
-    }
-    AplicarEscala(dpi, RECT{0, 0, larguraCliente, alturaCliente});
+    AplicarEscala(dpi, RECT{0, 0, Escalar(Width, dpi), Escalar(Height, dpi)});
 }
 
 void TForm::Show() {
