@@ -1,6 +1,14 @@
 // janela_minima.exe [caption]: the least a Win32 program does to show a window, the yardstick
 // of ZVRUpdate.exe's start-up in scripts/bench. It closes on WM_CLOSE like any window.
+// Built twice: bare, and as janela_minima_temas.exe (JANELA_COM_TEMAS), which also does what
+// any program with visual styles does before its window shows: the common controls 6 through
+// ZVRUpdate's own manifest, COM, and one push button.
 #include <windows.h>
+
+#ifdef JANELA_COM_TEMAS
+#include <commctrl.h>
+#include <objbase.h>
+#endif
 
 #include <string>
 
@@ -18,6 +26,11 @@ LRESULT CALLBACK Procedimento(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR linha, int mostrar) {
     const std::wstring sTitulo = (linha != nullptr && *linha != L'\0') ? linha : L"Janela minima";
+#ifdef JANELA_COM_TEMAS
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    INITCOMMONCONTROLSEX controles{sizeof controles, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    if (!::InitCommonControlsEx(&controles)) return 1;
+#endif
     WNDCLASSEXW classe{};
     classe.cbSize = sizeof classe;
     classe.lpfnWndProc = Procedimento;
@@ -34,6 +47,13 @@ int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR linha, int mostrar) {
         ::CreateWindowExW(0, classe.lpszClassName, sTitulo.c_str(), estilo, CW_USEDEFAULT, CW_USEDEFAULT,
                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, instancia, nullptr);
     if (janela == nullptr) return 1;
+#ifdef JANELA_COM_TEMAS
+    // Where ZVRUpdate has its button, at 96 dpi.
+    if (::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 191, 101,
+                          185, 25, janela, nullptr, instancia, nullptr) == nullptr) {
+        return 1;
+    }
+#endif
     ::ShowWindow(janela, mostrar);
     ::UpdateWindow(janela);
     MSG msg;

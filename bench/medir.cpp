@@ -8,8 +8,8 @@
 //                                    --so-tempo watches only the file's size
 //   medir versao-lenta SECONDS       one check against the tests' loopback server, which
 //                                    dribbles the version file over SECONDS; answered "Não"
-//   medir partida N CAPTION_A EXE_A CAPTION_B EXE_B
-//                                    N start-ups of each, A B A B ..., until the window shows
+//   medir partida N CAPTION_A EXE_A CAPTION_B EXE_B [CAPTION_C EXE_C]
+//                                    N start-ups of each, A B C A B C ..., until the window shows
 //
 // Times come from QueryPerformanceCounter. CPU and memory of ZVRUpdate.exe are read from
 // Linux, /proc/<pid>/stat and /proc/<pid>/status of the wine process that runs it (wine shows
@@ -738,11 +738,18 @@ double Partida(const std::wstring& sExe, const std::wstring& sTitulo) {
     return t1 < 0 ? -1 : t1 - t0;
 }
 
-int MedirPartidas(int n, const std::wstring& sTituloA, const std::wstring& sExeA,
-                  const std::wstring& sTituloB, const std::wstring& sExeB) {
+struct Contendor {
+    std::wstring sTitulo;
+    std::wstring sExe;
+};
+
+// Keys partida_a_s, partida_b_s, ... in the order of the contenders.
+int MedirPartidas(int n, const std::vector<Contendor>& contendores) {
     for (int i = 0; i < n; ++i) {
-        Imprimir("partida_a_s", Partida(sExeA, sTituloA));
-        Imprimir("partida_b_s", Partida(sExeB, sTituloB));
+        for (size_t c = 0; c < contendores.size(); ++c) {
+            const std::string sChave = std::string("partida_") + static_cast<char>('a' + c) + "_s";
+            Imprimir(sChave.c_str(), Partida(contendores[c].sExe, contendores[c].sTitulo));
+        }
     }
     return 0;
 }
@@ -752,7 +759,7 @@ int Uso() {
                  "usage: medir download HOST BYTES NAME [--so-tempo]\n"
                  "       medir versao-lenta SECONDS\n"
                  "       medir retomada HOST WWW INSTALLER inteiro|cortado\n"
-                 "       medir partida N CAPTION_A EXE_A CAPTION_B EXE_B\n");
+                 "       medir partida N CAPTION_A EXE_A CAPTION_B EXE_B [CAPTION_C EXE_C]\n");
     return 2;
 }
 
@@ -769,9 +776,10 @@ int wmain(int argc, wchar_t** argv) {
             return MedirRetomada(Utf8(argv[2]), CaminhoWindows(argv[3]), CaminhoWindows(argv[4]),
                                  std::wstring(argv[5]) == L"cortado");
         }
-        if (sComando == L"partida" && argc == 7) {
-            return MedirPartidas(_wtoi(argv[2]), argv[3], CaminhoWindows(argv[4]), argv[5],
-                                 CaminhoWindows(argv[6]));
+        if (sComando == L"partida" && (argc == 7 || argc == 9)) {
+            std::vector<Contendor> contendores;
+            for (int i = 3; i + 1 < argc; i += 2) contendores.push_back({argv[i], CaminhoWindows(argv[i + 1])});
+            return MedirPartidas(_wtoi(argv[2]), contendores);
         }
         return Uso();
     } catch (const std::exception& e) {

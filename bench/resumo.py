@@ -235,11 +235,16 @@ def main():
     # 6. Start-up.
     add("6. Start-up: CreateProcess -> main window visible (s)")
     linha("", "median", "min", "max", "starts")
-    for rotulo, chave in (("  ZVRUpdate.exe", "partida_a_s"), ("  janela_minima.exe (bare Win32 window)", "partida_b_s")):
+    for rotulo, chave in (("  ZVRUpdate.exe", "partida_a_s"), ("  janela_minima.exe (bare Win32 window)", "partida_b_s"),
+                          ("  janela_minima_temas.exe (+ common controls 6, COM, a button)", "partida_c_s")):
         vals = partida.todos(chave)
         linha(rotulo, fmt(statistics.median(vals) if vals else None, 3), fmt(min(vals) if vals else None, 3),
               fmt(max(vals) if vals else None, 3), str(len(vals)))
     linha("  ratio ZVRUpdate / minimal window", razao(partida.mediana("partida_a_s"), partida.mediana("partida_b_s")))
+    linha("  ratio minimal with visual styles / minimal window",
+          razao(partida.mediana("partida_c_s"), partida.mediana("partida_b_s")))
+    linha("  ratio ZVRUpdate / minimal with visual styles",
+          razao(partida.mediana("partida_a_s"), partida.mediana("partida_c_s")))
     add("")
 
     # 7. Sizes.
