@@ -56,7 +56,7 @@ void TForm::CriarJanela(HWND hwndDono) {
     // it lands on has another DPI.
     const HMONITOR monitor = hwndDono != nullptr ? ::MonitorFromWindow(hwndDono, MONITOR_DEFAULTTOPRIMARY)
                                                  : ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    const RECT r = Retangulo(DpiDoSistema(), CentroDe(monitor));
+    const RECT r = Retangulo(DpiDoSistema(), AreaDeTrabalho(monitor));
     janela_.reset(CriarJanelaPropria(EstiloEx, Estilo(icones_), sCaption_, hwndDono, r.left, r.top,
                                      r.right - r.left, r.bottom - r.top));
     CriarFilhos();
@@ -64,27 +64,26 @@ void TForm::CriarJanela(HWND hwndDono) {
     Dimensionar(DpiDaJanela(Handle()), /*sugestao*/ nullptr);
 }
 
-POINT TForm::CentroDe(HMONITOR monitor) {
+RECT TForm::AreaDeTrabalho(HMONITOR monitor) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!::GetMonitorInfoW(monitor, &info)) LancarUltimoErro(L"consultar a tela");
-    const RECT& area = info.rcWork;
-    return POINT{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
+    return info.rcWork;
 }
 
-RECT TForm::Retangulo(UINT dpi, POINT centro) const {
+RECT TForm::Retangulo(UINT dpi, const RECT& area) const {
     RECT janela{0, 0, Escalar(Width, dpi), Escalar(Height, dpi)};
     AjustarRetanguloJanela(janela, Estilo(icones_), EstiloEx, dpi);
     const int largura = janela.right - janela.left;
     const int altura = janela.bottom - janela.top;
-    const int x = centro.x - largura / 2;
-    const int y = centro.y - altura / 2;
+    const int x = area.left + (area.right - area.left - largura) / 2;
+    const int y = area.top + (area.bottom - area.top - altura) / 2;
     return RECT{x, y, x + largura, y + altura};
 }
 
 void TForm::Dimensionar(UINT dpi, const RECT* sugestao) {
     // Centred on the work area of the screen the window is on, or where Windows suggests.
-    RECT r = Retangulo(dpi, CentroDe(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY)));
+    RECT r = Retangulo(dpi, AreaDeTrabalho(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY)));
     if (sugestao != nullptr) ::OffsetRect(&r, sugestao->left - r.left, sugestao->top - r.top);
     RECT atual{};
     if (!::GetWindowRect(Handle(), &atual) || !::EqualRect(&atual, &r)) {

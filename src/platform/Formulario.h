@@ -46,9 +46,9 @@ protected:
 private:
     void CriarJanela(HWND hwndPai) override;
     void Dimensionar(UINT dpi, const RECT* sugestao);
-    // The middle of a screen's work area, and the window's rectangle at a DPI centred there.
-    static POINT CentroDe(HMONITOR monitor);
-    RECT Retangulo(UINT dpi, POINT centro) const;
+    // A screen's work area, and the window's rectangle at a DPI centred on such an area.
+    static RECT AreaDeTrabalho(HMONITOR monitor);
+    RECT Retangulo(UINT dpi, const RECT& area) const;
     void RestaurarFoco();
 
     std::wstring sCaption_;
