@@ -1,40 +1,17 @@
-// Message boxes, INI reading, shell opening and the plain download.
+// INI reading, shell opening and the plain download: the part of Funcoes that needs no
+// window (its message boxes are in FuncoesCaixas.cpp), so a console program links it alone.
 #include "common/Funcoes.h"
-
-#include <windows.h>
 
 #include <utility>
 
-#include "platform/Ascii.h"
-#include "platform/Aplicacao.h"
-#include "platform/ArquivoIni.h"
-#include "platform/Baixar.h"
-#include "platform/Shell.h"
+#include "platform/sistema/Ascii.h"
+#include "platform/sistema/ArquivoIni.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/sistema/Shell.h"
 
 using namespace plataforma;
 
 namespace Funcoes {
-
-bool Pergunta(const std::wstring& sMensagem, const std::wstring& sPadrao) {
-    const std::wstring sResposta = ascii::Maiusculas(sPadrao);
-    UINT flags = 0;
-    if (sResposta == L"S") {
-        flags = MB_YESNO | MB_ICONQUESTION;
-    } else if (sResposta == L"N") {
-        flags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
-    } else {
-        return false;
-    }
-    return Application.MessageBox(sMensagem, L"Pergunta...", flags) != IDNO;
-}
-
-void Informacao(const std::wstring& sMensagem) {
-    Application.MessageBox(sMensagem, L"Informação...", MB_OK | MB_ICONINFORMATION);
-}
-
-void Erro(const std::wstring& sMensagem) {
-    Application.MessageBox(sMensagem, L"Erro...", MB_OK | MB_ICONERROR);
-}
 
 std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, const std::wstring& sChave) {
     const TIniFile ini(sArquivo);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Baixar.h"
+#include "platform/transferencia/Baixar.h"
 
 namespace Funcoes {
 

@@ -1,7 +1,7 @@
 // Reading ZVRPublicar's command line.
 #include "publicar/Argumentos.h"
 
-#include "platform/Ascii.h"
+#include "platform/sistema/Ascii.h"
 #include "publicar/RegrasPublicacao.h"
 
 namespace publicar {

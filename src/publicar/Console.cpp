@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
 
 namespace publicar {

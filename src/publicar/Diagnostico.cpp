@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "platform/Ascii.h"
-#include "platform/Arquivos.h"
-#include "platform/Assinatura.h"
-#include "platform/Baixar.h"
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Ascii.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Assinatura.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
@@ -149,24 +149,6 @@ std::wstring Segundos(std::uint32_t ms) {
     return Decimal(ms / 1000) + L"," + ComZeros(ms % 1000 / 10, 2) + L" s";
 }
 
-// What the usual failures of urlmon mean, for a publisher; the system often has no words
-// for them.
-std::wstring Explicacao(std::int32_t hr) {
-    switch (static_cast<std::uint32_t>(hr)) {
-        case 0x800C0019:  // INET_E_INVALID_CERTIFICATE
-            return L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma autoridade em que este computador não confia";
-        case 0x800C0005:  // INET_E_RESOURCE_NOT_FOUND
-            return L"o servidor não foi encontrado (nome ou endereço errado?)";
-        case 0x800C0004:  // INET_E_CANNOT_CONNECT
-        case 0x800C0008:  // INET_E_DOWNLOAD_FAILURE
-            return L"não foi possível conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
-        case 0x800C0002:  // INET_E_INVALID_URL
-            return L"o endereço não é válido";
-        default:
-            return {};
-    }
-}
-
 // A transfer as the client makes it. The step is ✓ when the whole resource arrived; with
 // paginaEhConteudo, also when what arrived whole is a web page, which the content step tells.
 // A 404 is told with sSe404, what to do about it.
@@ -176,7 +158,7 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
     const Transferencia& t = download.transferencia;
     const bool ok = download.Concluido() || (paginaEhConteudo && download.aviso == AvisoDaRede::PaginaDaRede);
     std::wstring sMotivo = ok ? std::wstring() : download.sMotivo;
-    if (const std::wstring sExplicacao = Explicacao(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
+    if (const std::wstring sExplicacao = ExplicarFalha(t.hr); !sMotivo.empty() && !sExplicacao.empty()) {
         sMotivo += L": " + sExplicacao;
     }
     if (t.statusHttp == 404) sMotivo += L"; " + sSe404;
@@ -225,7 +207,7 @@ void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
 // Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
 // signature still guards the installer, but not which version is offered.
 void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, std::wstring_view sUrl) {
-    if (ascii::Minusculas(sUrl.substr(0, 7)) == L"http://") {
+    if (Esquema(sUrl) == EsquemaWeb::Http) {
         relatorio.Avisar(sId, sTitulo,
                          Aspas(sUrl) + L" usa http:// sem criptografia: quem estiver no caminho pode "
                                        L"trocar a versão oferecida; prefira https://");
@@ -334,74 +316,8 @@ bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, c
     return ok;
 }
 
-int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
-    const std::wstring sPastaCliente =
-        std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
-    uConfiguracoes::Configuracoes c;
-    if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
-
-    // The client's own steps, into a folder of ours.
-    const PastaTemporaria temporaria;
-    const std::wstring sRadical = uRegras::Radical(c.sArquivo);
-    const uVerificacao::Resultado r = uVerificacao::Verificar(
-        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo),
-         sPastaCliente, c.limites});
-    relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
-        {"url", TextoJson(r.sUrlVersao)}};
-    if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
-                           r.download,
-                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
-                           /*paginaEhConteudo*/ true)) {
-        return relatorio.Concluir(L"");
-    }
-
-    // The client reads whatever came; an error page with a good status is the usual slip.
-    const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
-    const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
-    if (r.paginaHtml || r.download.aviso == AvisoDaRede::PaginaDaRede) {
-        relatorio
-            .Registrar("tipo_versao", false, L"Conteúdo",
-                       L"o servidor enviou uma página HTML (tipo " + sTipo +
-                           L") onde deveria estar o arquivo de versão, um texto de duas linhas")
-            .campos = {{"tipo", TextoJson(sTipoRecebido)}};
-        return relatorio.Concluir(L"");
-    }
-    relatorio.Registrar("tipo_versao", true, L"Conteúdo", L"texto (tipo " + sTipo + L")").campos = {
-        {"tipo", TextoJson(sTipoRecebido)}};
-
-    const uRegras::OfertaVersao& oferta = r.oferta;
-    if (!ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
-        return relatorio.Concluir(L"");
-    }
-
-    const std::wstring sLocal = sPastaCliente + oferta.sNomeInstalador;
-    std::wstring sTexto = oferta.sUrlInstalador + L", gravado como " + sLocal;
-    if (oferta.sUrlInstalador == oferta.sLocal) sTexto += L" (instalador fixo: update_qvo.exe)";
-    relatorio.Registrar("instalador", true, L"Instalador", sTexto).campos = {
-        {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
-
-    const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
-    LimitesDownload limitesInstalador = c.limites;
-    limitesInstalador.tentativas = uVerificacao::kTentativasInstalador;
-    ResultadoDownload instalador;
-    {
-        // A large installer takes a while: its progress on the console meanwhile.
-        LinhaDeProgresso progresso(L"Download do instalador");
-        instalador = Baixar(oferta.sUrlInstalador, sInstalador, limitesInstalador,
-                            [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&, bool&) {
-                                progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
-                            });
-    }
-    instalador.arquivo.reset();  // checked below by its path, like any file of ours
-    if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
-                           instalador,
-                           L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
-        return relatorio.Concluir(L"");
-    }
-    RegistrarRetomada(relatorio, instalador.transferencia);
-    // Checked as the client checks it: held, and through that hold.
-    const HandleArquivo segurado = AbrirSoParaLeitura(sInstalador);
-    const VereditoAssinatura assinatura = VerificarAssinatura(sInstalador, segurado.get());
+// The signature's step, as the client judged it.
+bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinatura) {
     const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(assinatura.resultado)) +
                                   L", cadeia " + Hexadecimal(assinatura.errosDaCadeia);
     const std::wstring sAssinante =
@@ -417,16 +333,99 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
                 {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
                 {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
-    if (!assinatura.confiavel) return relatorio.Concluir(L"");
+    return assinatura.confiavel;
+}
 
-    const uRegras::VersaoDoInstalador versao = uInstalador::LerVersao(segurado.get());
-    const uRegras::ConcordanciaVersao concordancia = uRegras::CompararVersaoInstalador(oferta.sVersao, versao);
-    const bool versaoOk = concordancia != uRegras::ConcordanciaVersao::Discorda;
+// The version file's steps: its address, its download, and that what came is text.
+bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& r) {
+    relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
+        {"url", TextoJson(r.sUrlVersao)}};
+    if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
+                           r.download,
+                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
+                           /*paginaEhConteudo*/ true)) {
+        return false;
+    }
+    // The client reads whatever came; an error page with a good status is the usual slip.
+    const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
+    const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
+    const bool texto = !r.paginaHtml && r.download.aviso != AvisoDaRede::PaginaDaRede;
     relatorio
-        .Registrar("versao_instalador", versaoOk, L"Versão do instalador",
-                   uInstalador::DescreverConcordancia(concordancia, oferta.sVersao, versao) +
-                       (versaoOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"))
-        .campos = {{"recurso", TextoJson(uRegras::DescreverVersaoInstalador(versao))}};
+        .Registrar("tipo_versao", texto, L"Conteúdo",
+                   texto ? L"texto (tipo " + sTipo + L")"
+                         : L"o servidor enviou uma página HTML (tipo " + sTipo +
+                               L") onde deveria estar o arquivo de versão, um texto de duas linhas")
+        .campos = {{"tipo", TextoJson(sTipoRecebido)}};
+    return texto;
+}
+
+// The installer's download into sInstalador, as the client would fetch it for sPastaCliente.
+bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sPastaCliente,
+                       const std::wstring& sInstalador, LimitesDownload limites, ResultadoDownload& instalador) {
+    std::wstring sTexto = oferta.sUrlInstalador + L", gravado como " + sPastaCliente + oferta.sNomeInstalador;
+    if (oferta.sUrlInstalador == oferta.sLocal) sTexto += L" (instalador fixo: update_qvo.exe)";
+    relatorio.Registrar("instalador", true, L"Instalador", sTexto).campos = {
+        {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
+    limites.tentativas = uVerificacao::kTentativasInstalador;
+    {
+        // A large installer takes a while: its progress on the console meanwhile.
+        LinhaDeProgresso progresso(L"Download do instalador");
+        instalador = Baixar(oferta.sUrlInstalador, sInstalador, limites,
+                            [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&, bool&) {
+                                progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
+                            });
+    }
+    if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
+                           instalador,
+                           L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
+        return false;
+    }
+    RegistrarRetomada(relatorio, instalador.transferencia);
+    return true;
+}
+
+// The client's own check, on the download as the client holds it.
+bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const std::wstring& sInstalador,
+                      const std::wstring& sVersao) {
+    HandleArquivo segurado;
+    const uInstalador::Conferencia c = uInstalador::ConferirDownload(instalador, sInstalador, sVersao, segurado);
+    if (c.recusa == uInstalador::Recusa::NaoRetido) {
+        relatorio.Registrar("retencao", false, L"Instalador retido",
+                            c.sNaoRetido + L"; o cliente o trataria como um download que falhou");
+        return false;
+    }
+    if (!RegistrarAssinatura(relatorio, c.assinatura)) return false;
+    relatorio
+        .Registrar("versao_instalador", c.Aceito(), L"Versão do instalador",
+                   uInstalador::DescreverConcordancia(c.concordancia, sVersao, c.versao) +
+                       (c.Aceito() ? L"" : L"; o cliente apagaria o instalador sem executá-lo"))
+        .campos = {{"recurso", TextoJson(uRegras::DescreverVersaoInstalador(c.versao))}};
+    return c.Aceito();
+}
+
+int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
+    const std::wstring sPastaCliente =
+        std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
+    uConfiguracoes::Configuracoes c;
+    if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
+
+    // The client's own steps, into a folder of ours.
+    const PastaTemporaria temporaria;
+    const std::wstring sRadical = uRegras::Radical(c.sArquivo);
+    const uVerificacao::Resultado r = uVerificacao::Verificar(
+        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo),
+         sPastaCliente, c.limites});
+    if (!ArquivoDeVersaoObtido(relatorio, r)) return relatorio.Concluir(L"");
+    const uRegras::OfertaVersao& oferta = r.oferta;
+    if (!ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
+        return relatorio.Concluir(L"");
+    }
+    const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
+    ResultadoDownload instalador;
+    if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||
+        !InstaladorAceito(relatorio, instalador, sInstalador, oferta.sVersao)) {
+        return relatorio.Concluir(L"");
+    }
     return relatorio.Concluir(oferta.sVersao);
 }
 

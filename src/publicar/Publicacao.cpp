@@ -8,11 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Arquivos.h"
-#include "platform/Assinatura.h"
-#include "platform/Erros.h"
-#include "platform/Handle.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Handle.h"
+#include "platform/sistema/Numeros.h"
 #include "publicar/Argumentos.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
@@ -180,160 +179,193 @@ std::wstring OQueOsClientesRecebem(const Relatorio& r) {
     return L"os clientes continuam recebendo a versão " + Aspas(*r.sAnterior);
 }
 
-int Executar(const OpcoesPublicacao& o, Relatorio& r) {
-    const std::wstring kNada = L"Nada foi publicado.";
+const std::wstring kNada = L"Nada foi publicado.";
+
+// What the steps of one publish share. Each step returns nothing to go on, or the exit code
+// when the publish stops there (its failure already reported).
+struct Publicacao {
+    Publicacao(const OpcoesPublicacao& opcoes, Relatorio& relatorio) : o(opcoes), r(relatorio) {}
+
+    const OpcoesPublicacao& o;
+    Relatorio& r;
+    std::wstring sRadical;
+    std::wstring sUrl;            // the folder's address, without a trailing "/"
+    plataforma::HandleArquivo fonte;  // the installer, held from its check to its copy
+    std::string conteudo;         // the version file to write
+    uRegras::LinhasVersao linhas;
+    std::wstring sNome;           // the installer's name in the folder
+    std::wstring sPasta;
+    std::wstring sCriar;          // the first folder to make; empty when the folder exists
+    bool copiar = true;           // false: the same installer is there already
+};
+using Fim = std::optional<int>;
+
+// The names the client will derive: the program, the version and the folder's address.
+Fim ConferirNomes(Publicacao& p) {
     // The client's updates folder bounds the installer's name (MAX_PATH).
     const std::wstring sPastaCliente =
         std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
-    if (const std::wstring sMotivo = MotivoPrograma(o.sPrograma); !sMotivo.empty())
-        return r.Falhar("programa", L"Programa", sMotivo, kNada);
-    const std::wstring sRadical = uRegras::Radical(o.sPrograma);
-
-    const auto versao = AvaliarVersaoPublicada(o.sVersao, sRadical, sPastaCliente);
+    if (const std::wstring sMotivo = MotivoPrograma(p.o.sPrograma); !sMotivo.empty())
+        return p.r.Falhar("programa", L"Programa", sMotivo, kNada);
+    p.sRadical = uRegras::Radical(p.o.sPrograma);
+    const auto versao = AvaliarVersaoPublicada(p.o.sVersao, p.sRadical, sPastaCliente);
     if (versao != VersaoPublicavel::Aceita)
-        return r.Falhar("versao", L"Versão", MotivoVersao(versao, o.sVersao), kNada);
-
+        return p.r.Falhar("versao", L"Versão", MotivoVersao(versao, p.o.sVersao), kNada);
     // A trailing "/" would be doubled: the client adds its own before the name.
-    std::wstring sUrl = o.sUrl;
-    while (!sUrl.empty() && sUrl.back() == L'/') sUrl.pop_back();
-    const auto url = AvaliarUrlPublicada(sUrl);
-    if (url != UrlPublicavel::Aceita)
-        return r.Falhar("endereco", L"Endereço", MotivoUrl(url, o.sUrl), kNada);
-    r.sProximo = L"ZVRPublicar verificar --host " + ArgumentoDeComando(sUrl) + L" --programa " +
-                 ArgumentoDeComando(o.sPrograma);
+    p.sUrl = p.o.sUrl;
+    while (!p.sUrl.empty() && p.sUrl.back() == L'/') p.sUrl.pop_back();
+    const auto url = AvaliarUrlPublicada(p.sUrl);
+    if (url != UrlPublicavel::Aceita) return p.r.Falhar("endereco", L"Endereço", MotivoUrl(url, p.o.sUrl), kNada);
+    p.r.sProximo = L"ZVRPublicar verificar --host " + ArgumentoDeComando(p.sUrl) + L" --programa " +
+                   ArgumentoDeComando(p.o.sPrograma);
+    return {};
+}
 
-    if (!ArquivoExiste(o.sInstalador)) {
-        return r.Falhar("instalador", L"Instalador", L"o arquivo " + Aspas(o.sInstalador) + L" não existe",
-                        kNada);
+// The client's own check of the installer, on the same bytes; held from here to the copy,
+// so what is copied is what was checked.
+Fim ConferirInstalador(Publicacao& p) {
+    const std::wstring& sInstalador = p.o.sInstalador;
+    if (!ArquivoExiste(sInstalador)) {
+        return p.r.Falhar("instalador", L"Instalador", L"o arquivo " + Aspas(sInstalador) + L" não existe", kNada);
     }
-    // The checks the client makes after its download, on the same bytes; held from here to
-    // the copy, so what is copied is what was checked.
-    const HandleArquivo fonte = AbrirSoParaLeitura(o.sInstalador);
-    const VereditoAssinatura assinatura = VerificarAssinatura(o.sInstalador, fonte.get());
-    if (!assinatura.confiavel) {
-        return r.Falhar("assinatura", L"Assinatura",
-                        assinatura.Motivo() + L" (" + assinatura.Descrever() + L"); " +
-                            L"os clientes não executariam este instalador",
-                        kNada);
+    p.fonte = AbrirSoParaLeitura(sInstalador);
+    const uInstalador::Conferencia c = uInstalador::Conferir(sInstalador, p.fonte.get(), p.o.sVersao);
+    if (c.recusa == uInstalador::Recusa::SemAssinatura || c.recusa == uInstalador::Recusa::OutroEditor) {
+        return p.r.Falhar("assinatura", L"Assinatura",
+                          c.assinatura.Motivo() + L" (" + c.assinatura.Descrever() + L"); " +
+                              L"os clientes não executariam este instalador",
+                          kNada);
     }
-    const uRegras::VersaoDoInstalador versaoInstalador = uInstalador::LerVersao(fonte.get());
-    const uRegras::ConcordanciaVersao concordancia =
-        uRegras::CompararVersaoInstalador(o.sVersao, versaoInstalador);
-    const std::wstring sConcordancia = uInstalador::DescreverConcordancia(concordancia, o.sVersao, versaoInstalador);
-    if (concordancia == uRegras::ConcordanciaVersao::Discorda) {
-        return r.Falhar("versao_instalador", L"Versão do instalador",
-                        sConcordancia + L"; os clientes recusariam este instalador como de outra versão", kNada);
+    const std::wstring sConcordancia = uInstalador::DescreverConcordancia(c.concordancia, p.o.sVersao, c.versao);
+    if (!c.Aceito()) {
+        return p.r.Falhar("versao_instalador", L"Versão do instalador",
+                          sConcordancia + L"; os clientes recusariam este instalador como de outra versão", kNada);
     }
-    const long long tamanho = TamanhoArquivo(o.sInstalador);
-    r.Registrar(
-        "instalador", Estado::Ok, L"Instalador",
-        o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
-    r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    p.r.Registrar("instalador", Estado::Ok, L"Instalador",
+                  sInstalador + L", " + Decimal(TamanhoArquivo(sInstalador)) + L" bytes, assinado por " +
+                      Aspas(c.assinatura.sAssinante));
+    p.r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    return {};
+}
 
-    // What the client will read, read back by the client's own rules before it is written.
-    const std::string conteudo = ConteudoArquivoVersao(sUrl, o.sVersao);
-    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(conteudo);
+// What the client will read, read back by the client's own rules before it is written.
+Fim ConferirArquivoDeVersao(Publicacao& p) {
+    p.conteudo = ConteudoArquivoVersao(p.sUrl, p.o.sVersao);
+    p.linhas = uRegras::PrimeirasDuasLinhas(p.conteudo);
     const uRegras::OfertaVersao oferta =
-        uRegras::LerOferta(Utf8ParaTexto(linhas.sLinha1), Utf8ParaTexto(linhas.sLinha2), sRadical);
-    const std::wstring sNome = uRegras::NomeInstalador(sRadical, o.sVersao);
-    if (oferta.sVersao != o.sVersao || oferta.sUrlInstalador != sUrl + L"/" + sNome) {
-        return r.Falhar("arquivo_versao", L"Arquivo de versão",
-                        L"o cliente leria outra coisa: versão " + Aspas(oferta.sVersao) + L", instalador " +
-                            oferta.sUrlInstalador,
-                        kNada);
+        uRegras::LerOferta(Utf8ParaTexto(p.linhas.sLinha1), Utf8ParaTexto(p.linhas.sLinha2), p.sRadical);
+    p.sNome = uRegras::NomeInstalador(p.sRadical, p.o.sVersao);
+    if (oferta.sVersao != p.o.sVersao || oferta.sUrlInstalador != p.sUrl + L"/" + p.sNome) {
+        return p.r.Falhar("arquivo_versao", L"Arquivo de versão",
+                          L"o cliente leria outra coisa: versão " + Aspas(oferta.sVersao) + L", instalador " +
+                              oferta.sUrlInstalador,
+                          kNada);
     }
-    r.Registrar("versao", Estado::Ok, L"Versão", Aspas(o.sVersao) + L", instalador " + oferta.sUrlInstalador);
+    p.r.Registrar("versao", Estado::Ok, L"Versão", Aspas(p.o.sVersao) + L", instalador " + oferta.sUrlInstalador);
+    return {};
+}
 
-    std::wstring sPasta = o.sPasta.empty() ? o.sPasta : CaminhoCompleto(o.sPasta);
-    while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
-    if (sPasta.empty()) return r.Falhar("pasta", L"Pasta", L"--pasta está vazia", kNada);
+// The server folder and the two files' places in it.
+Fim ConferirPasta(Publicacao& p) {
+    p.sPasta = p.o.sPasta.empty() ? p.o.sPasta : CaminhoCompleto(p.o.sPasta);
+    while (p.sPasta.size() > 3 && (p.sPasta.back() == L'\\' || p.sPasta.back() == L'/')) p.sPasta.pop_back();
+    if (p.sPasta.empty()) return p.r.Falhar("pasta", L"Pasta", L"--pasta está vazia", kNada);
     std::wstring sBloqueio;
-    const std::wstring sCriar = PrimeiraPastaQueFalta(sPasta, sBloqueio);
+    p.sCriar = PrimeiraPastaQueFalta(p.sPasta, sBloqueio);
     if (!sBloqueio.empty()) {
-        return r.Falhar("pasta", L"Pasta", Aspas(sBloqueio) + L" é um arquivo, não uma pasta", kNada);
+        return p.r.Falhar("pasta", L"Pasta", Aspas(sBloqueio) + L" é um arquivo, não uma pasta", kNada);
     }
-    const std::wstring sSeparador = sPasta.back() == L'\\' ? L"" : L"\\";
-    r.sInstalador = sPasta + sSeparador + sNome;
-    r.sArquivoVersao = sPasta + sSeparador + uRegras::NomeArquivoVersao(o.sPrograma);
-    const std::wstring& sDestino = r.sInstalador;
-    const std::wstring& sArquivoVersao = r.sArquivoVersao;
+    const std::wstring sSeparador = p.sPasta.back() == L'\\' ? L"" : L"\\";
+    p.r.sInstalador = p.sPasta + sSeparador + p.sNome;
+    p.r.sArquivoVersao = p.sPasta + sSeparador + uRegras::NomeArquivoVersao(p.o.sPrograma);
+    return {};
+}
 
-    // The version this publish replaces, read as a client reads it.
-    if (ArquivoExiste(sArquivoVersao)) {
+// The version this publish replaces, read as a client reads it, and a warning when the new
+// one is not higher: the client offers whatever version the file names; it does not compare.
+Fim LerVersaoAnterior(Publicacao& p) {
+    Relatorio& r = p.r;
+    if (!ArquivoExiste(r.sArquivoVersao)) {
+        r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior", L"nenhuma, ainda não há " + r.sArquivoVersao);
+        return {};
+    }
+    try {
+        r.sAnterior = uVerificacao::LerCopia(r.sArquivoVersao, p.sRadical).sVersao;
+    } catch (...) {
+        return r.Falhar("versao_anterior", L"Versão anterior", MensagemDaExcecaoAtual(), kNada);
+    }
+    r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior", Aspas(*r.sAnterior) + L", em " + r.sArquivoVersao);
+    const int ordem = CompararVersoes(p.o.sVersao, *r.sAnterior);
+    if (ordem > 0) return {};
+    const std::wstring sNaoMaior = Aspas(p.o.sVersao) + L" não é maior que " + Aspas(*r.sAnterior) +
+                                   L", a versão que substitui: ";
+    r.Registrar("ordem", Estado::Aviso, L"Versão",
+                ordem == 0 ? sNaoMaior + L"para os clientes nada muda"
+                           : sNaoMaior + L"o cliente não compara versões e ofereceria " + Aspas(p.o.sVersao) +
+                                 L" também a quem já tem " + Aspas(*r.sAnterior));
+    return {};
+}
+
+// An installer of the same name already there: kept when equal, replaced only when asked.
+Fim DecidirCopia(Publicacao& p) {
+    const std::wstring& sDestino = p.r.sInstalador;
+    if (!ArquivoExiste(sDestino)) return {};
+    if (MesmoConteudo(p.o.sInstalador, sDestino)) {
+        p.copiar = false;
+    } else if (!p.o.substituir) {
+        return p.r.Falhar("pasta", L"Pasta",
+                          L"já existe " + Aspas(sDestino) +
+                              L" com outro conteúdo; clientes podem estar baixando-o. Publique "
+                              L"outra versão ou use --substituir",
+                          kNada);
+    }
+    return {};
+}
+
+// The folder made (or, in a simulation, proved: the folders it would make, the files it
+// would write, and removed again).
+Fim PrepararPasta(Publicacao& p) {
+    if (p.o.simular) {
         try {
-            r.sAnterior = uVerificacao::LerCopia(sArquivoVersao, sRadical).sVersao;
-        } catch (...) {
-            return r.Falhar("versao_anterior", L"Versão anterior", MensagemDaExcecaoAtual(), kNada);
-        }
-        r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
-                    Aspas(*r.sAnterior) + L", em " + sArquivoVersao);
-        // The client offers whatever version the file names; it does not compare.
-        const int ordem = CompararVersoes(o.sVersao, *r.sAnterior);
-        if (ordem == 0) {
-            r.Registrar("ordem", Estado::Aviso, L"Versão",
-                        Aspas(o.sVersao) + L" não é maior que " + Aspas(*r.sAnterior) +
-                            L", a versão que substitui: para os clientes nada muda");
-        } else if (ordem < 0) {
-            r.Registrar("ordem", Estado::Aviso, L"Versão",
-                        Aspas(o.sVersao) + L" não é maior que " + Aspas(*r.sAnterior) +
-                            L", a versão que substitui: o cliente não compara versões e ofereceria " +
-                            Aspas(o.sVersao) + L" também a quem já tem " + Aspas(*r.sAnterior));
-        }
-    } else {
-        r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
-                    L"nenhuma, ainda não há " + sArquivoVersao);
-    }
-
-    bool copiar = true;
-    if (ArquivoExiste(sDestino)) {
-        if (MesmoConteudo(o.sInstalador, sDestino)) {
-            copiar = false;
-        } else if (!o.substituir) {
-            return r.Falhar("pasta", L"Pasta",
-                            L"já existe " + Aspas(sDestino) +
-                                L" com outro conteúdo; clientes podem estar baixando-o. Publique "
-                                L"outra versão ou use --substituir",
-                            kNada);
-        }
-    }
-
-    const std::wstring sPrefixo = o.simular ? L"Gravaria " : L"Gravado ";
-    if (o.simular) {
-        // What the real run would meet: the folders it would make, the files it would write.
-        try {
-            if (!sCriar.empty()) {
-                ProvarPasta(sCriar);
+            if (!p.sCriar.empty()) {
+                ProvarPasta(p.sCriar);
             } else {
-                if (copiar) ProvarArquivo(sDestino + kTemporario);
-                ProvarArquivo(sArquivoVersao + kTemporario);
+                if (p.copiar) ProvarArquivo(p.r.sInstalador + kTemporario);
+                ProvarArquivo(p.r.sArquivoVersao + kTemporario);
             }
         } catch (...) {
-            return r.Falhar("pasta", L"Pasta", L"a publicação falharia: " + MensagemDaExcecaoAtual(), kNada);
+            return p.r.Falhar("pasta", L"Pasta", L"a publicação falharia: " + MensagemDaExcecaoAtual(), kNada);
         }
-        r.Registrar("pasta", Estado::Ok, L"Pasta",
-                    sCriar.empty() ? sPasta + L", pode ser gravada" : L"criaria " + sPasta);
-        r.Registrar("simulacao", Estado::Ok, L"Simulação", L"nada foi gravado");
-    } else if (!sCriar.empty()) {
-        try {
-            CriarPastas(sPasta);
-        } catch (...) {
-            const std::wstring sMotivo = MensagemDaExcecaoAtual();
-            const std::wstring sSobra =
-                DiretorioExiste(sCriar) ? L" Ficou criada, vazia, a pasta " + sCriar + L"." : std::wstring();
-            return r.Falhar("pasta", L"Pasta", sMotivo, kNada + sSobra);
-        }
-        r.Registrar("pasta", Estado::Ok, L"Pasta", L"criada " + sPasta);
+        p.r.Registrar("pasta", Estado::Ok, L"Pasta",
+                      p.sCriar.empty() ? p.sPasta + L", pode ser gravada" : L"criaria " + p.sPasta);
+        p.r.Registrar("simulacao", Estado::Ok, L"Simulação", L"nada foi gravado");
+        return {};
     }
+    if (p.sCriar.empty()) return {};
+    try {
+        CriarPastas(p.sPasta);
+    } catch (...) {
+        const std::wstring sMotivo = MensagemDaExcecaoAtual();
+        const std::wstring sSobra =
+            DiretorioExiste(p.sCriar) ? L" Ficou criada, vazia, a pasta " + p.sCriar + L"." : std::wstring();
+        return p.r.Falhar("pasta", L"Pasta", sMotivo, kNada + sSobra);
+    }
+    p.r.Registrar("pasta", Estado::Ok, L"Pasta", L"criada " + p.sPasta);
+    return {};
+}
 
-    if (!o.simular && copiar) {
+// The installer first: copied under a temporary name, the copy checked as clients will
+// check it, then renamed.
+Fim CopiarInstalador(Publicacao& p) {
+    const std::wstring& sDestino = p.r.sInstalador;
+    if (!p.o.simular && p.copiar) {
         const std::wstring sTemporario = sDestino + kTemporario;
         try {
-            CopiarArquivo(o.sInstalador, sTemporario);
-            // The copy is what clients get: checked as they will check it before it takes the name.
+            CopiarArquivo(p.o.sInstalador, sTemporario);
             {
                 const HandleArquivo copia = AbrirSoParaLeitura(sTemporario);
-                if (!VerificarAssinatura(sTemporario, copia.get()).confiavel ||
-                    !MesmoConteudo(o.sInstalador, sTemporario)) {
+                if (!uInstalador::Conferir(sTemporario, copia.get(), p.o.sVersao).Aceito() ||
+                    !MesmoConteudo(p.o.sInstalador, sTemporario)) {
                     throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
                 }
             }
@@ -341,33 +373,50 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();
             ApagarArquivo(sTemporario);
-            const std::wstring sPastaAgora = sCriar.empty()
-                                                 ? L" A pasta " + sPasta + L" ficou como estava; "
-                                                 : L" A pasta " + sPasta + L" foi criada e ficou vazia; ";
-            return r.Falhar("instalador_na_pasta", L"Instalador na pasta", sMotivo,
-                            kNada + sPastaAgora + OQueOsClientesRecebem(r) + L".");
+            const std::wstring sPastaAgora = p.sCriar.empty()
+                                                 ? L" A pasta " + p.sPasta + L" ficou como estava; "
+                                                 : L" A pasta " + p.sPasta + L" foi criada e ficou vazia; ";
+            return p.r.Falhar("instalador_na_pasta", L"Instalador na pasta", sMotivo,
+                              kNada + sPastaAgora + OQueOsClientesRecebem(p.r) + L".");
         }
     }
-    r.Registrar("instalador_na_pasta", Estado::Ok, L"Instalador na pasta",
-                copiar ? sPrefixo + sDestino : sDestino + L" já estava lá, igual; mantido");
-    if (!o.simular) {
+    p.r.Registrar("instalador_na_pasta", Estado::Ok, L"Instalador na pasta",
+                  p.copiar ? (p.o.simular ? L"Gravaria " : L"Gravado ") + sDestino
+                           : sDestino + L" já estava lá, igual; mantido");
+    return {};
+}
+
+// The version file last, so that it never names an installer that is not there.
+Fim GravarArquivoDeVersao(Publicacao& p) {
+    const std::wstring& sArquivoVersao = p.r.sArquivoVersao;
+    if (!p.o.simular) {
         const std::wstring sTemporario = sArquivoVersao + kTemporario;
         try {
-            GravarArquivo(sTemporario, conteudo);
+            GravarArquivo(sTemporario, p.conteudo);
             SubstituirArquivo(sTemporario, sArquivoVersao);
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();
             ApagarArquivo(sTemporario);
-            return r.Falhar(
+            return p.r.Falhar(
                 "arquivo_versao", L"Arquivo de versão", sMotivo,
-                L"Publicação incompleta: o instalador " + sDestino + L" está na pasta, mas " +
-                    sArquivoVersao + L" não foi trocado; " + OQueOsClientesRecebem(r) +
+                L"Publicação incompleta: o instalador " + p.r.sInstalador + L" está na pasta, mas " +
+                    sArquivoVersao + L" não foi trocado; " + OQueOsClientesRecebem(p.r) +
                     L". Resolva o motivo acima e repita o mesmo comando: o instalador já copiado é mantido.");
         }
     }
-    r.Registrar("arquivo_versao", Estado::Ok, L"Arquivo de versão",
-                sPrefixo + sArquivoVersao + L": " + Utf8ParaTexto(linhas.sLinha1) + L" | " +
-                    Utf8ParaTexto(linhas.sLinha2));
+    p.r.Registrar("arquivo_versao", Estado::Ok, L"Arquivo de versão",
+                  (p.o.simular ? L"Gravaria " : L"Gravado ") + sArquivoVersao + L": " +
+                      Utf8ParaTexto(p.linhas.sLinha1) + L" | " + Utf8ParaTexto(p.linhas.sLinha2));
+    return {};
+}
+
+int Executar(const OpcoesPublicacao& o, Relatorio& r) {
+    Publicacao p(o, r);
+    for (Fim (*passo)(Publicacao&) : {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, ConferirPasta,
+                                      LerVersaoAnterior, DecidirCopia, PrepararPasta, CopiarInstalador,
+                                      GravarArquivoDeVersao}) {
+        if (const Fim fim = passo(p)) return *fim;
+    }
     return r.Concluir();
 }
 

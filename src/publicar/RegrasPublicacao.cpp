@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Ascii.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Ascii.h"
+#include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
 
 namespace publicar {

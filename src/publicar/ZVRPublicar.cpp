@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Arquivos.h"
-#include "platform/Handle.h"
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Handle.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 #include "publicar/Argumentos.h"
 #include "publicar/Console.h"
 #include "publicar/Diagnostico.h"

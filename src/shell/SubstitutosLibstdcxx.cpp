@@ -35,8 +35,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // is read; the exit code is always 0.
 #include <windows.h>
 
-#include "platform/Aplicacao.h"
-#include "platform/Erros.h"
+#include "platform/janelas/Aplicacao.h"
+#include "platform/sistema/Erros.h"
 #include "shell/ufrmPrincipal.h"
 
 using namespace plataforma;

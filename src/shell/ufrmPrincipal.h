@@ -1,10 +1,10 @@
 // The main window: who publishes the program, and the one button that checks for updates.
 #pragma once
 
-#include "platform/Botao.h"
-#include "platform/Formulario.h"
-#include "platform/Imagem.h"
-#include "platform/Rotulo.h"
+#include "platform/janelas/Botao.h"
+#include "platform/janelas/Formulario.h"
+#include "platform/janelas/Imagem.h"
+#include "platform/janelas/Rotulo.h"
 
 class TfrmPrincipal : public plataforma::TForm {
 public:

@@ -1,9 +1,9 @@
 // Reading update.ini or config.ini.
 #include "update/uConfiguracoes.h"
 
-#include "platform/Ascii.h"
+#include "platform/sistema/Ascii.h"
 #include "common/Funcoes.h"
-#include "platform/Arquivos.h"
+#include "platform/sistema/Arquivos.h"
 #include "update/uRegras.h"
 
 namespace uConfiguracoes {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/LimitesDownload.h"
+#include "platform/transferencia/LimitesDownload.h"
 
 namespace uConfiguracoes {
 

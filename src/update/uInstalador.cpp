@@ -1,9 +1,11 @@
-// The downloaded installer's checks.
+// The downloaded installer's one check.
 #include "update/uInstalador.h"
 
 #include <windows.h>
 
-#include "platform/Arquivos.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 #include "update/uRecursoVersao.h"
 #include "update/uTextos.h"
 
@@ -34,27 +36,52 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
     return {};
 }
 
-Conferencia Conferir(const std::wstring& sCaminho, const std::wstring& sVersao, HandleArquivo& segurado) {
-    if (!segurado) segurado = AbrirSoParaLeitura(sCaminho);
+Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao) {
     Conferencia c;
-    c.assinatura = VerificarAssinatura(sCaminho, segurado.get());
+    c.assinatura = VerificarAssinatura(sCaminho, segurado);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
     if (!c.assinatura.confiavel) {
-        c.sErro = c.assinatura.cadeiaValida ? uTextos::EditorNaoAceito(uRegras::EscaparControles(
-                                                  c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante
-                                                                                  : c.assinatura.sNomeComum))
-                                            : uTextos::kSemAssinatura;
+        if (c.assinatura.cadeiaValida) {
+            c.recusa = Recusa::OutroEditor;
+            c.sErro = uTextos::EditorNaoAceito(uRegras::EscaparControles(
+                c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum));
+        } else {
+            c.recusa = Recusa::SemAssinatura;
+            c.sErro = uTextos::kSemAssinatura;
+        }
         return c;
     }
-    c.versao = LerVersao(segurado.get());
+    c.versao = LerVersao(segurado);
     c.concordancia = uRegras::CompararVersaoInstalador(sVersao, c.versao);
     c.sLogVersao = L"Versão do instalador: " + DescreverConcordancia(c.concordancia, sVersao, c.versao);
     if (c.concordancia == uRegras::ConcordanciaVersao::Discorda) {
+        c.recusa = Recusa::OutraVersao;
         c.sErro = uTextos::VersaoDiferente(sVersao, uRegras::DescreverVersaoInstalador(c.versao));
         return c;
     }
-    c.aceito = true;
+    c.recusa = Recusa::Nenhuma;
     return c;
+}
+
+Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sCaminho, const std::wstring& sVersao,
+                             HandleArquivo& segurado) {
+    // Held since its creation; from now on for reading only, so that the installer can read
+    // itself once started, and still no one can change, move or delete it.
+    try {
+        segurado = SomenteLeitura(std::move(download.arquivo), sCaminho);
+        const long long esperado = TamanhoEsperado(download.transferencia);
+        const unsigned long long tamanho = TamanhoAberto(segurado.get(), sCaminho);
+        if (esperado >= 0 && tamanho != static_cast<unsigned long long>(esperado)) {
+            throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " + Decimal(esperado) +
+                        L" anunciados");
+        }
+    } catch (const Falha& falha) {
+        segurado.reset();
+        Conferencia c;
+        c.sNaoRetido = falha.Mensagem();
+        return c;
+    }
+    return Conferir(sCaminho, segurado.get(), sVersao);
 }
 
 bool Apagar(const std::wstring& sCaminho) {

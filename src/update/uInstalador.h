@@ -1,34 +1,50 @@
-// The downloaded installer from its check to its start: held so that no one can change,
-// move or delete it, its signature checked through that hold (the pinned publisher only),
-// its version resource read from the same bytes and compared with the version offered.
-// Window-free: the caller shows the boxes and writes the log.
+// The downloaded installer from its check to its start, the one check that the updater, the
+// doctor and the publisher's tool all make: the file held so that no one can change, move or
+// delete it, the length announced, its signature checked through that hold (the pinned
+// publisher only), its version resource read from the same bytes and compared with the
+// version offered. Window-free: the caller shows the boxes or prints the report.
 #pragma once
 
 #include <string>
 
-#include "platform/Assinatura.h"
-#include "platform/Handle.h"
+#include "platform/sistema/Assinatura.h"
+#include "platform/sistema/Handle.h"
+#include "platform/transferencia/Baixar.h"
 #include "update/uRegras.h"
 
 namespace uInstalador {
 
+enum class Recusa {
+    Nenhuma,        // accepted: it may be started
+    NaoRetido,      // not held, or not the length announced: a failed download
+    SemAssinatura,  // no valid signature that a trusted root vouches for
+    OutroEditor,    // a valid signature, by a publisher that is not pinned
+    OutraVersao,    // its version resource disagrees with the version offered
+};
+
 struct Conferencia {
-    bool aceito = false;
+    Recusa recusa = Recusa::NaoRetido;
     plataforma::VereditoAssinatura assinatura;
     uRegras::VersaoDoInstalador versao;
     uRegras::ConcordanciaVersao concordancia = uRegras::ConcordanciaVersao::SemRecurso;
-    std::wstring sErro;                // the error box's text when refused
-    std::wstring sLogAssinatura;       // the lines for the support log
-    std::wstring sLogVersao;           // (empty when not reached)
+    std::wstring sNaoRetido;     // why it could not be held (NaoRetido)
+    std::wstring sErro;          // the error box's text for a refused signature or version
+    std::wstring sLogAssinatura; // the lines for the support log
+    std::wstring sLogVersao;     // (empty when not reached)
+
+    bool Aceito() const noexcept { return recusa == Recusa::Nenhuma; }
 };
 
-// Checks the installer at sCaminho against the version offered (sVersao), through
-// segurado: a handle the caller already holds on it (opened for reading, sharing reading
-// only), or, when it holds none, one opened here and left in segurado. Keep it until the
-// shell has started the installer. Slow (it reads the whole file): call it off the UI thread.
-// Throws Falha when the file cannot be held.
-Conferencia Conferir(const std::wstring& sCaminho, const std::wstring& sVersao,
-                     plataforma::HandleArquivo& segurado);
+// A finished download (download.arquivo still open for writing) held from now on for
+// reading only, in segurado, and checked: its length against the one announced, then as
+// Conferir. Keep segurado until the shell has started the installer. Slow (it reads the
+// whole file): call it off the UI thread.
+Conferencia ConferirDownload(plataforma::ResultadoDownload& download, const std::wstring& sCaminho,
+                             const std::wstring& sVersao, plataforma::HandleArquivo& segurado);
+
+// The signature and the version of the file at sCaminho, read through segurado, a handle
+// that holds it for reading only (plataforma::AbrirSoParaLeitura).
+Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao);
 
 // The version resource read through the handle, from the bytes it holds.
 uRegras::VersaoDoInstalador LerVersao(HANDLE hArquivo);

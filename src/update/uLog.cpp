@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Arquivos.h"
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
 
 namespace uLog {

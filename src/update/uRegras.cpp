@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/Ascii.h"
+#include "platform/sistema/Ascii.h"
+#include "platform/sistema/Numeros.h"
+#include "platform/transferencia/RespostaHttp.h"
 
 namespace uRegras {
 
@@ -126,16 +128,14 @@ std::uint32_t TempoLimite(std::wstring_view sValor) {
 }
 
 bool EnderecoHttp(std::wstring_view sUrl) {
-    for (const std::wstring_view sEsquema : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
-        if (ComecaCom(sUrl, sEsquema)) return sUrl.size() > sEsquema.size() && sUrl[sEsquema.size()] != L'/';
-    }
-    return false;
+    const plataforma::EsquemaWeb esquema = plataforma::Esquema(sUrl);
+    if (esquema == plataforma::EsquemaWeb::Nenhum) return false;
+    const std::size_t servidor = esquema == plataforma::EsquemaWeb::Https ? 8 : 7;  // after "://"
+    return sUrl.size() > servidor && sUrl[servidor] != L'/';
 }
 
 bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {
-    const std::wstring sTipoMinusculo = ascii::Minusculas(sTipo);
-    if (sTipoMinusculo.rfind(L"text/html", 0) == 0 || sTipoMinusculo.rfind(L"application/xhtml", 0) == 0)
-        return true;
+    if (ComecaCom(sTipo, L"text/html") || ComecaCom(sTipo, L"application/xhtml")) return true;
     // A byte-order mark and blank space may come before the markup.
     if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) inicio.remove_prefix(3);
     while (!inicio.empty() && (inicio.front() == ' ' || inicio.front() == '\t' || inicio.front() == '\r' ||
@@ -149,9 +149,8 @@ bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {
 }
 
 bool LocalDownloadPermitido(std::wstring_view sLocal) {
-    // Compared lower-cased, as the client uses the location; nothing else is asked of it here.
-    const std::wstring sMinusculo = ascii::Minusculas(sLocal);
-    return sMinusculo.rfind(L"http://", 0) == 0 || sMinusculo.rfind(L"https://", 0) == 0;
+    // Case aside, as the client lower-cases the location; nothing else is asked of it here.
+    return plataforma::Esquema(sLocal) != plataforma::EsquemaWeb::Nenhum;
 }
 
 ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador) {
@@ -191,15 +190,7 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador) {
     if (instalador.temFixa) {
         for (std::size_t k = 0; k < 4; ++k) {
             if (k > 0) s += L'.';
-            // Digit by digit: std::to_wstring would pull the printf family into the exe.
-            wchar_t sDigitos[6];
-            std::size_t n = 0;
-            unsigned valor = instalador.fixa[k];
-            do {
-                sDigitos[n++] = static_cast<wchar_t>(L'0' + valor % 10);
-                valor /= 10;
-            } while (valor > 0);
-            while (n > 0) s += sDigitos[--n];
+            s += plataforma::Decimal(instalador.fixa[k]);
         }
     }
     if (instalador.temProduto) {

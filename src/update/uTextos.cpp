@@ -1,7 +1,7 @@
 // The texts of the update check.
 #include "update/uTextos.h"
 
-#include "platform/Numeros.h"
+#include "platform/sistema/Numeros.h"
 
 namespace uTextos {
 

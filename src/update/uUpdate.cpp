@@ -3,14 +3,17 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/Funcoes.h"
-#include "platform/Aplicacao.h"
-#include "platform/Arquivos.h"
-#include "platform/Assinatura.h"
-#include "platform/Baixar.h"
-#include "platform/Erros.h"
-#include "platform/Numeros.h"
-#include "platform/Tela.h"
+#include "platform/janelas/Aplicacao.h"
+#include "platform/sistema/AoSair.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Assinatura.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Numeros.h"
+#include "platform/janelas/Tela.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uLog.h"
@@ -24,39 +27,30 @@ using namespace uTextos;
 
 namespace uUpdate {
 
-const std::wstring sDiretorio = uConfiguracoes::kDiretorioBase;
-std::wstring sEndereco;
-std::wstring sArquivo;
-std::wstring sArquivoVersao;
-std::wstring sDirAtualizacoes;
-std::wstring sInstalador;
-
 namespace {
+
+// The update state: sDiretorio is fixed; the others are set afresh by every check that finds
+// a settings file, and two of them change meaning on the way (see their notes).
+const std::wstring sDiretorio = uConfiguracoes::kDiretorioBase;  // the base folder, with its "\\"
+std::wstring sEndereco;         // server folder + "/", then the installer's URL
+std::wstring sArquivo;          // the main program's file name
+std::wstring sArquivoVersao;    // the version file's name, here and on the server
+std::wstring sDirAtualizacoes;  // where installers are downloaded
+std::wstring sInstalador;       // the installer's file name, once the version file named it
+
+// The time limits of this check's transfers: the program's own, or the optional key
+// TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
+LimitesDownload limites;
 
 // A press of the button while a check runs is ignored: the download window lets messages
 // through, and a nested check would delete the files the running one is writing.
 bool bVerificando = false;
 
-class VerificacaoEmAndamento {
-public:
-    VerificacaoEmAndamento() { bVerificando = true; }
-    ~VerificacaoEmAndamento() { bVerificando = false; }
-    VerificacaoEmAndamento(const VerificacaoEmAndamento&) = delete;
-    VerificacaoEmAndamento& operator=(const VerificacaoEmAndamento&) = delete;
-};
-
-// The busy pointer until the end of the scope, also when an error passes.
-class PonteiroOcupado {
-public:
-    PonteiroOcupado() { Screen.SetCursor(TCursor::crHourGlass); }
-    ~PonteiroOcupado() { Screen.SetCursor(TCursor::crDefault); }
-    PonteiroOcupado(const PonteiroOcupado&) = delete;
-    PonteiroOcupado& operator=(const PonteiroOcupado&) = delete;
-};
-
-// The time limits of this check's transfers: the program's own, or the optional key
-// TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
-LimitesDownload limites;
+// The busy pointer until the end of the caller's scope, also when an error passes.
+auto PonteiroOcupado() {
+    Screen.SetCursor(TCursor::crHourGlass);
+    return AoSair([] { Screen.SetCursor(TCursor::crDefault); });
+}
 
 const std::wstring kJanelaFechada = L"a janela principal foi fechada";
 
@@ -96,106 +90,111 @@ const std::wstring& TextoDaFalha(AvisoDaRede aviso, const std::wstring& sUsual) 
     return sUsual;
 }
 
+// One download of the installer, from its window's creation to the installer's start.
+struct Instalacao {
+    Instalacao(std::wstring caminho, std::wstring versao) : sCaminho(std::move(caminho)), sVersao(std::move(versao)) {}
+
+    std::wstring sCaminho;
+    std::wstring sVersao;
+    plataforma::ResultadoDownload download;
+    HandleArquivo segurado;  // from its check until the shell has started it
+    bool manter = false;     // the installer stays on disk: started, or kept for the user
+
+    // The hold let go, the window gone (before any box is shown) and, unless kept, the
+    // file deleted. Safe to call more than once.
+    void Encerrar() noexcept {
+        download.arquivo.reset();
+        segurado.reset();
+        Application.Release(frmAtualizacao);
+        if (!manter) ApagarArquivo(sCaminho);
+    }
+};
+
+// The download in the window. Empty when the installer came whole; else why the program
+// ends, after telling the user when the download failed.
+std::wstring BaixarNaJanela(Instalacao& inst) {
+    frmAtualizacao->Show();
+    uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + inst.sCaminho);
+    frmAtualizacao->Limites = limites;
+    frmAtualizacao->Limites.tentativas = uVerificacao::kTentativasInstalador;
+    inst.download = frmAtualizacao->DoDownload(sEndereco, inst.sCaminho);
+    uLog::Registrar(L"Download do instalador: " + inst.download.sRelato);
+    if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;
+    if (inst.download.Concluido()) return {};
+    inst.Encerrar();
+    Funcoes::Informacao(TextoDaFalha(inst.download.aviso, kInstaladorNaoBaixado));
+    return L"o instalador não foi baixado";
+}
+
+// The one check of the installer (uInstalador), done aside while the window answers.
+// Empty when it may be started; else why the program ends, after telling the user.
+std::wstring ConferirNaJanela(Instalacao& inst) {
+    uInstalador::Conferencia conferencia;
+    std::wstring sFalha;
+    const Desfecho verificado = frmAtualizacao->Aguardar([&] {
+        try {
+            conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado);
+        } catch (...) {
+            sFalha = MensagemDaExcecaoAtual();
+        }
+    });
+    if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
+    if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
+    if (std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) return sParada;
+    if (!sFalha.empty() || conferencia.recusa == uInstalador::Recusa::NaoRetido) {
+        // Not held, or not checked: a failed download.
+        uLog::Registrar(sFalha.empty() ? L"Instalador não retido: " + conferencia.sNaoRetido
+                                       : L"O instalador não pôde ser conferido: " + sFalha);
+        inst.Encerrar();
+        Funcoes::Informacao(kInstaladorNaoBaixado);
+        return sFalha.empty() ? L"o instalador não foi baixado" : L"o instalador não pôde ser conferido";
+    }
+    if (conferencia.Aceito()) return {};
+    inst.segurado.reset();
+    // Deleting a file of gigabytes takes a while too.
+    bool apagado = false;
+    frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(inst.sCaminho); });
+    inst.manter = !apagado;  // what could not be deleted is named below
+    inst.Encerrar();
+    Funcoes::Erro(conferencia.sErro);
+    using uInstalador::Recusa;
+    return std::wstring(conferencia.recusa == Recusa::OutraVersao   ? L"instalador de outra versão"
+                        : conferencia.recusa == Recusa::OutroEditor ? L"instalador de outro editor"
+                                                                    : L"instalador sem assinatura confiável") +
+           (apagado ? L", apagado" : L", que não pôde ser apagado: " + inst.sCaminho);
+}
+
+// The checked installer started through the shell, still held until the shell has it.
+std::wstring IniciarDaJanela(Instalacao& inst) {
+    // Past this point a Cancel comes too late: the installer is on its way.
+    inst.manter = true;
+    long long resultado = 0;
+    frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(inst.sCaminho, L""); });
+    inst.Encerrar();
+    if (resultado > 32) return L"instalador iniciado";
+    uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) + L" (" +
+                    TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
+    Funcoes::Informacao(InstaladorNaoIniciado(inst.sCaminho));
+    return L"instalador conferido mas não iniciado, mantido em " + inst.sCaminho;
+}
+
 // Downloads the installer in the download window and starts it when it is whole, not
 // stopped, signed by the pinned publisher and of the version offered (sVersao). Returns
 // why the program ends: every way through ends it. The window stays and answers until the
 // installer has started: the checks read the whole file, and both they and the start are
-// done aside. From its check until the shell has started it, the installer is held open
-// for reading only, so no one can change, move or delete it in between.
+// done aside.
 std::wstring BaixarEInstalar(const std::wstring& sVersao) {
     Application.CreateForm(frmAtualizacao);
-    const std::wstring sCaminho = sDirAtualizacoes + sInstalador;
+    Instalacao inst(sDirAtualizacoes + sInstalador, sVersao);
+    const AoSair fim([&inst] { inst.Encerrar(); });
     try {
-        frmAtualizacao->Show();
-        uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + sCaminho);
-        frmAtualizacao->Limites = limites;
-        frmAtualizacao->Limites.tentativas = uVerificacao::kTentativasInstalador;
-        ResultadoDownload download = frmAtualizacao->DoDownload(sEndereco, sCaminho);
-        uLog::Registrar(L"Download do instalador: " + download.sRelato);
-        if (const std::wstring sParada = MotivoDaParada(download.desfecho); !sParada.empty()) return sParada;
-        // Held since its creation; from now on for reading only, so that the installer can
-        // read itself once started, and still no one can change, move or delete it until
-        // the shell has started it. What cannot be held so, or is not the length announced,
-        // is a failed download.
-        HandleArquivo segurado;
-        if (download.Concluido()) {
-            try {
-                segurado = SomenteLeitura(std::move(download.arquivo), sCaminho);
-                const long long esperado = TamanhoEsperado(download.transferencia);
-                const unsigned long long tamanho = TamanhoAberto(segurado.get(), sCaminho);
-                if (esperado >= 0 && tamanho != static_cast<unsigned long long>(esperado)) {
-                    throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " +
-                                Decimal(esperado) + L" anunciados");
-                }
-            } catch (const Falha& falha) {
-                uLog::Registrar(L"Instalador não retido: " + falha.Mensagem());
-                segurado.reset();
-                download.desfecho = Desfecho::Falhou;
-            }
-        }
-        if (!download.Concluido()) {
-            ApagarArquivo(sCaminho);
-            Application.Release(frmAtualizacao);
-            Funcoes::Informacao(TextoDaFalha(download.aviso, kInstaladorNaoBaixado));
-            return L"o instalador não foi baixado";
-        }
-        // The checks go through the held file.
-        uInstalador::Conferencia conferencia;
-        std::wstring sFalha;
-        const Desfecho verificado = frmAtualizacao->Aguardar([&] {
-            try {
-                conferencia = uInstalador::Conferir(sCaminho, sVersao, segurado);
-            } catch (...) {
-                sFalha = MensagemDaExcecaoAtual();
-            }
-        });
-        if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
-        if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
-        if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
-            segurado.reset();
-            ApagarArquivo(sCaminho);
-            return sParada;
-        }
-        if (!sFalha.empty()) {
-            // Not held, not checked: a failed download.
-            uLog::Registrar(L"O instalador não pôde ser conferido: " + sFalha);
-            segurado.reset();
-            Application.Release(frmAtualizacao);
-            ApagarArquivo(sCaminho);
-            Funcoes::Informacao(kInstaladorNaoBaixado);
-            return L"o instalador não pôde ser conferido";
-        }
-        if (!conferencia.aceito) {
-            segurado.reset();
-            // Deleting a file of gigabytes takes a while too.
-            bool apagado = false;
-            frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(sCaminho); });
-            Application.Release(frmAtualizacao);
-            Funcoes::Erro(conferencia.sErro);
-            const VereditoAssinatura& assinatura = conferencia.assinatura;
-            return std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
-                                : assinatura.cadeiaValida ? L"instalador de outro editor"
-                                                          : L"instalador sem assinatura confiável") +
-                   (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho);
-        }
-        // Past this point a Cancel comes too late: the installer is on its way.
-        long long resultado = 0;
-        frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(sCaminho, L""); });
-        segurado.reset();  // only once the shell has it
-        Application.Release(frmAtualizacao);
-        if (resultado <= 32) {
-            uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
-                            L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
-            Funcoes::Informacao(InstaladorNaoIniciado(sCaminho));
-            return L"instalador conferido mas não iniciado, mantido em " + sCaminho;
-        }
+        if (std::wstring sFim = BaixarNaJanela(inst); !sFim.empty()) return sFim;
+        if (std::wstring sFim = ConferirNaJanela(inst); !sFim.empty()) return sFim;
+        return IniciarDaJanela(inst);
     } catch (...) {
-        Application.Release(frmAtualizacao);
-        ApagarArquivo(sCaminho);
         uLog::Registrar(L"Erro no download do instalador: " + MensagemDaExcecaoAtual());
         throw;
     }
-    return L"instalador iniciado";
 }
 
 // The updates folder, made when missing. False, after telling the user, when it cannot
@@ -216,7 +215,7 @@ bool PastaDeAtualizacoesPronta() {
 std::wstring Processar() {
     std::wstring sVersao;
     {
-        const PonteiroOcupado ocupado;
+        const auto ocupado = PonteiroOcupado();
         if (!PastaDeAtualizacoesPronta()) return {};
 
         // An error reading the copy that came goes on to the default error report.
@@ -260,7 +259,7 @@ std::wstring Processar() {
         if (Application.Terminated()) return kJanelaFechada;
         if (!sim) return L"o usuário respondeu Não";
     }
-    const PonteiroOcupado ocupado;
+    const auto ocupado = PonteiroOcupado();
     return BaixarEInstalar(sVersao);
 }
 
@@ -268,8 +267,9 @@ std::wstring Processar() {
 
 void VerificarAtualizacao() {
     if (bVerificando) return;
-    const VerificacaoEmAndamento emAndamento;
-    uLog::DefinirPasta(sDiretorio + L"Atualizacoes\\");
+    bVerificando = true;
+    const AoSair fimDaVerificacao([] { bVerificando = false; });
+    uLog::DefinirPasta(sDiretorio + uConfiguracoes::kSubpastaAtualizacoes);
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
     if (sIni.empty()) {
         uLog::Registrar(L"Verificação sem arquivo de configuração em " + sDiretorio);
@@ -284,8 +284,7 @@ void VerificarAtualizacao() {
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
-    sDirAtualizacoes = sDiretorio + L"Atualizacoes\\";
-    sInstalador = uRegras::Radical(sArquivo);
+    sDirAtualizacoes = sDiretorio + uConfiguracoes::kSubpastaAtualizacoes;
     ProcessarAtualizacao();
 }
 

@@ -2,8 +2,8 @@
 #include "update/uVerificacao.h"
 
 #include "common/Funcoes.h"
-#include "platform/Arquivos.h"
-#include "platform/Texto.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Texto.h"
 
 namespace uVerificacao {
 
@@ -39,10 +39,7 @@ Resultado Verificar(const Pedido& pedido) {
     const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);
     r.inicio = bytes.substr(0, kInicioPagina);
     r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
-    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes);
-    r.oferta =
-        uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
-                           plataforma::DecodificarAnsi(linhas.sLinha2), uRegras::Radical(pedido.sArquivo));
+    r.oferta = OfertaDosBytes(bytes, uRegras::Radical(pedido.sArquivo));
     if (r.oferta.sVersao.empty()) {
         r.fim = Fim::SemVersao;
         return r;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Baixar.h"
-#include "platform/LimitesDownload.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/transferencia/LimitesDownload.h"
 #include "update/uRegras.h"
 
 namespace uVerificacao {

@@ -1,9 +1,9 @@
 // The download window.
 #include "update/ufrmAtualizacao.h"
 
-#include "platform/Aplicacao.h"
-#include "platform/Numeros.h"
-#include "platform/Thread.h"
+#include "platform/janelas/Aplicacao.h"
+#include "platform/sistema/Numeros.h"
+#include "platform/janelas/SegundoPlano.h"
 #include "recursos.h"
 #include "update/uRegras.h"
 #include "update/uTextos.h"

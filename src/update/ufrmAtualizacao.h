@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/Baixar.h"
-#include "platform/Botao.h"
-#include "platform/Formulario.h"
-#include "platform/Imagem.h"
-#include "platform/Medidor.h"
-#include "platform/Painel.h"
-#include "platform/Rotulo.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/janelas/Botao.h"
+#include "platform/janelas/Formulario.h"
+#include "platform/janelas/Imagem.h"
+#include "platform/janelas/Medidor.h"
+#include "platform/janelas/Painel.h"
+#include "platform/janelas/Rotulo.h"
 
 class TfrmAtualizacao : public plataforma::TForm {
 public:

@@ -1,5 +1,5 @@
 // Unit tests of the gauge's numbers: its range rules, and a transfer's counts shown on it.
-#include "platform/ModeloMedidor.h"
+#include "platform/janelas/ModeloMedidor.h"
 
 #include <gtest/gtest.h>
 

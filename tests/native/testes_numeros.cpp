@@ -1,5 +1,5 @@
 // Unit tests of the numbers written into messages and the support log.
-#include "platform/Numeros.h"
+#include "platform/sistema/Numeros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Unit tests of the updater's naming and version-file rules.
 #include "update/uRegras.h"
-#include "platform/Ascii.h"
+#include "platform/sistema/Ascii.h"
 #include "update/uTextos.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Unit tests of the verdict on a finished transfer and of the response headers it reads.
-#include "platform/RespostaHttp.h"
+#include "platform/transferencia/RespostaHttp.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/Aplicacao.h"
-#include "platform/Erros.h"
+#include "platform/janelas/Aplicacao.h"
+#include "platform/sistema/Erros.h"
 #include "support/Ambiente.h"
 
 int main(int argc, char* argv[]) {

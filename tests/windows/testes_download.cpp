@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/Funcoes.h"
-#include "platform/Arquivos.h"
-#include "platform/Baixar.h"
-#include "platform/DownloadUrl.h"
-#include "platform/Erros.h"
+#include "platform/sistema/Arquivos.h"
+#include "platform/transferencia/Baixar.h"
+#include "platform/transferencia/DownloadUrl.h"
+#include "platform/sistema/Erros.h"
 #include "support/Ambiente.h"
 #include "support/PastaTemporaria.h"
 #include "support/ServidorTeste.h"

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "platform/Botao.h"
-#include "platform/Formulario.h"
-#include "platform/Painel.h"
-#include "platform/Rotulo.h"
+#include "platform/janelas/Botao.h"
+#include "platform/janelas/Formulario.h"
+#include "platform/janelas/Painel.h"
+#include "platform/janelas/Rotulo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/Funcoes.h"
-#include "platform/Aplicacao.h"
+#include "platform/janelas/Aplicacao.h"
 #include "support/Ambiente.h"
 #include "support/PastaTemporaria.h"
 #include "support/CaixaMensagem.h"

@@ -6,9 +6,10 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "platform/ClasseJanela.h"
-#include "platform/Erros.h"
-#include "platform/Thread.h"
+#include "platform/sistema/ClasseJanela.h"
+#include "platform/sistema/Erros.h"
+#include "platform/janelas/SegundoPlano.h"
+#include "platform/sistema/Thread.h"
 
 namespace {
 

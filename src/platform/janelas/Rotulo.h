@@ -1,0 +1,29 @@
+// A label: one line of text sized to fit, drawn on its parent's colour.
+#pragma once
+
+#include <string>
+
+#include "platform/janelas/Controle.h"
+
+namespace plataforma {
+
+class TLabel : public TCustomControl {
+public:
+    TLabel(TContainer* parent, int left, int top, std::wstring sCaption)
+        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
+
+    const std::wstring& Caption() const noexcept { return sCaption_; }
+    // A new text: the label takes its size and repaints.
+    void SetCaption(std::wstring sCaption);
+
+    void CriarJanela(HWND hwndPai) override;
+    SIZE TamanhoEmPixels(UINT dpi) const override;
+
+protected:
+    void Paint(HDC dc, const RECT& cliente) override;
+
+private:
+    std::wstring sCaption_;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,212 @@
+// File system over the W functions of kernel32.
+#include "platform/sistema/Arquivos.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/sistema/Erros.h"
+#include "platform/sistema/Handle.h"
+
+namespace plataforma {
+
+bool ArquivoExiste(const std::wstring& sCaminho) {
+    const DWORD atributos = ::GetFileAttributesW(sCaminho.c_str());
+    return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DiretorioExiste(const std::wstring& sCaminho) {
+    const DWORD atributos = ::GetFileAttributesW(sCaminho.c_str());
+    return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring CaminhoCompleto(const std::wstring& sCaminho) {
+    if (sCaminho.empty()) return sCaminho;
+    std::wstring sCompleto(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(sCaminho.c_str(), static_cast<DWORD>(sCompleto.size()),
+                                           sCompleto.data(), nullptr);
+        if (n == 0) return sCaminho;
+        if (n < sCompleto.size()) {
+            sCompleto.resize(n);
+            return sCompleto;
+        }
+        sCompleto.resize(n);  // the size needed, terminator included
+    }
+}
+
+bool ApagarArquivo(const std::wstring& sCaminho) {
+    return ::DeleteFileW(sCaminho.c_str()) != FALSE;
+}
+
+bool CriarDiretorio(const std::wstring& sCaminho) {
+    return ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr) != FALSE;
+}
+
+bool GarantirDiretorio(const std::wstring& sCaminho) {
+    if (DiretorioExiste(sCaminho)) return false;
+    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr)
+                           ? ERROR_SUCCESS
+                           : ::GetLastError();
+    // Another process may have made it meanwhile: what counts is that it is a folder now.
+    if (DiretorioExiste(sCaminho)) return erro == ERROR_SUCCESS;
+    LancarErroWin32(L"criar a pasta " + sCaminho, erro == ERROR_SUCCESS ? ERROR_DIRECTORY : erro);
+}
+
+std::string LerBytes(const std::wstring& sCaminho, size_t maximo) {
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!arquivo) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"abrir o arquivo " + sCaminho, erro);
+    }
+
+    std::string bytes;
+    char bloco[8192];
+    while (bytes.size() < maximo) {
+        const DWORD pedir = static_cast<DWORD>(std::min(sizeof bloco, maximo - bytes.size()));
+        DWORD lidos = 0;
+        if (!::ReadFile(arquivo.get(), bloco, pedir, &lidos, /*lpOverlapped*/ nullptr)) {
+            const DWORD erro = ::GetLastError();
+            LancarErroWin32(L"ler o arquivo " + sCaminho, erro);
+        }
+        if (lidos == 0) break;
+        bytes.append(bloco, lidos);
+    }
+    return bytes;
+}
+
+bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes) {
+    // The link itself is opened, never what it points to; a reparse point or a file with
+    // another name elsewhere (a hard link someone planted) is not written.
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        /*hTemplateFile*/ nullptr));
+    if (!arquivo) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(arquivo.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nNumberOfLinks != 1) {
+        return false;
+    }
+    DWORD escritos = 0;
+    return ::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
+                       /*lpOverlapped*/ nullptr) != FALSE &&
+           escritos == bytes.size();
+}
+
+bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara) {
+    return ::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+long long TamanhoArquivo(const std::wstring& sCaminho) {
+    WIN32_FILE_ATTRIBUTE_DATA dados{};
+    if (!::GetFileAttributesExW(sCaminho.c_str(), GetFileExInfoStandard, &dados)) return -1;
+    return (static_cast<long long>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
+}
+
+void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes) {
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0,
+                                        /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!arquivo) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"criar o arquivo " + sCaminho, erro);
+    }
+    DWORD escritos = 0;
+    if (!::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
+                     /*lpOverlapped*/ nullptr) ||
+        escritos != bytes.size()) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
+    }
+    if (!::FlushFileBuffers(arquivo.get())) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
+    }
+}
+
+void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara) {
+    if (!::CopyFileW(sDe.c_str(), sPara.c_str(), /*bFailIfExists*/ FALSE)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"copiar " + sDe + L" para " + sPara, erro);
+    }
+    // On disk before anything refers to it.
+    HandleArquivo copia(::CreateFileW(sPara.c_str(), GENERIC_WRITE, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+    if (!copia || !::FlushFileBuffers(copia.get())) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"gravar a cópia " + sPara, erro);
+    }
+}
+
+void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara) {
+    if (!::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"renomear " + sDe + L" para " + sPara, erro);
+    }
+}
+
+bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2) {
+    const long long tamanho = TamanhoArquivo(sArquivo1);
+    if (tamanho != TamanhoArquivo(sArquivo2)) return false;
+    HandleArquivo arquivos[2];
+    const std::wstring* caminhos[2] = {&sArquivo1, &sArquivo2};
+    for (int i = 0; i < 2; ++i) {
+        arquivos[i].reset(::CreateFileW(caminhos[i]->c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+        if (!arquivos[i]) {
+            const DWORD erro = ::GetLastError();
+            LancarErroWin32(L"abrir o arquivo " + *caminhos[i], erro);
+        }
+    }
+    constexpr DWORD kBloco = 64 * 1024;
+    std::vector<char> blocos[2] = {std::vector<char>(kBloco), std::vector<char>(kBloco)};
+    for (;;) {
+        DWORD lidos[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            if (!::ReadFile(arquivos[i].get(), blocos[i].data(), kBloco, &lidos[i],
+                            /*lpOverlapped*/ nullptr)) {
+                const DWORD erro = ::GetLastError();
+                LancarErroWin32(L"ler o arquivo " + *caminhos[i], erro);
+            }
+        }
+        if (lidos[0] != lidos[1]) return false;
+        if (lidos[0] == 0) return true;
+        if (std::memcmp(blocos[0].data(), blocos[1].data(), lidos[0]) != 0) return false;
+    }
+}
+
+HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminho) {
+    // While the writer is open, a reader that shares writing (the writer's) but not
+    // deletion; then the writer goes; then, by handle and not by path, the reader that
+    // shares reading only; then the middle one goes.
+    HandleArquivo meio(::ReOpenFile(escritor.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
+    if (!meio) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"abrir para leitura o arquivo " + sCaminho, erro);
+    }
+    escritor.reset();
+    HandleArquivo leitor(::ReOpenFile(meio.get(), GENERIC_READ, FILE_SHARE_READ, 0));
+    if (!leitor) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"reter para leitura o arquivo " + sCaminho, erro);
+    }
+    return leitor;
+}
+
+unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho) {
+    LARGE_INTEGER tamanho{};
+    if (!::GetFileSizeEx(arquivo, &tamanho)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"ler o tamanho do arquivo " + sCaminho, erro);
+    }
+    return static_cast<unsigned long long>(tamanho.QuadPart);
+}
+
+}  // namespace plataforma

@@ -1,0 +1,67 @@
+// The file-system operations the updater and the publisher's tool need: existence,
+// deletion, one folder level, the start of a file, appending to one, renaming it, and
+// writing, copying and comparing whole files.
+#pragma once
+
+#include <string>
+
+#include "platform/sistema/Handle.h"
+
+namespace plataforma {
+
+bool ArquivoExiste(const std::wstring& sCaminho);
+bool DiretorioExiste(const std::wstring& sCaminho);
+
+// The path made absolute from the current folder (a bare name is a file there; some
+// calls, the INI functions among them, would look for it elsewhere); unchanged when it
+// cannot be.
+std::wstring CaminhoCompleto(const std::wstring& sCaminho);
+
+// Deletes a file; false (and no exception) when it could not be deleted.
+bool ApagarArquivo(const std::wstring& sCaminho);
+
+// Creates one folder level; false when it could not be created.
+bool CriarDiretorio(const std::wstring& sCaminho);
+
+// Makes sure the folder exists, creating its last level when missing; true when it was
+// created now. Throws Falha, with the system's reason, when there is no folder there
+// afterwards (it cannot be created, or a file has its name).
+bool GarantirDiretorio(const std::wstring& sCaminho);
+
+// The file's first bytes, at most maximo of them; throws Falha when it cannot be opened or
+// read. What lies beyond is never read, however large the file.
+std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
+
+// Appends bytes at the end of the file, creating it if needed; false when it cannot, and
+// when the name is a reparse point (a link) or the file has other names (hard links).
+bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes);
+
+// Renames a file, replacing the target; false when it cannot.
+bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// The file's size in bytes, or -1 when it cannot be read.
+long long TamanhoArquivo(const std::wstring& sCaminho);
+
+// Writes the bytes as the whole file, on disk before it returns; throws Falha.
+void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes);
+
+// Copies a file, replacing the target, on disk before it returns; throws Falha.
+void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// Renames a file in one step, replacing the target, on disk before it returns; throws Falha.
+void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara);
+
+// Turns the handle that wrote a file (open for reading and writing, shared for reading
+// only) into one that reads it and lets others only read it, the way a started program
+// reads its own file, without a moment in which anyone could move or delete it; a write
+// in between is refused from then on, and the checks that follow read through the new
+// handle. Throws Falha.
+HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminho);
+
+// The size of an open file; throws Falha.
+unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho);
+
+// Whether two files hold the same bytes; throws Falha when either cannot be read.
+bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2);
+
+}  // namespace plataforma

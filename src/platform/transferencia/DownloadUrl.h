@@ -1,0 +1,107 @@
+// Downloading a URL into a file: an asynchronous urlmon binding on a thread of its own,
+// with our bind-status callback, while the calling (UI) thread goes on handling its
+// messages and watches the time limits. A failure that may pass is tried again, resuming
+// where it stopped when the server allows it; the file is held by this process throughout.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/sistema/Handle.h"
+#include "platform/transferencia/LimitesDownload.h"
+#include "platform/transferencia/RespostaHttp.h"
+
+namespace plataforma {
+
+class RetornoDownload;
+class TDownLoadURL;
+struct PedidoDaTentativa;
+
+// Progress so far and expected total; StatusCode and StatusText name the stage. Setting
+// Cancel aborts the transfer.
+using TDownloadProgressEvent =
+    std::function<void(TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax, ULONG StatusCode,
+                       const std::wstring& StatusText, bool& Cancel)>;
+
+// A try failed and the next one, number Tentativa of Tentativas, comes after esperaMs.
+using TNovaTentativaEvent = std::function<void(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD esperaMs)>;
+
+class TDownLoadURL {
+public:
+    std::wstring URL;
+    std::wstring Filename;
+    TDownloadProgressEvent OnDownloadProgress;
+    TNovaTentativaEvent OnNovaTentativa;
+    LimitesDownload Limites;  // its tentativas: how many tries a failure that may pass gets
+
+    // Downloads and returns when the transfer has ended. Raises Falha unless the whole
+    // resource arrived with a good status, within the limits and without a Cancel; then no
+    // file is left. Meanwhile this thread handles its messages, so windows repaint and a
+    // Cancel button works; OnDownloadProgress and OnNovaTentativa run here too. The end of
+    // the application (Terminate, the main window closed) cancels the transfer, also while
+    // it waits to try again. The internet cache's copy of URL is removed before each try
+    // and after it, in every outcome.
+    //
+    // Filename is created anew and held from then on without sharing write or delete: no
+    // other process can change, move or delete it while it comes (a folder or file that
+    // cannot be held so is a failed download). On success it stays held until
+    // TomarArquivo hands it over, or this object goes.
+    void ExecuteTarget();
+
+    // Cancels the running transfer, or its wait; from a handler on this thread.
+    void Abort();
+
+    // After a successful ExecuteTarget: the downloaded file, open for reading and writing
+    // and shared for reading only. Empty when there is none (nothing downloaded, or taken).
+    HandleArquivo TomarArquivo() noexcept { return std::move(arquivo_); }
+
+    // What the last ExecuteTarget saw, for the support log: its last try, with the lines of
+    // the earlier ones.
+    const Transferencia& Resultado() const noexcept { return resultado_; }
+
+    // In OnDownloadProgress: the bytes on disk so far, and those expected in all (the
+    // length the server announced; 0 when unknown). Unlike Progress and ProgressMax they
+    // hold the counts of files of 4 GiB and more.
+    std::uint64_t BytesRecebidos() const noexcept { return bytesRecebidos_; }
+    std::uint64_t BytesEsperados() const noexcept { return bytesEsperados_; }
+
+private:
+    static LRESULT CALLBACK ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    struct Notificacao;  // one progress notification, sent by the transfer's thread
+    bool Notificar(const Notificacao& n) noexcept;
+    void Interromper(Interrupcao motivo) noexcept;
+    // The steps of ExecuteTarget. A fresh start: no outcome, no progress, and Filename
+    // created, held from now until it is handed over or deleted: no one else may write,
+    // move or delete it meanwhile.
+    void CriarArquivo();
+    // Try number tentativa, written where the pedido resumes; the file deleted when it raises.
+    Transferencia TentarDe(HWND notificacoes, const PedidoDaTentativa& pedido, int tentativa,
+                           const std::wstring& sAnteriores);
+    // Between two tries: the handler told, then the wait, which a Cancel ends.
+    void EsperarNovaTentativa(int proxima, const Decisao& d, const EstadoDoArquivo& estado,
+                              const std::wstring& sAnteriores);
+    // The handler hears of the whole file; a Cancel even now leaves no file.
+    void AvisarArquivoInteiro();
+    // One try, from inicio on (0: the whole resource); its figures go to t.
+    void Tentar(HWND notificacoes, const PedidoDaTentativa& pedido, Transferencia& t);
+    // The wait before the next try; false when it was cancelled.
+    bool Esperar(DWORD ms);
+    bool Cancelado() const;
+    // A failed download: its file goes, and Falha is raised.
+    [[noreturn]] void Falhar();
+    std::uint64_t TamanhoNoDisco() const;
+
+    RetornoDownload* retorno_ = nullptr;  // while a try runs
+    bool cancelado_ = false;
+    HandleArquivo arquivo_;
+    std::exception_ptr erroDoManipulador_;
+    Transferencia resultado_;
+    std::uint64_t bytesRecebidos_ = 0;
+    std::uint64_t bytesEsperados_ = 0;
+};
+
+}  // namespace plataforma

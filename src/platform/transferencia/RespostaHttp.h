@@ -1,0 +1,144 @@
+// What a transfer amounts to: the response headers that matter, the verdict on each try
+// with its reason in Portuguese, and what to do next (resume, start again, wait and try
+// again, give up). Portable: no Windows here, so the rules are tested natively.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+// The scheme a web address starts with, case aside ("HTTPS://x" is Https); the one rule of
+// what counts as http:// or https:// wherever an address is judged.
+enum class EsquemaWeb { Nenhum, Http, Https };
+EsquemaWeb Esquema(std::wstring_view sUrl);
+
+// What a transfer's error code means, for someone who can act on it (a refused certificate,
+// a server not found); empty when the system's own text says all there is.
+std::wstring ExplicarFalha(std::int32_t hr);
+
+struct CabecalhosHttp {
+    long long contentLength = -1;  // -1: not announced
+    bool codificado = false;       // a Content-Encoding other than identity
+    std::wstring sTipo;            // Content-Type, as sent
+    std::wstring sEtag;            // ETag, as sent
+    std::wstring sUltimaModificacao;  // Last-Modified, as sent
+    bool semIntervalos = false;       // Accept-Ranges: none
+    bool aceitaIntervalos = false;    // Accept-Ranges: bytes
+    // Content-Range: bytes inicio-fim/total; -1 where absent or unreadable ("*" included).
+    long long intervaloInicio = -1;
+    long long intervaloFim = -1;
+    long long intervaloTotal = -1;
+    long long esperarSegundos = -1;  // Retry-After in seconds; -1: none, or a date
+};
+
+// The headers above from the raw response headers (CR LF separated, names in any case).
+CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos);
+
+// What If-Range may carry: a strong ETag, else Last-Modified; empty when there is none.
+std::wstring Validador(const CabecalhosHttp& c);
+
+// Why a try was stopped before its end, when it was.
+enum class Interrupcao {
+    Nenhuma,
+    Cancelada,             // by the user, or the program is ending
+    SemResposta,           // no answer from the server within the connection limit
+    SemDados,              // no data within the limit once the answer had come
+    GrandeDemais,          // more than the caller accepts
+    FalhaAoGravar,         // the file could not be written
+    ContinuacaoRecusada,   // the answer to a resume does not continue the file on disk
+    RedirecionadoSemHttps, // an https:// transfer was sent to another scheme
+};
+
+// How the answer of a try is taken into the destination file.
+enum class Continuacao {
+    DoZero,      // the whole resource: the file starts again from its first byte
+    Acrescentar, // the rest of the resource, after the bytes on disk
+    Ignorar,     // an error answer: nothing of it is written, the file stays as it is
+    Descartar,   // a resume answered with something else: this try ends, the next starts from zero
+};
+
+// The answer to a try that asked for the bytes from inicio on (0: the whole resource) of a
+// resource of total bytes, as the earlier answer announced it.
+Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::uint32_t statusHttp,
+                            const CabecalhosHttp& c);
+
+// One try of a transfer, as the support log tells it.
+struct Transferencia {
+    std::int32_t hr = 0;           // the download call's HRESULT
+    std::wstring sTextoDoSistema;  // the system's words for hr, if any
+    Interrupcao interrupcao = Interrupcao::Nenhuma;
+    std::uint32_t statusHttp = 0;   // 0: no answer
+    std::uint64_t recebidos = 0;    // bytes of this try, as reported by the transfer
+    std::uint64_t anunciados = 0;   // bytes this try announced; 0: unknown
+    long long tamanhoArquivo = -1;  // the file written; -1: none or unknown
+    CabecalhosHttp cabecalhos;
+    std::uint32_t limiteSegundos = 0;  // the limit that applied, for the reason text
+    std::uint64_t limiteBytes = 0;     // 0: none
+    std::uint32_t duracaoMs = 0;
+    std::wstring sErroDeGravacao;  // the system's words, with FalhaAoGravar
+    std::wstring sRedirecionamentos;  // the targets the server sent it to, in order, "; " between
+    // The resume: the byte this try asked to start from (0: the whole resource), and how
+    // its answer was taken.
+    std::uint64_t inicio = 0;
+    Continuacao continuacao = Continuacao::DoZero;
+    // Which try this is, of how many at most; and the lines of the earlier ones.
+    int tentativa = 1;
+    int tentativas = 1;
+    std::wstring sTentativasAnteriores;
+};
+
+// Empty when the try brought the whole resource with a good status; otherwise why not, in
+// Portuguese (for the support log and the error raised).
+std::wstring MotivoDaFalha(const Transferencia& t);
+
+// The length the file must have after this try, as the server announced it (a resumed
+// try's rest after the bytes it continued); -1 when it announced none usable.
+long long TamanhoEsperado(const Transferencia& t);
+
+// The two failures the user can do something about, told apart from the others.
+enum class AvisoDaRede {
+    Nenhum,
+    PaginaDaRede,  // a web page where a file was expected: a network that wants a sign-in
+    ProxyComSenha, // the network's proxy asks for credentials (407)
+};
+AvisoDaRede Aviso(const Transferencia& t);
+
+// What follows a try.
+struct Decisao {
+    enum class Passo { Concluir, TentarDeNovo, Desistir };
+    Passo passo = Passo::Desistir;
+    std::uint32_t esperaMs = 0;  // before the next try
+    std::uint64_t retomarDe = 0; // the next try asks from this byte on; 0: the whole resource
+};
+
+// What the destination holds after a try: the bytes on disk, and the validator and total
+// of the answer they came from (empty, 0: the resource cannot be resumed).
+struct EstadoDoArquivo {
+    std::uint64_t noDisco = 0;
+    std::wstring sValidador;
+    std::uint64_t total = 0;
+};
+
+// The growing waits between tries: 1 s, 2 s, 4 s...; a Retry-After up to this is honoured.
+inline constexpr std::uint32_t kEsperaInicialMs = 1000;
+inline constexpr std::uint32_t kMaiorEsperaMs = 30000;
+
+// After try number t.tentativa of t.tentativas: done, given up, or tried again (after how
+// long, and from which byte). A failure that may pass is tried again: no connection, a
+// reset or a body cut short, a time limit, HTTP 5xx, 408 and 429, and a resume that did
+// not fit. What cannot get better is not: any other 4xx, a certificate, a cancel.
+Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo);
+
+// One line for the support log: status, bytes received of announced, time, the resume and
+// the redirects, and the reason of a failure, after the lines of the earlier tries. sErro,
+// the error the download raised, is the reason when the transfer's own figures do not say
+// why it failed (it failed before or around the transfer).
+std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro = {});
+
+// The same for a try that is followed by another, with the wait and where the next one
+// starts; the lines of the earlier tries of the next one.
+std::wstring DescreverNovaTentativa(const Transferencia& t, const Decisao& d);
+
+}  // namespace plataforma

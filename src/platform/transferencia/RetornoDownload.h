@@ -1,0 +1,171 @@
+// The bind-status callback of one try of an asynchronous transfer, and the sink of its
+// data: it writes what arrives straight into the destination file, so nothing is held in
+// memory and the internet cache needs no file of its own. On a resume it asks for the rest
+// only, and writes an answer only where it continues the bytes on disk. urlmon calls it on
+// the transfer's thread; the thread that waits for the transfer reads the few atomics below
+// while it runs (for the time limits and the abort), and the rest once the try has ended.
+#pragma once
+
+#include <windows.h>
+#include <urlmon.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/sistema/Handle.h"
+#include "platform/transferencia/RespostaHttp.h"
+#include "platform/sistema/Thread.h"
+
+namespace plataforma {
+
+// The way of one try into the destination file, which the transfer holds open across its
+// tries. Once closed, that try never touches the file again, even from a thread that was
+// let go inside urlmon.
+class PortaDoArquivo {
+public:
+    explicit PortaDoArquivo(HANDLE arquivo) noexcept : arquivo_(arquivo) {}
+    // Runs acao(handle) under the lock unless closed; false when closed.
+    template <typename Acao>
+    bool Usar(Acao acao) {
+        const Trava::Escopo trava(trava_);
+        if (fechada_) return false;
+        acao(arquivo_);
+        return true;
+    }
+    void Fechar() noexcept {
+        const Trava::Escopo trava(trava_);
+        fechada_ = true;
+    }
+
+private:
+    Trava trava_;
+    HANDLE arquivo_;
+    bool fechada_ = false;
+};
+
+// What one try asks for: the address, and the rest of the resource from inicio on (0: the
+// whole of it), which is total bytes long and carries the validator sValidador.
+struct PedidoDaTentativa {
+    std::wstring sURL;
+    std::uint64_t inicio = 0;
+    std::uint64_t total = 0;
+    std::wstring sValidador;
+};
+
+class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
+public:
+    // urlmon's progress and expected total (32-bit, as urlmon reports them), stage and its
+    // text, then the bytes written so far and the total expected in full 64 bits; false
+    // stops the transfer.
+    using Progresso =
+        std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
+
+    RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
+                    std::uint64_t limiteBytes);
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IBindStatusCallback
+    STDMETHODIMP OnStartBinding(DWORD dwReserved, IBinding* binding) override;
+    STDMETHODIMP GetPriority(LONG* pnPriority) override;
+    STDMETHODIMP OnLowResource(DWORD reserved) override;
+    STDMETHODIMP OnProgress(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto) override;
+    STDMETHODIMP OnStopBinding(HRESULT hresult, LPCWSTR szError) override;
+    STDMETHODIMP GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) override;
+    STDMETHODIMP OnDataAvailable(DWORD grfBSCF, DWORD dwSize, FORMATETC* pformatetc,
+                                 STGMEDIUM* pstgmed) override;
+    STDMETHODIMP OnObjectAvailable(REFIID riid, IUnknown* punk) override;
+
+    // IHttpNegotiate
+    STDMETHODIMP BeginningTransaction(LPCWSTR szURL, LPCWSTR szHeaders, DWORD dwReserved,
+                                      LPWSTR* pszAdditionalHeaders) override;
+    STDMETHODIMP OnResponse(DWORD codigo, LPCWSTR sCabecalhosResposta, LPCWSTR szRequestHeaders,
+                            LPWSTR* pszAdditionalRequestHeaders) override;
+
+    // Any thread: asks the transfer to stop; the first reason given is the one kept. The
+    // callbacks refuse to go on from now; the binding itself is aborted by AbortarBinding.
+    void Interromper(Interrupcao motivo) noexcept;
+    Interrupcao Motivo() const noexcept { return motivo_.load(); }
+
+    // The transfer's thread, outside the callbacks: aborts the binding now, so that a
+    // server that sends nothing more is given up at once.
+    void AbortarBinding() noexcept;
+
+    // The transfer's thread: whether urlmon has ended the binding, with what result.
+    bool Parou() const noexcept { return parou_; }
+    HRESULT ResultadoFinal() const noexcept { return hrFinal_; }
+    // This try is done with the destination file: from the transfer's thread at its end,
+    // or from the waiting thread when that one lets go.
+    void FecharArquivo() noexcept { porta_->Fechar(); }
+
+    // While the transfer runs: whether the server has answered, and when it last did
+    // anything (GetTickCount64).
+    bool Respondeu() const noexcept { return respondeu_.load(); }
+    ULONGLONG UltimaAtividade() const noexcept { return ultimaAtividade_.load(); }
+
+    // Once the transfer has ended.
+    ULONG StatusHttp() const noexcept { return statusHttp_; }
+    const CabecalhosHttp& Cabecalhos() const noexcept { return cabecalhos_; }
+    std::uint64_t Recebidos() const noexcept { return recebidos_; }
+    // The length this try announced, in full; urlmon's total when it announced none.
+    std::uint64_t Anunciados() const noexcept;
+    std::uint64_t Gravados() const noexcept { return gravados_; }
+    // How the answer was taken into the file, and the redirects the server asked for.
+    Continuacao ComoGravou() const noexcept { return continuacao_; }
+    const std::wstring& Redirecionamentos() const noexcept { return sRedirecionamentos_; }
+    // Why the file could not be created or written, if it could not.
+    DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
+
+private:
+    ~RetornoDownload() = default;
+    void Atividade() noexcept;
+    // The whole resource's size as the answer announced it, which urlmon's 32-bit total
+    // cannot hold past 4 GiB (and wine caps at 2 GiB); urlmon's total when there is none
+    // usable. And the bytes of it on disk.
+    std::uint64_t TotalEsperado(std::uint64_t maximo) const noexcept;
+    std::uint64_t NoDisco() const noexcept { return base_ + gravados_; }
+    // A redirect: logged, and refused when it leaves HTTPS.
+    HRESULT Redirecionado(LPCWSTR sDestino);
+    // Tells the progress handler of the bytes written when they make a new percentage.
+    void AvisarGravados();
+    HRESULT Avaliar(ULONG progresso, ULONG maximo, ULONG status, LPCWSTR sTexto);
+    // Reads what the stream has into the file, a block at a time; GravarBloco is false once
+    // the transfer must stop.
+    void Gravar(IStream* origem);
+    bool GravarBloco(ULONG lidos);
+
+    LONG refs_ = 1;
+    Progresso progresso_;
+    std::shared_ptr<PortaDoArquivo> porta_;
+    PedidoDaTentativa pedido_;
+    bool https_;
+    std::uint64_t limiteBytes_;
+    std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
+    std::atomic<bool> respondeu_{false};
+    std::atomic<ULONGLONG> ultimaAtividade_;
+
+    // The transfer's thread only.
+    ComPtr<IBinding> binding_;
+    bool parou_ = false;
+    HRESULT hrFinal_ = E_FAIL;
+    std::string bloco_;  // for reading the data
+    bool avaliada_ = false;  // the answer was looked at: continuacao_ holds
+    Continuacao continuacao_ = Continuacao::DoZero;
+    std::uint64_t base_ = 0;  // the bytes on disk before this try's first
+    std::uint64_t gravados_ = 0;  // by this try
+    std::wstring sRedirecionamentos_;
+    DWORD erroDeGravacao_ = ERROR_SUCCESS;
+    ULONG statusHttp_ = 0;
+    CabecalhosHttp cabecalhos_;
+    std::uint64_t recebidos_ = 0;
+    ULONG anunciados_ = 0;  // urlmon's total, 32 bits
+    int percentualAvisado_ = -1;
+};
+
+}  // namespace plataforma
