@@ -132,4 +132,22 @@ std::string TextoJson(std::wstring_view sTexto) {
     return s + "\"";
 }
 
+ObjetoJson& ObjetoJson::Valor(std::string_view sNome, std::string_view sJson) {
+    if (sJson_.size() > 1) sJson_ += ',';
+    sJson_ += '"';
+    sJson_ += sNome;
+    sJson_ += "\":";
+    sJson_ += sJson;
+    return *this;
+}
+
+ObjetoJson& ObjetoJson::Lista(std::string_view sNome, const std::vector<std::string>& itens) {
+    std::string s = "[";
+    for (const std::string& item : itens) {
+        if (s.size() > 1) s += ',';
+        s += item;
+    }
+    return Valor(sNome, s + "]");
+}
+
 }  // namespace publicar

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace publicar {
 
@@ -43,5 +44,24 @@ private:
 
 // sTexto as a JSON string, quotes included, in UTF-8.
 std::string TextoJson(std::wstring_view sTexto);
+
+// A JSON object written member by member, in order, in UTF-8: the one writer of both
+// commands' --json reports. Names are ours (plain ASCII); values are given as JSON.
+class ObjetoJson {
+public:
+    ObjetoJson& Valor(std::string_view sNome, std::string_view sJson);
+    ObjetoJson& Texto(std::string_view sNome, std::wstring_view sTexto) { return Valor(sNome, TextoJson(sTexto)); }
+    ObjetoJson& TextoOuNulo(std::string_view sNome, const std::wstring* sTexto) {
+        return Valor(sNome, sTexto == nullptr ? std::string("null") : TextoJson(*sTexto));
+    }
+    ObjetoJson& Logico(std::string_view sNome, bool valor) { return Valor(sNome, valor ? "true" : "false"); }
+    // An array of JSON values.
+    ObjetoJson& Lista(std::string_view sNome, const std::vector<std::string>& itens);
+
+    std::string Json() const { return sJson_ + "}"; }
+
+private:
+    std::string sJson_ = "{";
+};
 
 }  // namespace publicar

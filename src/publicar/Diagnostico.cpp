@@ -70,28 +70,26 @@ public:
         if (!json_) {
             EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
         } else {
-            std::string s = "{\"ok\":";
-            s += falha == nullptr ? "true" : "false";
-            s += ",\"versao\":" + (falha == nullptr ? TextoJson(sVersao) : std::string("null"));
-            s += ",\"veredito\":" + TextoJson(sVeredito);
-            s += ",\"falha\":" + (falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"");
-            s += ",\"passos\":[";
-            for (size_t i = 0; i < passos_.size(); ++i) {
-                const Passo& p = passos_[i];
-                if (i > 0) s += ",";
-                s += "{\"passo\":\"" + p.sId + "\",\"ok\":" + (p.ok ? "true" : "false") +
-                     ",\"titulo\":" + TextoJson(p.sTitulo) + ",\"texto\":" + TextoJson(p.sTexto);
-                for (const auto& [sNome, sValor] : p.campos) s += ",\"" + sNome + "\":" + sValor;
-                s += "}";
+            std::vector<std::string> passos, avisos;
+            for (const Passo& p : passos_) {
+                ObjetoJson passo;
+                passo.Valor("passo", "\"" + p.sId + "\"").Logico("ok", p.ok).Texto("titulo", p.sTitulo).Texto("texto",
+                                                                                                       p.sTexto);
+                for (const auto& [sNome, sValor] : p.campos) passo.Valor(sNome, sValor);
+                passos.push_back(passo.Json());
             }
-            s += "],\"avisos\":[";
-            for (size_t i = 0; i < avisos_.size(); ++i) {
-                if (i > 0) s += ",";
-                s += "{\"aviso\":\"" + avisos_[i].sId + "\",\"titulo\":" + TextoJson(avisos_[i].sTitulo) +
-                     ",\"texto\":" + TextoJson(avisos_[i].sTexto) + "}";
+            for (const Passo& a : avisos_) {
+                avisos.push_back(
+                    ObjetoJson().Valor("aviso", "\"" + a.sId + "\"").Texto("titulo", a.sTitulo).Texto("texto", a.sTexto).Json());
             }
-            s += "]}";
-            Escrever(Utf8ParaTexto(s));
+            ObjetoJson relatorio;
+            relatorio.Logico("ok", falha == nullptr)
+                .TextoOuNulo("versao", falha == nullptr ? &sVersao : nullptr)
+                .Texto("veredito", sVeredito)
+                .Valor("falha", falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"")
+                .Lista("passos", passos)
+                .Lista("avisos", avisos);
+            Escrever(Utf8ParaTexto(relatorio.Json()));
         }
         return falha == nullptr ? 0 : 1;
     }
@@ -361,16 +359,15 @@ bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& 
 
 // The installer's download into sInstalador, as the client would fetch it for sPastaCliente.
 bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sPastaCliente,
-                       const std::wstring& sInstalador, LimitesDownload limites, ResultadoDownload& instalador) {
+                       const std::wstring& sInstalador, const LimitesDownload& limites, ResultadoDownload& instalador) {
     std::wstring sTexto = oferta.sUrlInstalador + L", gravado como " + sPastaCliente + oferta.sNomeInstalador;
     if (oferta.sUrlInstalador == oferta.sLocal) sTexto += L" (instalador fixo: update_qvo.exe)";
     relatorio.Registrar("instalador", true, L"Instalador", sTexto).campos = {
         {"url", TextoJson(oferta.sUrlInstalador)}, {"nome", TextoJson(oferta.sNomeInstalador)}};
-    limites.tentativas = uVerificacao::kTentativasInstalador;
     {
         // A large installer takes a while: its progress on the console meanwhile.
         LinhaDeProgresso progresso(L"Download do instalador");
-        instalador = Baixar(oferta.sUrlInstalador, sInstalador, limites,
+        instalador = Baixar(oferta.sUrlInstalador, sInstalador, uVerificacao::LimitesInstalador(limites),
                             [&progresso](TDownLoadURL& d, ULONG, ULONG, ULONG, const std::wstring&, bool&) {
                                 progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
                             });

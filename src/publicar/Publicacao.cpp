@@ -132,32 +132,30 @@ public:
             }
             return falha == nullptr ? 0 : 1;
         }
-        const auto TextoOuNulo = [](const std::wstring* s) {
-            return s == nullptr ? std::string("null") : TextoJson(*s);
-        };
-        std::string s = "{\"ok\":";
-        s += falha == nullptr ? "true" : "false";
-        s += ",\"simulacao\":";
-        s += o_.simular ? "true" : "false";
-        s += ",\"programa\":" + TextoJson(o_.sPrograma);
-        s += ",\"versao\":" + TextoJson(o_.sVersao);
-        s += ",\"substitui\":" + TextoOuNulo(sAnterior ? &*sAnterior : nullptr);
-        s += ",\"instalador\":" + TextoJson(sInstalador);
-        s += ",\"arquivo_versao\":" + TextoJson(sArquivoVersao);
-        s += ",\"falha\":" + (falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"");
-        s += ",\"motivo\":" + TextoOuNulo(falha == nullptr ? nullptr : &falha->sTexto);
-        s += ",\"situacao\":" + TextoOuNulo(falha == nullptr ? nullptr : &sSituacao_);
-        s += ",\"verificar\":" + TextoOuNulo(falha == nullptr ? &sProximo : nullptr);
-        s += ",\"passos\":[";
-        for (size_t i = 0; i < passos_.size(); ++i) {
-            const Passo& p = passos_[i];
-            if (i > 0) s += ",";
-            s += "{\"passo\":\"" + p.sId + "\",\"ok\":" + (p.estado != Estado::Falha ? "true" : "false") +
-                 ",\"aviso\":" + (p.estado == Estado::Aviso ? "true" : "false") +
-                 ",\"titulo\":" + TextoJson(p.sTitulo) + ",\"texto\":" + TextoJson(p.sTexto) + "}";
+        std::vector<std::string> passos;
+        for (const Passo& p : passos_) {
+            passos.push_back(ObjetoJson()
+                                 .Valor("passo", "\"" + p.sId + "\"")
+                                 .Logico("ok", p.estado != Estado::Falha)
+                                 .Logico("aviso", p.estado == Estado::Aviso)
+                                 .Texto("titulo", p.sTitulo)
+                                 .Texto("texto", p.sTexto)
+                                 .Json());
         }
-        s += "]}";
-        Escrever(Utf8ParaTexto(s));
+        ObjetoJson relatorio;
+        relatorio.Logico("ok", falha == nullptr)
+            .Logico("simulacao", o_.simular)
+            .Texto("programa", o_.sPrograma)
+            .Texto("versao", o_.sVersao)
+            .TextoOuNulo("substitui", sAnterior ? &*sAnterior : nullptr)
+            .Texto("instalador", sInstalador)
+            .Texto("arquivo_versao", sArquivoVersao)
+            .Valor("falha", falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"")
+            .TextoOuNulo("motivo", falha == nullptr ? nullptr : &falha->sTexto)
+            .TextoOuNulo("situacao", falha == nullptr ? nullptr : &sSituacao_)
+            .TextoOuNulo("verificar", falha == nullptr ? &sProximo : nullptr)
+            .Lista("passos", passos);
+        Escrever(Utf8ParaTexto(relatorio.Json()));
         return falha == nullptr ? 0 : 1;
     }
 

@@ -115,8 +115,7 @@ struct Instalacao {
 std::wstring BaixarNaJanela(Instalacao& inst) {
     frmAtualizacao->Show();
     uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + inst.sCaminho);
-    frmAtualizacao->Limites = limites;
-    frmAtualizacao->Limites.tentativas = uVerificacao::kTentativasInstalador;
+    frmAtualizacao->Limites = uVerificacao::LimitesInstalador(limites);
     inst.download = frmAtualizacao->DoDownload(sEndereco, inst.sCaminho);
     uLog::Registrar(L"Download do instalador: " + inst.download.sRelato);
     if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;

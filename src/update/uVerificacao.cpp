@@ -15,6 +15,17 @@ constexpr size_t kInicioPagina = 512;
 
 }  // namespace
 
+plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites) {
+    limites.bytes = kLimiteArquivoVersao;
+    limites.tentativas = 2;
+    return limites;
+}
+
+plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites) {
+    limites.tentativas = 4;
+    return limites;
+}
+
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical) {
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes.substr(0, kLimiteArquivoVersao));
     return uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1), plataforma::DecodificarAnsi(linhas.sLinha2),
@@ -31,10 +42,8 @@ Resultado Verificar(const Pedido& pedido) {
     r.sUrlVersao = pedido.sEndereco + sArquivoVersao;
     if (plataforma::ArquivoExiste(pedido.sCopia)) plataforma::ApagarArquivo(pedido.sCopia);
 
-    plataforma::LimitesDownload limites = pedido.limites;
-    limites.bytes = kLimiteArquivoVersao;
-    limites.tentativas = kTentativasArquivoVersao;
-    if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, limites, &r.download)) return r;
+    if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, LimitesArquivoVersao(pedido.limites), &r.download))
+        return r;
 
     const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);
     r.inicio = bytes.substr(0, kInicioPagina);

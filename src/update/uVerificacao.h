@@ -17,10 +17,11 @@ namespace uVerificacao {
 
 // A version file is two short lines: what lies beyond this is not one.
 inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
-// Tries of each transfer when a failure may pass: the version file is small and the user
-// waits at the main window; the installer is worth more patience.
-inline constexpr int kTentativasArquivoVersao = 2;
-inline constexpr int kTentativasInstalador = 4;
+// The limits of each transfer of a check, from those of the settings: the version file
+// within its bound; and the tries when a failure may pass (the version file is small and the
+// user waits at the main window; the installer is worth more patience).
+plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites);
+plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites);
 
 struct Pedido {
     std::wstring sEndereco;         // the server folder, with its trailing "/"

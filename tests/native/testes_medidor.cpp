@@ -33,12 +33,12 @@ TEST(Medidor, FaixaValorEPercentual) {
         plataforma::ModeloMedidor medidor;
         for (const auto& [passo, numero] : c.passos) {
             if (passo == 'M')
-                medidor.DefinirMaximo(numero);
+                medidor.SetMaxValue(numero);
             else
-                medidor.DefinirValor(numero);
+                medidor.SetProgress(numero);
         }
-        EXPECT_EQ(medidor.Valor(), c.valor);
-        EXPECT_EQ(medidor.Percentual(), c.percentual);
+        EXPECT_EQ(medidor.Progress(), c.valor);
+        EXPECT_EQ(medidor.PercentDone(), c.percentual);
     }
 }
 
@@ -73,9 +73,9 @@ TEST(Medidor, ContagemDaTransferenciaMantemOPercentualAlemDe32BitsComSinal) {
         const plataforma::ValoresMedidor v = plataforma::ParaMedidor(c.progresso, c.maximo);
         // Given to the gauge the way the download window gives them.
         plataforma::ModeloMedidor medidor;
-        medidor.DefinirMaximo(v.maximo);
-        medidor.DefinirValor(v.valor);
-        EXPECT_EQ(medidor.Percentual(), c.percentual);
+        medidor.SetMaxValue(v.maximo);
+        medidor.SetProgress(v.valor);
+        EXPECT_EQ(medidor.PercentDone(), c.percentual);
     }
 }
 
@@ -95,9 +95,9 @@ TEST(Medidor, BarraNuncaVoltaEChegaA100SoComOArquivoInteiro) {
         for (const std::uint64_t feito : pontos) {
             const plataforma::ValoresMedidor v = plataforma::ParaMedidor(feito, total);
             plataforma::ModeloMedidor medidor;
-            medidor.DefinirMaximo(v.maximo);
-            medidor.DefinirValor(v.valor);
-            const int percentual = medidor.Percentual();
+            medidor.SetMaxValue(v.maximo);
+            medidor.SetProgress(v.valor);
+            const int percentual = medidor.PercentDone();
             if (feito < total) {
                 ASSERT_LT(percentual, 100) << feito;
             } else {

@@ -403,7 +403,7 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
         acao.Limites.tentativas = 4;
         acao.Limites.conexaoMs = acao.Limites.semDadosMs = 5000;
         std::vector<int> novas;
-        acao.OnNovaTentativa = [&](plataforma::TDownLoadURL&, int tentativa, int tentativas, DWORD) {
+        acao.AoTentarDeNovo = [&](plataforma::TDownLoadURL&, int tentativa, int tentativas, DWORD) {
             EXPECT_EQ(tentativas, 4);
             novas.push_back(tentativa);
         };
@@ -459,7 +459,7 @@ TEST_F(Download, CancelDuranteAEsperaAgeNaHora) {
     acao.Limites.tentativas = 4;
     transferenciaACancelar = &acao;
     ULONGLONG esperaComecou = 0;
-    acao.OnNovaTentativa = [&](plataforma::TDownLoadURL&, int, int, DWORD esperaMs) {
+    acao.AoTentarDeNovo = [&](plataforma::TDownLoadURL&, int, int, DWORD esperaMs) {
         EXPECT_EQ(esperaMs, 20000u);
         esperaComecou = ::GetTickCount64();
         // Cancel half a second into the wait, from a message as the Cancel button would.

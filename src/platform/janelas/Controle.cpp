@@ -47,14 +47,14 @@ TControl::TControl(TContainer* parent, int left, int top, int width, int height)
 
 COLORREF TControl::CorDeFundo() const {
     if (AltoContraste()) return ::GetSysColor(COLOR_WINDOW);
-    if (Color != clNenhuma) return Color;
+    if (Color != clNone) return Color;
     if (parent_ != nullptr) return parent_->CorDeFundo();
     return ::GetSysColor(COLOR_BTNFACE);
 }
 
 COLORREF TControl::CorDoTexto() const {
     if (AltoContraste()) return ::GetSysColor(COLOR_WINDOWTEXT);
-    return Font.Color != clNenhuma ? Font.Color : ::GetSysColor(COLOR_BTNTEXT);
+    return Font.Color != clNone ? Font.Color : ::GetSysColor(COLOR_BTNTEXT);
 }
 
 SIZE TControl::TamanhoEmPixels(UINT dpi) const {

@@ -17,8 +17,8 @@ class TContainer;
 
 enum class TAlign { alNone, alTop, alClient };
 
-// Colour values: a COLORREF, or clNenhuma to take the parent's colour.
-constexpr COLORREF clNenhuma = CLR_INVALID;
+// Colour values: a COLORREF, or clNone to take the parent's colour.
+constexpr COLORREF clNone = CLR_INVALID;
 constexpr COLORREF clBlue = RGB(0, 0, 255);
 constexpr COLORREF clWhite = RGB(255, 255, 255);
 
@@ -29,7 +29,7 @@ struct TFont {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
-    COLORREF Color = clNenhuma;  // clNenhuma: the system's button text colour
+    COLORREF Color = clNone;  // clNone: the system's button text colour
 };
 
 // A font for the given DPI.
@@ -53,7 +53,7 @@ public:
     int Left, Top, Width, Height;
     TAlign Align = TAlign::alNone;
     TFont Font;
-    COLORREF Color = clNenhuma;  // background; clNenhuma takes the parent's
+    COLORREF Color = clNone;  // background; clNone takes the parent's
     LPCWSTR Cursor = nullptr;    // the control's own mouse pointer (IDC_*), or the arrow
 
     // The background and text colours actually drawn.

@@ -17,13 +17,13 @@ TGauge::~TGauge() {
 
 void TGauge::SetMaxValue(int valor) {
     const int antes = PercentDone();
-    modelo_.DefinirMaximo(valor);
+    modelo_.SetMaxValue(valor);
     Mudou(antes);
 }
 
 void TGauge::SetProgress(int valor) {
     const int antes = PercentDone();
-    modelo_.DefinirValor(valor);
+    modelo_.SetProgress(valor);
     Mudou(antes);
 }
 

@@ -20,16 +20,16 @@ public:
     // The label that says what progresses: its text is the bar's name to a screen reader.
     const TLabel* Rotulo = nullptr;
 
-    int MinValue() const noexcept { return modelo_.Minimo(); }
-    int MaxValue() const noexcept { return modelo_.Maximo(); }
-    int Progress() const noexcept { return modelo_.Valor(); }
+    int MinValue() const noexcept { return modelo_.MinValue(); }
+    int MaxValue() const noexcept { return modelo_.MaxValue(); }
+    int Progress() const noexcept { return modelo_.Progress(); }
 
     // A new maximum lowers the value to it when needed.
     void SetMaxValue(int valor);
     // A new value is clamped to the range.
     void SetProgress(int valor);
 
-    int PercentDone() const noexcept { return modelo_.Percentual(); }
+    int PercentDone() const noexcept { return modelo_.PercentDone(); }
 
     // How many times the shown percentage changed, for the support log.
     int Atualizacoes() const noexcept { return atualizacoes_; }

@@ -5,16 +5,16 @@
 
 namespace plataforma {
 
-void ModeloMedidor::DefinirMaximo(int maximo) noexcept {
+void ModeloMedidor::SetMaxValue(int maximo) noexcept {
     max_ = maximo;
     if (valor_ > max_) valor_ = max_;
 }
 
-void ModeloMedidor::DefinirValor(int valor) noexcept {
+void ModeloMedidor::SetProgress(int valor) noexcept {
     valor_ = std::clamp(valor, min_, std::max(min_, max_));
 }
 
-int ModeloMedidor::Percentual() const noexcept {
+int ModeloMedidor::PercentDone() const noexcept {
     const long long faixa = static_cast<long long>(max_) - min_;
     if (faixa <= 0) return 0;
     return static_cast<int>((static_cast<long long>(valor_) - min_) * 100 / faixa);

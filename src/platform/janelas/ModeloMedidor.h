@@ -6,19 +6,20 @@
 
 namespace plataforma {
 
+// The gauge's own names (TGauge forwards to them), so that one vocabulary serves both.
 class ModeloMedidor {
 public:
-    int Minimo() const noexcept { return min_; }
-    int Maximo() const noexcept { return max_; }
-    int Valor() const noexcept { return valor_; }
+    int MinValue() const noexcept { return min_; }
+    int MaxValue() const noexcept { return max_; }
+    int Progress() const noexcept { return valor_; }
 
     // A new maximum lowers the value to it when needed.
-    void DefinirMaximo(int maximo) noexcept;
+    void SetMaxValue(int maximo) noexcept;
     // A new value is clamped to the range.
-    void DefinirValor(int valor) noexcept;
+    void SetProgress(int valor) noexcept;
 
     // Value × 100 ÷ range, rounded down; 0 when the range is empty.
-    int Percentual() const noexcept;
+    int PercentDone() const noexcept;
 
 private:
     int min_ = 0;

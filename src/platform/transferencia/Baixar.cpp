@@ -25,7 +25,7 @@ Desfecho Parou(const Parada* parada) {
 
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso,
-                         Parada* parada, const TNovaTentativaEvent& novaTentativa) {
+                         Parada* parada, const EventoNovaTentativa& novaTentativa) {
     ResultadoDownload r;
     if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     TDownLoadURL download;
@@ -33,7 +33,7 @@ ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
     download.Filename = sDestino;
     download.Limites = limites;
     download.OnDownloadProgress = progresso;
-    download.OnNovaTentativa = novaTentativa;
+    download.AoTentarDeNovo = novaTentativa;
     std::wstring sErro;
     try {
         if (Parou(parada) == Desfecho::Concluido) {

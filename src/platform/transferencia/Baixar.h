@@ -61,6 +61,6 @@ struct ResultadoDownload {
 // given, hears of each wait before another try.
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso = {},
-                         Parada* parada = nullptr, const TNovaTentativaEvent& novaTentativa = {});
+                         Parada* parada = nullptr, const EventoNovaTentativa& novaTentativa = {});
 
 }  // namespace plataforma

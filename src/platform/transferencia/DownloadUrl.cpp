@@ -352,7 +352,7 @@ void TDownLoadURL::EsperarNovaTentativa(int proxima, const Decisao& d, const Est
     if (estado.total > 0) bytesEsperados_ = estado.total;
     const int tentativas = resultado_.tentativas;
     try {
-        if (OnNovaTentativa) OnNovaTentativa(*this, proxima, tentativas, d.esperaMs);
+        if (AoTentarDeNovo) AoTentarDeNovo(*this, proxima, tentativas, d.esperaMs);
     } catch (...) {
         erroDoManipulador_ = std::current_exception();
         Falhar();

@@ -28,20 +28,20 @@ using TDownloadProgressEvent =
                        const std::wstring& StatusText, bool& Cancel)>;
 
 // A try failed and the next one, number Tentativa of Tentativas, comes after esperaMs.
-using TNovaTentativaEvent = std::function<void(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD esperaMs)>;
+using EventoNovaTentativa = std::function<void(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD esperaMs)>;
 
 class TDownLoadURL {
 public:
     std::wstring URL;
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
-    TNovaTentativaEvent OnNovaTentativa;
+    EventoNovaTentativa AoTentarDeNovo;
     LimitesDownload Limites;  // its tentativas: how many tries a failure that may pass gets
 
     // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no
     // file is left. Meanwhile this thread handles its messages, so windows repaint and a
-    // Cancel button works; OnDownloadProgress and OnNovaTentativa run here too. The end of
+    // Cancel button works; OnDownloadProgress and AoTentarDeNovo run here too. The end of
     // the application (Terminate, the main window closed) cancels the transfer, also while
     // it waits to try again. The internet cache's copy of URL is removed before each try
     // and after it, in every outcome.
