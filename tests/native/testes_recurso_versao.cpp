@@ -215,6 +215,17 @@ TEST(RecursoVersao, CabecalhosEstragados) {
     }
 }
 
+// Found by fuzz_recurso_versao: a PE32+ whose optional header is long enough for a PE32's
+// directories but not for its own had the directories' count read past the header's end.
+TEST(RecursoVersao, CabecalhoOpcionalCurtoDeUmPe32Mais) {
+    for (const unsigned tamanho : {96u, 100u, 111u, 112u, 135u}) {
+        SCOPED_TRACE(tamanho);
+        Bytes f = Pe(VersionInfo(2, 5, 1, 0, u"2.5.1"), /*pe32mais*/ true);
+        Por16(f, 0x54, tamanho);
+        EXPECT_FALSE(Ler(f).Existe());
+    }
+}
+
 TEST(RecursoVersao, BytesCortadosOuEstragadosNuncaLeemForaDoArquivo) {
     const Bytes inteiro = Pe(VersionInfo(2, 5, 1, 0, u"2.5.1"));
     // Cut anywhere: the resource is the file's last bytes, so nothing of it is read.
