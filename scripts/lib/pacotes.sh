@@ -3,9 +3,10 @@
 
 # Everything the build, the tests and the demo need, all from Debian 12.
 # x11-utils brings xdpyinfo (is the display up?) and xwininfo (is the window there?);
-# python3-pefile reads the built exes for scripts/verificar-exe (scripts/pe.py).
+# python3-pefile reads the built exes for scripts/verificar-exe (scripts/pe.py); clang-14 and
+# libclang-rt-14-dev build the fuzz targets (libFuzzer and the sanitizers' runtimes).
 ZVR_PACOTES=(
-    cmake ninja-build g++ libgtest-dev googletest
+    cmake ninja-build g++ libgtest-dev googletest clang-14 libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine64 libwine fonts-wine
     xvfb xauth x11-utils

@@ -110,13 +110,20 @@ Argumentos LerArgumentos(const std::vector<std::wstring>& args, std::size_t inic
 
 std::wstring ArgumentoDeComando(std::wstring_view s) {
     if (!s.empty() && s.find_first_of(L" \t\"") == std::wstring_view::npos) return std::wstring(s);
+    // Backslashes are literal unless a quote follows them: then each is doubled, and the
+    // quote escaped; the closing quote counts too.
     std::wstring sCitado = L"\"";
+    std::size_t barras = 0;
     for (const wchar_t c : s) {
-        if (c == L'"') sCitado += L'\\';
+        if (c == L'\\') {
+            ++barras;
+        } else {
+            if (c == L'"') sCitado.append(barras + 1, L'\\');
+            barras = 0;
+        }
         sCitado += c;
     }
-    // A backslash before the closing quote would escape it.
-    if (!s.empty() && s.back() == L'\\') sCitado += L'\\';
+    sCitado.append(barras, L'\\');
     return sCitado + L"\"";
 }
 

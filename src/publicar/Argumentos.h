@@ -36,8 +36,9 @@ Argumentos LerArgumentos(const std::vector<std::wstring>& args, std::size_t inic
 // it (ASCII case ignored), else the empty text.
 std::wstring Sugestao(std::wstring_view sDigitado, const std::vector<std::wstring_view>& candidatos);
 
-// One argument written for a command line: in quotes when it is empty or holds a space, a
-// tab or a quote (a quote inside is doubled by a backslash).
+// One argument written for a command line, as Windows programs split theirs: in quotes when
+// it is empty or holds a space, a tab or a quote; a quote inside, and the backslashes before
+// a quote, escaped with backslashes.
 std::wstring ArgumentoDeComando(std::wstring_view s);
 
 // Whether the text is a help request: --help, -h, /?, ajuda or --ajuda.

@@ -42,9 +42,11 @@ public:
         if (!ler_(pe + 24ull, opc.data(), opc.size())) return false;
         const std::uint16_t magico = U16(opc.data());
         const std::size_t inicioDiretorios = magico == 0x20B ? 112 : magico == 0x10B ? 96 : 0;
-        if (inicioDiretorios == 0) return false;
+        // The directories' count and the first three of them (the third is the resources'),
+        // within the optional header the file declares: PE32+ puts them 16 bytes further.
+        if (inicioDiretorios == 0 || inicioDiretorios + 3 * 8 > opc.size()) return false;
         const std::uint32_t nDiretorios = U32(opc.data() + inicioDiretorios - 4);
-        if (nDiretorios < 3 || inicioDiretorios + 3 * 8 > opc.size()) return false;
+        if (nDiretorios < 3) return false;
         rvaRecursos_ = U32(opc.data() + inicioDiretorios + 2 * 8);
         if (rvaRecursos_ == 0) return false;
         std::vector<unsigned char> tabela(nSecoes * 40u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "e2e/Cenario.h"
+#include "EditoresFixados.h"
 
 namespace teste {
 namespace {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInstalador{"RenovacaoComChaveNova", L"renovado", "2.5.1", L"",
                        "nome comum \"ZVR Sistemas\" aceito"},
         CasoInstalador{"OutraEmpresa", L"outra_empresa", "2.5.1", EditorNaoAceito(L"Outra Empresa Ltda"),
-                       "nome comum \"Outra Empresa Ltda\" fora da lista (\"ZVR Sistemas\")"},
+                       "nome comum \"Outra Empresa Ltda\" fora da lista (" ZVR_EDITORES_DESCRITOS ")"},
         // The publisher's certificate added to the signature signs nothing.
         CasoInstalador{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", "2.5.1",
                        EditorNaoAceito(L"Outra Empresa Ltda"), "nome comum \"Outra Empresa Ltda\" fora da lista"},

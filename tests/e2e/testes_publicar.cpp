@@ -6,6 +6,7 @@
 #include <map>
 
 #include "e2e/Cenario.h"
+#include "EditoresFixados.h"
 
 namespace teste {
 namespace {
@@ -464,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoRecusa{"OutraEmpresa", L"outra_empresa", L"3.0", L"{pasta}", {}, 1,
                    "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que não "
-                   "é um editor aceito (aceitos: \"ZVR Sistemas\")"},
+                   "é um editor aceito (aceitos: " ZVR_EDITORES_DESCRITOS ")"},
         CasoRecusa{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", L"3.0", L"{pasta}", {}, 1,
                    "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\""},
         CasoRecusa{"VersaoDoRecursoDiferente", L"versao_6_9", L"7.0", L"{pasta}", {}, 1,

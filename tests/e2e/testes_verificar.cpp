@@ -5,6 +5,7 @@
 
 #include "e2e/Cenario.h"
 #include "support/ServidorTeste.h"
+#include "EditoresFixados.h"
 
 namespace teste {
 namespace {
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a warning for plain http:// that fails nothing.
         CasoDoutor{"AssinanteAceito", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"versao_2_5_1",
                    "✓ Assinatura: válida, assinante \"ZVR Sistemas\", um dos editores aceitos "
-                   "(\"ZVR Sistemas\")",
+                   "(" ZVR_EDITORES_DESCRITOS ")",
                    nullptr},
         CasoDoutor{"VersaoDoInstaladorQueConfere", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
                    L"versao_2_5_1",
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         CasoDoutor{"OutraEmpresa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"outra_com_zvr",
                    "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que não "
-                   "é um editor aceito (aceitos: \"ZVR Sistemas\")",
+                   "é um editor aceito (aceitos: " ZVR_EDITORES_DESCRITOS ")",
                    "assinatura"},
         CasoDoutor{"VersaoDoInstaladorDiferente", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
                    L"versao_6_9",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,24 +177,37 @@ TEST(Regras, UrlInstalador) {
     }
 }
 
-TEST(Regras, DoArquivoDeVersaoAteAUrl) {
+TEST(Regras, DoArquivoDeVersaoAOferta) {
     struct Caso {
         std::string arquivoVersao;
-        std::wstring url;
+        std::wstring local, versao, nome, url;
     };
-    // Line bytes here are ASCII, so widening them byte by byte is exact.
+    // Line bytes here are ASCII, so widening them byte by byte is what the client's decoding
+    // gives.
     const std::vector<Caso> casos = {
-        {"URL=HTTP://S/Quarvo/UPDATE_QVO.EXE\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/update_qvo.exe"},
-        {"URL=HTTP://S/Quarvo\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/quarvo_2_5_1b.exe"},
+        {"URL=HTTP://S/Quarvo/UPDATE_QVO.EXE\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/update_qvo.exe", L"2.5.1B",
+         L"quarvo_2_5_1b.exe", L"http://s/quarvo/update_qvo.exe"},
+        {"URL=HTTP://S/Quarvo\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo", L"2.5.1B", L"quarvo_2_5_1b.exe",
+         L"http://s/quarvo/quarvo_2_5_1b.exe"},
+        // A label of another length shifts the value: the client skips without looking.
+        {"LOCAL=http://s\nVER=2.5\n", L"l=http://s", L"", L"quarvo_.exe", L"l=http://s/quarvo_.exe"},
+        {"URL=http://s", L"http://s", L"", L"quarvo_.exe", L"http://s/quarvo_.exe"},
+        {"", L"", L"", L"quarvo_.exe", L"/quarvo_.exe"},
+        {"URL=http://s\nVERSAO=..\\..\\x", L"http://s", L"..\\..\\x", L"quarvo___\\__\\x.exe",
+         L"http://s/quarvo___\\__\\x.exe"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivoVersao);
         const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(c.arquivoVersao);
         const std::wstring linha1(linhas.sLinha1.begin(), linhas.sLinha1.end());
         const std::wstring linha2(linhas.sLinha2.begin(), linhas.sLinha2.end());
-        const std::wstring nome =
-            uRegras::NomeInstalador(uRegras::Radical(L"Quarvo.exe"), uRegras::TextoVersao(linha2));
-        EXPECT_EQ(uRegras::UrlInstalador(uRegras::LocalDownload(linha1), nome), c.url);
+        const uRegras::OfertaVersao oferta = uRegras::LerOferta(linha1, linha2, uRegras::Radical(L"Quarvo.exe"));
+        EXPECT_EQ(oferta.sLinha1, linha1);
+        EXPECT_EQ(oferta.sLinha2, linha2);
+        EXPECT_EQ(oferta.sLocal, c.local);
+        EXPECT_EQ(oferta.sVersao, c.versao);
+        EXPECT_EQ(oferta.sNomeInstalador, c.nome);
+        EXPECT_EQ(oferta.sUrlInstalador, c.url);
     }
 }
 
@@ -260,18 +274,14 @@ TEST(Regras, NomeArquivoSimples) {
 }
 
 TEST(Textos, TextoPergunta) {
+    // The version between two fixed parts, the breaks bare CRs as users have always seen them.
     const std::wstring inicio = L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: ";
-    ASSERT_EQ(inicio.size(), 69u);
-
-    EXPECT_EQ(uTextos::TextoPergunta(L"2.5.1B"),
-              L"Existe uma nova versão do Sistema disponível para download.\r\r"
-              L"Versão: 2.5.1B\r\rDeseja atualizar agora?");
-
-    for (const std::wstring versao : {L"", L" 2.5 Beta ", L"10.0.3.12"}) {
-        SCOPED_TRACE(versao);
+    const std::wstring fim = L"\r\rDeseja atualizar agora?";
+    for (const std::wstring versao : {L"2.5.1B", L"", L" 2.5 Beta ", L"10.0.3.12"}) {
+        SCOPED_TRACE(testing::PrintToString(versao));
         const std::wstring texto = uTextos::TextoPergunta(versao);
-        EXPECT_EQ(texto.substr(0, 69), inicio);
-        EXPECT_EQ(texto.substr(69), versao + L"\r\rDeseja atualizar agora?");
+        EXPECT_EQ(texto, inicio + versao + fim);
+        EXPECT_EQ(std::count(texto.begin(), texto.end(), L'\r'), 4);
         EXPECT_EQ(texto.find(L'\n'), std::wstring::npos);
     }
 }

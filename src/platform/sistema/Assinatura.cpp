@@ -9,7 +9,9 @@
 #include <wintrust.h>
 
 #include <string_view>
+#include <vector>
 
+#include "platform/sistema/Editores.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
 
@@ -22,15 +24,9 @@ namespace plataforma {
 
 namespace {
 
-// The common names of the certificate's subject, joined by ", ", and how many there are.
-// A subject with two of them names no one.
-struct NomesComuns {
-    std::wstring sNomes;
-    unsigned quantos = 0;
-};
-
-NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
-    NomesComuns nomes;
+// The common names of the certificate's subject.
+std::vector<std::wstring> LerNomesComuns(PCCERT_CONTEXT certificado) {
+    std::vector<std::wstring> nomes;
     CERT_NAME_INFO* info = nullptr;
     DWORD tamanho = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME,
@@ -46,8 +42,7 @@ NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
             wchar_t sNome[256] = L"";
             ::CertRDNValueToStrW(atributo.dwValueType, const_cast<CERT_RDN_VALUE_BLOB*>(&atributo.Value), sNome,
                                  static_cast<DWORD>(std::size(sNome)));
-            if (nomes.quantos++ > 0) nomes.sNomes += L", ";
-            nomes.sNomes += sNome;
+            nomes.emplace_back(sNome);
         }
     }
     ::LocalFree(info);
@@ -64,24 +59,11 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
 }  // namespace
 
 namespace {
-constexpr const wchar_t* kEditoresFixados[] = {ZVR_EDITORES_FIXADOS};
+constexpr std::wstring_view kEditoresFixados[] = {ZVR_EDITORES_FIXADOS};
 }  // namespace
 
-bool EditorFixado(std::wstring_view sNomeComum) {
-    for (const wchar_t* sFixado : kEditoresFixados)
-        if (sNomeComum == sFixado) return true;
-    return false;
-}
-
 std::wstring DescreverEditoresFixados() {
-    std::wstring s;
-    for (const wchar_t* sNome : kEditoresFixados) {
-        if (!s.empty()) s += L", ";
-        s += L"\"";
-        s += sNome;
-        s += L"\"";
-    }
-    return s;
+    return DescreverEditores(kEditoresFixados);
 }
 
 HandleArquivo AbrirSoParaLeitura(const std::wstring& sArquivo) {
@@ -184,7 +166,7 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
                                                                             /*fCounterSigner*/ FALSE,
                                                                             /*idxCounterSigner*/ 0)
                                          : nullptr;
-    NomesComuns nomesComuns;
+    std::vector<std::wstring> nomesComuns;
     if (assinante != nullptr) {
         // The leaf of the chain built for the signer that made the verified signature: its
         // own certificate, whatever else the signature carries.
@@ -199,9 +181,10 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
     }
     veredito.cadeiaValida = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
                             assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
-    veredito.sNomeComum = nomesComuns.sNomes;
+    for (std::size_t i = 0; i < nomesComuns.size(); ++i)
+        veredito.sNomeComum += (i > 0 ? L", " : L"") + nomesComuns[i];
     // Exactly one common name, spelled as pinned: the CA vouched for that name.
-    veredito.editorFixado = nomesComuns.quantos == 1 && EditorFixado(nomesComuns.sNomes);
+    veredito.editorFixado = EditorAceito(nomesComuns, kEditoresFixados);
     veredito.confiavel = veredito.cadeiaValida && veredito.editorFixado;
 
     dados.dwStateAction = WTD_STATEACTION_CLOSE;

@@ -13,7 +13,7 @@ namespace plataforma {
 struct VereditoAssinatura {
     bool confiavel = false;           // the signature is valid, chains to a trusted root and its signer is pinned
     bool cadeiaValida = false;        // the signature is valid and chains to a trusted root, whoever signed
-    bool editorFixado = false;        // the signer's common name is pinned (EditorFixado)
+    bool editorFixado = false;        // the signer's common name is pinned (EditorAceito, ZVR_EDITORES)
     long resultado = 0;               // WinVerifyTrust's answer
     unsigned long errosDaCadeia = 0;  // the faults found in the signer's certificate chain
     std::wstring sAssinante;          // the signer's name, when a signature was read
@@ -26,17 +26,13 @@ struct VereditoAssinatura {
     std::wstring Motivo() const;
 };
 
-// Whether a signer's subject common name is one of the names fixed at build time
-// (ZVR_EDITORES), spelled exactly so.
-bool EditorFixado(std::wstring_view sNomeComum);
-
 // The names fixed at build time as one text for messages: "ZVR Sistemas" or "A", "B".
 std::wstring DescreverEditoresFixados();
 
 // Trusted when the file carries a valid Authenticode signature whose certificate chain
 // ends in a root this machine trusts, and the certificate that made that signature (not
 // any other certificate the signature carries) has one subject common name, a pinned one
-// (EditorFixado). Checked without any window and without revocation lookups (the
+// (EditorAceito against the names fixed at build time, ZVR_EDITORES). Checked without any window and without revocation lookups (the
 // updater must not hang on a network it may not have). With hArquivo, the file is read
 // through that handle (opened for reading), so the bytes checked are the bytes held;
 // sArquivo then only names it.
