@@ -228,7 +228,15 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
     r.Registrar(
         "instalador", Estado::Ok, L"Instalador",
         o.sInstalador + L", " + Decimal(tamanho) + L" bytes, assinado por " + Aspas(assinatura.sAssinante));
-    r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    if (concordancia == uRegras::ConcordanciaVersao::SemRecurso) {
+        // Published all the same, as clients accept it; but nothing binds it to its version.
+        r.Registrar("versao_instalador", Estado::Aviso, L"Versão do instalador",
+                    sConcordancia +
+                        L": os clientes não podem conferir que este instalador é da versão oferecida; "
+                        L"dê a ele um recurso de versão (ProductVersion " + Aspas(o.sVersao) + L")");
+    } else {
+        r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    }
 
     // What the client will read, read back by the client's own rules before it is written.
     const std::string conteudo = ConteudoArquivoVersao(sUrl, o.sVersao);

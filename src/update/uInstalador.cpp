@@ -27,9 +27,6 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
             return uRegras::DescreverVersaoInstalador(versao) + L", não confere com a oferecida " + sVersao;
         case ConcordanciaVersao::SemRecurso:
             return L"instalador sem recurso de versão; aceito sem comparar com a oferecida " + sVersao;
-        case ConcordanciaVersao::SemNumero:
-            return uRegras::DescreverVersaoInstalador(versao) + L"; a oferecida, " + sVersao +
-                   L", não começa com um número: aceito sem comparar";
     }
     return {};
 }

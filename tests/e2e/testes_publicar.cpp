@@ -127,6 +127,8 @@ TEST_P(Recusa, DeixaAPastaComoEstava) {
         EXPECT_NE(saida.sErro.find("ZVRPublicar: "), std::string::npos) << saida.sErro;
         EXPECT_NE(saida.sErro.find(sMotivo), std::string::npos) << saida.sErro;
         EXPECT_NE(saida.sErro.find("Nada foi publicado."), std::string::npos) << saida.sErro;
+    } else if (std::string(c.passo).rfind("⚠ ", 0) == 0) {
+        EXPECT_EQ(saida.sErro.rfind("ZVRPublicar: aviso: ", 0), 0u) << saida.sErro;
     } else {
         EXPECT_EQ(saida.sErro, "");
     }
@@ -302,7 +304,11 @@ TEST_P(LinhaDeComando, CodigoESaidas) {
     if (c.erro != nullptr) {
         EXPECT_NE(saida.sErro.find(Trocar(c.erro)), std::string::npos) << saida.sErro;
     } else {
-        EXPECT_EQ(saida.sErro, "");
+        // The test installer carries no version resource: a publish says it cannot be bound.
+        std::string sErro = saida.sErro;
+        const std::string sAviso = "ZVRPublicar: aviso: instalador sem recurso de versão;";
+        if (sErro.rfind(sAviso, 0) == 0) sErro.erase(0, sErro.find("\r\n") + 2);
+        EXPECT_EQ(sErro, "");
     }
     // Every way out but success says why on the standard error.
     if (c.codigo != 0) {
@@ -470,9 +476,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusa{"VersaoDoRecursoDiferente", L"versao_6_9", L"7.0", L"{pasta}", {}, 1,
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
                    "com a oferecida 7.0"},
-        // Accepted: the renewed certificate, and the version its resource names.
-        CasoRecusa{"RenovacaoAceita", L"renovado", L"3.0", L"{pasta}", {L"--simular"}, 0,
-                   "✓ Versão do instalador: instalador sem recurso de versão"},
+        // A version without a leading number is bound all the same.
+        CasoRecusa{"VersaoSemNumeroRecusada", L"versao_6_9", L"v9", L"{pasta}", {}, 1,
+                   "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
+                   "com a oferecida v9"},
+        // Accepted: the renewed certificate (with a warning: it carries no version resource),
+        // and the version its resource names, with or without a "v".
+        CasoRecusa{"RenovacaoAceitaSemRecursoAvisa", L"renovado", L"3.0", L"{pasta}", {L"--simular"}, 0,
+                   "⚠ Versão do instalador: instalador sem recurso de versão; aceito sem comparar com a "
+                   "oferecida 3.0: os clientes não podem conferir"},
+        CasoRecusa{"VersaoComV", L"versao_6_9", L"v6.9", L"{pasta}", {L"--simular"}, 0,
+                   "✓ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), confere com a "
+                   "oferecida v6.9"},
         CasoRecusa{"VersaoDoRecursoIgual", L"versao_6_9", L"6.9", L"{pasta}", {L"--simular"}, 0,
                    "✓ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), confere com a "
                    "oferecida 6.9"}),
