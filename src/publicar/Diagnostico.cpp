@@ -409,7 +409,10 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     Passo& p = relatorio.Registrar(
         "assinatura", assinatura.confiavel, L"Assinatura",
         assinatura.confiavel ? L"válida, assinante " + sAssinante + L", um dos editores aceitos (" +
-                                   DescreverEditoresFixados() + L")"
+                                   DescreverEditoresFixados() + L")" +
+                                   (assinatura.revogacao == Revogacao::Valida
+                                        ? L"; revogação consultada: não revogado"
+                                        : L"; a revogação não pôde ser consultada (o cliente aceita e anota)")
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
                                    L"); o cliente apagaria o instalador sem executá-lo");
     p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
@@ -418,6 +421,13 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
                 {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
     if (!assinatura.confiavel) return relatorio.Concluir(L"");
+
+    const uTabelaCertificados::Tabela tabela = uInstalador::LerTabela(segurado.get());
+    const bool tabelaOk = tabela.estado == uTabelaCertificados::Estado::Conforme;
+    relatorio.Registrar("tabela_certificados", tabelaOk, L"Tabela de certificados",
+                        uTabelaCertificados::Descrever(tabela) +
+                            (tabelaOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"));
+    if (!tabelaOk) return relatorio.Concluir(L"");
 
     const uRegras::VersaoDoInstalador versao = uInstalador::LerVersao(segurado.get());
     const uRegras::ConcordanciaVersao concordancia = uRegras::CompararVersaoInstalador(oferta.sVersao, versao);

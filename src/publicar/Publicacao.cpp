@@ -216,6 +216,11 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
                             L"os clientes não executariam este instalador",
                         kNada);
     }
+    if (const auto tabela = uInstalador::LerTabela(fonte.get()); tabela.estado != uTabelaCertificados::Estado::Conforme) {
+        return r.Falhar("tabela_certificados", L"Tabela de certificados",
+                        uTabelaCertificados::Descrever(tabela) + L"; os clientes não executariam este instalador",
+                        kNada);
+    }
     const uRegras::VersaoDoInstalador versaoInstalador = uInstalador::LerVersao(fonte.get());
     const uRegras::ConcordanciaVersao concordancia =
         uRegras::CompararVersaoInstalador(o.sVersao, versaoInstalador);

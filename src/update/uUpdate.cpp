@@ -149,8 +149,7 @@ std::wstring BaixarEInstalar(const std::wstring& sVersao) {
                 sFalha = MensagemDaExcecaoAtual();
             }
         });
-        if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
-        if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
+        for (const std::wstring& sLinha : conferencia.LinhasDoLog()) uLog::Registrar(sLinha);
         if (const std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) {
             segurado.reset();
             ApagarArquivo(sCaminho);
@@ -172,11 +171,7 @@ std::wstring BaixarEInstalar(const std::wstring& sVersao) {
             frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(sCaminho); });
             Application.Release(frmAtualizacao);
             Funcoes::Erro(conferencia.sErro);
-            const VereditoAssinatura& assinatura = conferencia.assinatura;
-            return std::wstring(assinatura.confiavel      ? L"instalador de outra versão"
-                                : assinatura.cadeiaValida ? L"instalador de outro editor"
-                                                          : L"instalador sem assinatura confiável") +
-                   (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho);
+            return conferencia.sRecusa + (apagado ? L", apagado" : L", que não pôde ser apagado: " + sCaminho);
         }
         // Past this point a Cancel comes too late: the installer is on its way.
         long long resultado = 0;
@@ -217,6 +212,14 @@ std::wstring Processar() {
     std::wstring sVersao;
     {
         const PonteiroOcupado ocupado;
+        // Only a web server is asked: a share (whose server would be sent the user's network
+        // credentials), a file or another scheme is not contacted at all.
+        if (!uRegras::EnderecoHttp(sEndereco)) {
+            uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco + L"\"; nada foi contatado");
+            Funcoes::Informacao(kSemConexao);
+            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
+            return {};
+        }
         if (!PastaDeAtualizacoesPronta()) return {};
 
         // An error reading the copy that came goes on to the default error report.

@@ -476,6 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusa{"VersaoDoRecursoDiferente", L"versao_6_9", L"7.0", L"{pasta}", {}, 1,
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
                    "com a oferecida 7.0"},
+        CasoRecusa{"BytesNaTabelaDeCertificados", L"anexo_na_tabela", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Tabela de certificados: a tabela de certificados tem bytes além da assinatura"},
         // A version without a leading number is bound all the same.
         CasoRecusa{"VersaoSemNumeroRecusada", L"versao_6_9", L"v9", L"{pasta}", {}, 1,
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "

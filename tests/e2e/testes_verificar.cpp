@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
                    "com a oferecida 2.5.1",
                    "versao_instalador"},
+        CasoDoutor{"BytesNaTabelaDeCertificados", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"anexo_na_tabela",
+                   "✗ Tabela de certificados: a tabela de certificados tem bytes além da assinatura",
+                   "tabela_certificados"},
         CasoDoutor{"HttpSemCriptografiaAvisa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
                    L"assinado", "⚠ HOST: \"http://127.0.0.1:", nullptr}),
     IdDoCaso<CasoDoutor>);
