@@ -25,12 +25,12 @@ namespace plataforma {
 
 namespace {
 
-// Whether the raw value of a name holds a NUL character in its own encoding (one byte for
-// the 8-bit string types, two for BMPString, four for UniversalString, UTF-8 a byte).
+// Whether the raw value of a name holds a NUL character. Decoded as X509_NAME, the 8-bit
+// string types keep their bytes, while UTF8String and BMPString come as UTF-16; a
+// UniversalString's layout differs between implementations and is left to the text check.
 bool ContemNul(DWORD tipo, const CERT_RDN_VALUE_BLOB& valor) {
-    std::size_t largura = 1;
-    if (tipo == CERT_RDN_BMP_STRING) largura = 2;
-    if (tipo == CERT_RDN_UNIVERSAL_STRING) largura = 4;
+    if (tipo == CERT_RDN_UNIVERSAL_STRING) return false;
+    const std::size_t largura = tipo == CERT_RDN_UTF8_STRING || tipo == CERT_RDN_BMP_STRING ? 2 : 1;
     for (std::size_t i = 0; i + largura <= valor.cbData; i += largura) {
         bool zero = true;
         for (std::size_t k = 0; k < largura; ++k) zero = zero && valor.pbData[i + k] == 0;

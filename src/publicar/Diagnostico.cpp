@@ -265,6 +265,11 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     if (c.sHost.empty()) {
         ok = false;
         sTexto += L": HOST está vazio";
+    } else if (!uRegras::EnderecoHttp(c.sEndereco)) {
+        // As the client: such a HOST is not contacted at all.
+        ok = false;
+        sTexto += L": HOST não é um endereço http:// ou https://; o cliente não o contataria e diria que não "
+                  L"conseguiu verificar as atualizações";
     } else if (uRegras::Radical(c.sArquivo).empty()) {
         ok = false;
         sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
@@ -419,7 +424,11 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
                 {"nome_comum", TextoJson(assinatura.sNomeComum)},
                 {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
-                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
+                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))},
+                {"revogacao", TextoJson(assinatura.revogacao == Revogacao::Valida        ? L"consultada"
+                                        : assinatura.revogacao == Revogacao::Revogado   ? L"revogado"
+                                        : assinatura.revogacao == Revogacao::Desconhecida ? L"desconhecida"
+                                                                                          : L"nao_consultada")}};
     if (!assinatura.confiavel) return relatorio.Concluir(L"");
 
     const uTabelaCertificados::Tabela tabela = uInstalador::LerTabela(segurado.get());

@@ -220,6 +220,21 @@ bool Escapado(wchar_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+bool DigitoHex(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// Whether the text at i reads as one of our escapes once a "\\" is put before it: "x" and
+// two hex digits, "u" and four.
+bool PareceEscape(std::wstring_view s, std::size_t i) {
+    if (i >= s.size() || (s[i] != L'x' && s[i] != L'u')) return false;
+    const std::size_t n = s[i] == L'x' ? 2 : 4;
+    if (s.size() - i - 1 < n) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+        if (!DigitoHex(s[i + k])) return false;
+    return true;
+}
+
 }  // namespace
 
 std::wstring EscaparControles(std::wstring_view sTexto) {
@@ -230,11 +245,13 @@ std::wstring EscaparControles(std::wstring_view sTexto) {
         const wchar_t c = sTexto[i];
         const auto u = static_cast<unsigned>(c);
         if (c == L'\\') {
-            // Doubled where it could be read as the start of an escape (before "x", "u", "\\"
-            // or an escape of ours), so that a "\x0a" that came as text never reads as an
-            // escaped line break; elsewhere (the folders of a path) left single.
-            const wchar_t d = i + 1 < sTexto.size() ? sTexto[i + 1] : L'\0';
-            s += d == L'x' || d == L'u' || d == L'\\' || (i + 1 < sTexto.size() && Escapado(d)) ? L"\\\\" : L"\\";
+            // Doubled where it would be read as the start of an escape: before another "\\",
+            // before an escape of ours, or before text that looks like one ("x0a", "u202e"), so
+            // that a "\\x0a" that came as text never reads as an escaped line break. Elsewhere
+            // (the folders of a path) it stays single.
+            const bool dobrar = i + 1 < sTexto.size() &&
+                                (sTexto[i + 1] == L'\\' || Escapado(sTexto[i + 1]) || PareceEscape(sTexto, i + 1));
+            s += dobrar ? L"\\\\" : L"\\";
         } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
             s += L"\\x";
             s += hex((u >> 4) & 0xF);

@@ -112,9 +112,10 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador);
 // Server text made safe for one log line or one console line, unambiguously: every C0 and
 // C1 control character (and DEL) becomes \xHH; the line and paragraph separators and the
 // bidirectional controls (U+202A to U+202E, U+2066 to U+2069) become \uHHHH; and "\" becomes
-// "\\" wherever it could start an escape (before "x", "u", "\" or an escaped character), so
-// that no text can pass for one. Read back: "\\" is "\", "\x" and "\u" start escapes, any
-// other "\" is itself (a path's "C:\ZVR\" stays readable).
+// "\\" wherever it could be read as the start of one (before another "\", an escaped
+// character, "x" and two hex digits, or "u" and four), so that no text can pass for an
+// escape. Read back: "\\" is "\", "\xHH" and "\uHHHH" are escapes, any other "\" is itself
+// (a path's "C:\ZVR\update.ini" stays as it is).
 std::wstring EscaparControles(std::wstring_view sTexto);
 
 // Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes

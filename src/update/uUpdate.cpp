@@ -212,6 +212,7 @@ std::wstring Processar() {
     std::wstring sVersao;
     {
         const PonteiroOcupado ocupado;
+        if (!PastaDeAtualizacoesPronta()) return {};
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
         if (!uRegras::EnderecoHttp(sEndereco)) {
@@ -220,7 +221,6 @@ std::wstring Processar() {
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
-        if (!PastaDeAtualizacoesPronta()) return {};
 
         // An error reading the copy that came goes on to the default error report.
         const uVerificacao::Resultado r = uVerificacao::Verificar(

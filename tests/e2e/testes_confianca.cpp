@@ -13,6 +13,15 @@ bool Contem(const std::string& s, const std::string& parte) {
     return s.find(parte) != std::string::npos;
 }
 
+// Printable ASCII text as the log writes it: a backslash before another doubled (the cases'
+// texts hold no "\x" or "\u" escape look-alikes).
+std::string ComoNoLog(const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i)
+        r += s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\' ? std::string("\\\\") : std::string(1, s[i]);
+    return r;
+}
+
 const std::wstring kLocalInvalido =
     L"O endereço de download informado pelo servidor de atualização não é um endereço "
     L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
@@ -141,7 +150,7 @@ TEST_P(LocalDeDownload, QueNaoEHttpERecusadoAntesDaPergunta) {
     std::string sLocal = c.local;
     std::transform(sLocal.begin(), sLocal.end(), sLocal.begin(),
                    [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + sLocal + "\""))
+    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + ComoNoLog(sLocal) + "\""))
         << Log();
 }
 
@@ -240,11 +249,7 @@ TEST_P(HostDasConfiguracoes, QueNaoEHttpNaoEContatado) {
     EXPECT_FALSE(programa->Terminou(0)) << "a janela principal fica";
     FecharPrincipal();
     EXPECT_TRUE(Pedidos().empty());
-    // As the log writes it: a backslash before another doubled.
-    std::string sNoLog;
-    for (size_t i = 0; i < sHost.size(); ++i)
-        sNoLog += sHost[i] == '\\' && i + 1 < sHost.size() && sHost[i + 1] == '\\' ? "\\\\" : std::string(1, sHost[i]);
-    EXPECT_TRUE(Contem(Log(), "HOST recusado (só http:// e https://): \"" + sNoLog + "/\"; nada foi contatado"))
+    EXPECT_TRUE(Contem(Log(), "HOST recusado (só http:// e https://): \"" + ComoNoLog(sHost) + "/\"; nada foi contatado"))
         << Log();
 }
 
@@ -278,14 +283,15 @@ TEST_F(Confianca, InstaladorQueOShellNaoIniciaEDitoEFicaNaPasta) {
 
 TEST_F(Confianca, TextoDoServidorChegaAoLogEscapado) {
     // ESC, BEL, a vertical tab and a C1 control (0x81 is the same code point in every
-    // Western code page) in the version: refused for its control characters, and logged.
-    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2\x1b[2J\x07\x0b\x81x\r\n");
+    // Western code page) in the version, then the text of an escaped line break: refused for
+    // its control characters, and logged so that the text cannot pass for an escape.
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2\x1b[2J\x07\x0b\x81x\\x0a\r\n");
     Iniciar();
     Verificar();
     Responder(Caixa(), IDOK);
     FecharPrincipal();
     const std::string log = Log();
-    EXPECT_TRUE(Contem(log, "2\\x1b[2J\\x07\\x0b\\x81x")) << log;
+    EXPECT_TRUE(Contem(log, "2\\x1b[2J\\x07\\x0b\\x81x\\\\x0a")) << log;
     for (const char c : log) {
         const auto b = static_cast<unsigned char>(c);
         EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n') << "controle cru no log: " << int(b);

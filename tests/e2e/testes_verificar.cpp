@@ -197,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
                    L"assinado", "⚠ HOST: \"http://127.0.0.1:", nullptr}),
     IdDoCaso<CasoDoutor>);
 
+class DoutorComConfiguracoes : public Cenario {};
+
+// A HOST of the settings that is not http(s): the doctor fails as the client would, and
+// contacts nothing either.
+TEST_F(DoutorComConfiguracoes, HostQueNaoEHttpFalhaSemContatar) {
+    NaBase(L"update.ini", Ini({{"HOST", "\\\\127.0.0.1\\zvr"}, {"FILE", "Quarvo.exe"}}));
+    const SaidaConsole saida = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", kBase + L"update.ini"});
+    EXPECT_EQ(saida.codigo, 1u) << saida.sTexto;
+    EXPECT_NE(saida.sTexto.find("HOST não é um endereço http:// ou https://; o cliente não o contataria"),
+              std::string::npos)
+        << saida.sTexto;
+    EXPECT_TRUE(Pedidos().empty());
+}
+
 class DoutorNumConsole : public Cenario {};
 
 // In a console, a long download shows how far it is on a line of the standard error, which

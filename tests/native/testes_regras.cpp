@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
+
 #include <string>
 #include <vector>
 
@@ -427,12 +430,16 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
         // A backslash that could start an escape is doubled: the text "\x0a" cannot pass for
         // an escaped line break; a path's stay single.
         {L"C:\\ZVR\\Atualizacoes\\", L"C:\\ZVR\\Atualizacoes\\"},
+        {L"C:\\ZVR\\update.ini C:\\users\\x C:\\xy", L"C:\\ZVR\\update.ini C:\\users\\x C:\\xy"},
         {L"a\\x0ab", L"a\\\\x0ab"},
+        {L"a\\xFF", L"a\\\\xFF"},
         {L"a\\u2028", L"a\\\\u2028"},
+        {L"a\\u202", L"a\\u202"},
         {L"\\\n", L"\\\\\\x0a"},
         {L"\\\\x0a", L"\\\\\\\\x0a"},
+        {L"\\\\server\\share", L"\\\\\\server\\share"},
         {L"\\\x202e", L"\\\\\\u202e"},
-        {L"C:\\users\\x", L"C:\\\\users\\\\x"},
+        {L"fim\\", L"fim\\"},
         // Bidirectional controls, which would show the text in another order; their
         // neighbours (marks, joiners) are left as text.
         {L"a\x202e" L"b\x2066" L"c\x2069" L"d\x202a", L"a\\u202eb\\u2066c\\u2069d\\u202a"},
@@ -445,7 +452,11 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
             if (s[i] == L'\\' && i + 1 < s.size() && s[i + 1] == L'\\') {
                 r += L'\\';
                 ++i;
-            } else if (s[i] == L'\\' && i + 1 < s.size() && (s[i + 1] == L'x' || s[i + 1] == L'u')) {
+            } else if (s[i] == L'\\' && i + 1 < s.size() && (s[i + 1] == L'x' || s[i + 1] == L'u') &&
+                       s.size() - i - 2 >= (s[i + 1] == L'x' ? 2u : 4u) &&
+                       std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                   s.begin() + static_cast<std::ptrdiff_t>(i + 2 + (s[i + 1] == L'x' ? 2 : 4)),
+                                   [](wchar_t h) { return std::iswxdigit(h) != 0; })) {
                 const std::size_t n = s[i + 1] == L'x' ? 2 : 4;
                 r += static_cast<wchar_t>(std::stoul(std::wstring(s.substr(i + 2, n)), nullptr, 16));
                 i += 1 + n;
