@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The publisher's certificate added to the signature signs nothing.
         CasoInstalador{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", "2.5.1",
                        EditorNaoAceito(L"Outra Empresa Ltda"), "nome comum \"Outra Empresa Ltda\" fora da lista"},
+        // "ZVR Sistemas", a NUL, and more: read whole, it is not the pinned name.
+        CasoInstalador{"NomeComNulRecusado", L"nome_com_nul", "2.5.1", EditorNaoAceito(L"(nome com caractere nulo)"),
+                       "nome comum \"(nome com caractere nulo)\" fora da lista"},
         CasoInstalador{"SemAssinaturaContinuaRecusado", L"sem_assinatura", "2.5.1", kSemAssinatura,
                        "assinante: nenhum"},
         CasoInstalador{"VersaoQueConfere", L"versao_2_5_1", "2.5.1", L"",
