@@ -109,31 +109,72 @@ std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
     return s;
 }
 
-// The revocation lists of the chain that vouches for the signer: built again with them
-// looked up, since some implementations of WinVerifyTrust (wine's among them) never look,
-// whatever they are asked. The signature's own certificates help build it.
-void ConferirRevogacao(PCCERT_CONTEXT certificado, VereditoAssinatura& veredito) {
+// One lookup of the revocation lists, shared by the thread that makes it and the one that
+// waits for it: the last of the two to let go frees it.
+struct ConsultaRevogacao {
+    PCCERT_CONTEXT certificado = nullptr;  // a copy, with its store: it outlives the caller's
+    HCERTSTORE loja = nullptr;
+    DWORD erros = 0;
+    bool cadeiaFeita = false;
+    LONG donos = 2;
+
+    void Soltar() {
+        if (::InterlockedDecrement(&donos) != 0) return;
+        if (certificado != nullptr) ::CertFreeCertificateContext(certificado);
+        if (loja != nullptr) ::CertCloseStore(loja, 0);
+        delete this;
+    }
+};
+
+DWORD WINAPI ConsultarRevogacao(void* parametro) {
+    auto* consulta = static_cast<ConsultaRevogacao*>(parametro);
     CERT_CHAIN_PARA parametros{};
     parametros.cbSize = sizeof parametros;
     parametros.dwUrlRetrievalTimeout = kEsperaRevogacaoMs;
     PCCERT_CHAIN_CONTEXT cadeia = nullptr;
     // The root is left out: no list of its own can speak for it; the store's trust does.
-    // The wait is for all lists together, not for each.
-    if (!::CertGetCertificateChain(/*hChainEngine*/ nullptr, certificado, /*pTime*/ nullptr, certificado->hCertStore,
-                                   &parametros,
-                                   CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
-                                       CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT,
-                                   /*pvReserved*/ nullptr, &cadeia)) {
-        veredito.revogacao = Revogacao::Desconhecida;
+    // The limit is for all lists together, not for each.
+    if (::CertGetCertificateChain(/*hChainEngine*/ nullptr, consulta->certificado, /*pTime*/ nullptr, consulta->loja,
+                                  &parametros,
+                                  CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
+                                      CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT,
+                                  /*pvReserved*/ nullptr, &cadeia)) {
+        consulta->erros = cadeia->TrustStatus.dwErrorStatus;
+        consulta->cadeiaFeita = true;
+        ::CertFreeCertificateChain(cadeia);
+    }
+    consulta->Soltar();
+    return 0;
+}
+
+// The revocation lists of the chain that vouches for the signer: built again with them
+// looked up, since some implementations of WinVerifyTrust (wine's among them) never look,
+// whatever they are asked. The signature's own certificates help build it. The lookup runs
+// on a thread of its own and is waited for kEsperaRevogacaoMs and a little more: the limit
+// given to the system is not kept by every implementation (wine's waits as long as a server
+// trickles), and a lookup still running then is left to end by itself, unknown.
+void ConferirRevogacao(PCCERT_CONTEXT certificado, VereditoAssinatura& veredito) {
+    veredito.revogacao = Revogacao::Desconhecida;
+    auto* consulta = new ConsultaRevogacao;
+    consulta->certificado = ::CertDuplicateCertificateContext(certificado);
+    consulta->loja = certificado->hCertStore != nullptr ? ::CertDuplicateStore(certificado->hCertStore) : nullptr;
+    HANDLE linha = ::CreateThread(/*lpThreadAttributes*/ nullptr, 0, ConsultarRevogacao, consulta, 0, nullptr);
+    if (linha == nullptr) {
+        consulta->Soltar();  // the thread's share
+        consulta->Soltar();
         return;
     }
-    constexpr DWORD kBitsRevogacao =
-        CERT_TRUST_IS_REVOKED | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
-    veredito.errosRevogacao = cadeia->TrustStatus.dwErrorStatus & kBitsRevogacao;
-    veredito.revogacao = veredito.errosRevogacao & CERT_TRUST_IS_REVOKED ? Revogacao::Revogado
-                         : veredito.errosRevogacao != 0                 ? Revogacao::Desconhecida
-                                                                        : Revogacao::Valida;
-    ::CertFreeCertificateChain(cadeia);
+    const bool terminou = ::WaitForSingleObject(linha, kEsperaRevogacaoMs + 2000) == WAIT_OBJECT_0;
+    ::CloseHandle(linha);
+    if (terminou && consulta->cadeiaFeita) {
+        constexpr DWORD kBitsRevogacao =
+            CERT_TRUST_IS_REVOKED | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+        veredito.errosRevogacao = consulta->erros & kBitsRevogacao;
+        veredito.revogacao = veredito.errosRevogacao & CERT_TRUST_IS_REVOKED ? Revogacao::Revogado
+                             : veredito.errosRevogacao != 0                 ? Revogacao::Desconhecida
+                                                                            : Revogacao::Valida;
+    }
+    consulta->Soltar();
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ std::wstring DescreverEditoresFixados();
 // any other certificate the signature carries) has one subject common name, a pinned one
 // (EditorFixado), and no certificate of its chain (bar the root) is revoked. Checked
 // without any window. The revocation lists are looked up only for a signature that passed
-// everything else, with a bounded wait (kEsperaRevogacaoMs in all): a list that cannot be had
+// everything else, with a bounded wait (kEsperaRevogacaoMs for all lists, and a little more
+// for the lookup itself, which is left behind if it runs on): a list that cannot be had
 // leaves the signature trusted (Revogacao::Desconhecida, for the log); a revoked one refuses
 // it. Call it off the UI thread. With hArquivo, the file is read
 // through that handle (opened for reading), so the bytes checked are the bytes held;

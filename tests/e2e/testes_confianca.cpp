@@ -214,6 +214,26 @@ TEST_P(Revogacao, RevogadoRecusadoListaInacessivelAceitaEAnotada) {
     }
 }
 
+// A list that trickles in (the slow location, 48 KB/s, and far more than that in 15 s): the
+// lookup gives up within its bound, and the update goes on.
+TEST_F(Confianca, ListaDeRevogacaoLentaNaoPrendeAAtualizacao) {
+    const std::wstring sPasta = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\revogacao\\";
+    ASSERT_TRUE(Existe(sPasta + L"crl_lenta.exe")) << "faltam os instaladores: scripts/assinar-revogacao";
+    ASSERT_EQ(LerArquivo(sPasta + L"servidor"), Url()) << "feitos para outro servidor: scripts/assinar-revogacao";
+    NoServidor("lento/" + LerArquivo(sPasta + L"caminho_crl"), std::string(4 * 1024 * 1024, '\x30'));
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    NoServidor("zvr/quarvo_2_5_1.exe", LerArquivo(sPasta + L"crl_lenta.exe"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const ULONGLONG inicio = ::GetTickCount64();
+    EsperarFimComSaidaZero(60000);
+    const ULONGLONG ms = ::GetTickCount64() - inicio;
+    EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
+    EXPECT_TRUE(Contem(Log(), "revogação: não foi possível consultar")) << Log();
+    // 15 s for the lists, plus the download and the start; far below the 85 s of the whole list.
+    EXPECT_LT(ms, 30000u) << Log();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , Revogacao,
     ::testing::Values(
