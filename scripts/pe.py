@@ -133,6 +133,27 @@ def marcar_como_dll(caminho):
         f.write(struct.pack("<H", carac | 0x2000))
 
 
+def anexar_na_tabela_de_certificados(caminho, n=3072):
+    """Appends n bytes inside the certificate table of a signed file, after its signature,
+    the entry's length and the directory's size grown to match: bytes the Authenticode hash
+    does not cover, which leave the signature valid."""
+    with open(caminho, "r+b") as f:
+        d = f.read()
+        (pe,) = struct.unpack_from("<I", d, 0x3C)
+        (magico,) = struct.unpack_from("<H", d, pe + 24)
+        diretorio = pe + 24 + (112 if magico == 0x20B else 96) + 4 * 8
+        offset, tamanho = struct.unpack_from("<II", d, diretorio)
+        if offset == 0 or offset + tamanho != len(d):
+            raise ErroPE("no certificate table at the end of %s" % caminho)
+        (comprimento,) = struct.unpack_from("<I", d, offset)
+        f.seek(diretorio + 4)
+        f.write(struct.pack("<I", tamanho + n))
+        f.seek(offset)
+        f.write(struct.pack("<I", comprimento + n))
+        f.seek(0, 2)
+        f.write((b"CARGA NAO ASSINADA " * (n // 19 + 1))[:n])
+
+
 def descrever(caminho):
     pe = abrir(caminho)
     magic = pe.OPTIONAL_HEADER.Magic

@@ -245,6 +245,11 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     if (c.sHost.empty()) {
         ok = false;
         sTexto += L": HOST está vazio";
+    } else if (!uRegras::EnderecoHttp(c.sEndereco)) {
+        // As the client: such a HOST is not contacted at all.
+        ok = false;
+        sTexto += L": HOST não é um endereço http:// ou https://; o cliente não o contataria e diria que não "
+                  L"conseguiu verificar as atualizações";
     } else if (uRegras::Radical(c.sArquivo).empty()) {
         ok = false;
         sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
@@ -323,14 +328,21 @@ bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinat
     Passo& p = relatorio.Registrar(
         "assinatura", assinatura.confiavel, L"Assinatura",
         assinatura.confiavel ? L"válida, assinante " + sAssinante + L", um dos editores aceitos (" +
-                                   DescreverEditoresFixados() + L")"
+                                   DescreverEditoresFixados() + L")" +
+                                   (assinatura.revogacao == Revogacao::Valida
+                                        ? L"; revogação consultada: não revogado"
+                                        : L"; a revogação não pôde ser consultada (o cliente aceita e anota)")
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
                                    L"); o cliente apagaria o instalador sem executá-lo");
     p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
                 {"nome_comum", TextoJson(assinatura.sNomeComum)},
                 {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
                 {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
-                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))}};
+                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))},
+                {"revogacao", TextoJson(assinatura.revogacao == Revogacao::Valida        ? L"consultada"
+                                        : assinatura.revogacao == Revogacao::Revogado   ? L"revogado"
+                                        : assinatura.revogacao == Revogacao::Desconhecida ? L"desconhecida"
+                                                                                          : L"nao_consultada")}};
     return assinatura.confiavel;
 }
 
@@ -392,6 +404,11 @@ bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const
         return false;
     }
     if (!RegistrarAssinatura(relatorio, c.assinatura)) return false;
+    const bool tabelaOk = c.recusa != uInstalador::Recusa::BytesForaDaAssinatura;
+    relatorio.Registrar("tabela_certificados", tabelaOk, L"Tabela de certificados",
+                        uTabelaCertificados::Descrever(c.tabela) +
+                            (tabelaOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"));
+    if (!tabelaOk) return false;
     relatorio
         .Registrar("versao_instalador", c.Aceito(), L"Versão do instalador",
                    uInstalador::DescreverConcordancia(c.concordancia, sVersao, c.versao) +

@@ -228,10 +228,16 @@ Fim ConferirInstalador(Publicacao& p) {
     }
     p.fonte = AbrirSoParaLeitura(sInstalador);
     const uInstalador::Conferencia c = uInstalador::Conferir(sInstalador, p.fonte.get(), p.o.sVersao);
-    if (c.recusa == uInstalador::Recusa::SemAssinatura || c.recusa == uInstalador::Recusa::OutroEditor) {
+    if (c.recusa == uInstalador::Recusa::SemAssinatura || c.recusa == uInstalador::Recusa::OutroEditor ||
+        c.recusa == uInstalador::Recusa::Revogado) {
         return p.r.Falhar("assinatura", L"Assinatura",
                           c.assinatura.Motivo() + L" (" + c.assinatura.Descrever() + L"); " +
                               L"os clientes não executariam este instalador",
+                          kNada);
+    }
+    if (c.recusa == uInstalador::Recusa::BytesForaDaAssinatura) {
+        return p.r.Falhar("tabela_certificados", L"Tabela de certificados",
+                          uTabelaCertificados::Descrever(c.tabela) + L"; os clientes não executariam este instalador",
                           kNada);
     }
     const std::wstring sConcordancia = uInstalador::DescreverConcordancia(c.concordancia, p.o.sVersao, c.versao);
@@ -242,7 +248,15 @@ Fim ConferirInstalador(Publicacao& p) {
     p.r.Registrar("instalador", Estado::Ok, L"Instalador",
                   sInstalador + L", " + Decimal(TamanhoArquivo(sInstalador)) + L" bytes, assinado por " +
                       Aspas(c.assinatura.sAssinante));
-    p.r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    if (c.concordancia == uRegras::ConcordanciaVersao::SemRecurso) {
+        // Published all the same, as clients accept it; but nothing binds it to its version.
+        p.r.Registrar("versao_instalador", Estado::Aviso, L"Versão do instalador",
+                      sConcordancia +
+                          L": os clientes não podem conferir que este instalador é da versão oferecida; "
+                          L"dê a ele um recurso de versão (ProductVersion " + Aspas(p.o.sVersao) + L")");
+    } else {
+        p.r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
+    }
     return {};
 }
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
@@ -12,6 +14,16 @@
 using namespace plataforma;
 
 namespace uInstalador {
+
+uTabelaCertificados::Tabela LerTabela(HANDLE hArquivo) {
+    LARGE_INTEGER tamanho{};
+    if (!::GetFileSizeEx(hArquivo, &tamanho)) LancarUltimoErro(L"ler o tamanho do instalador");
+    return uTabelaCertificados::Ler(
+        [hArquivo](std::uint64_t offset, void* destino, std::size_t n) {
+            return LerNaPosicao(hArquivo, offset, destino, n);
+        },
+        static_cast<std::uint64_t>(tamanho.QuadPart));
+}
 
 uRegras::VersaoDoInstalador LerVersao(HANDLE hArquivo) {
     return uRecursoVersao::Ler([hArquivo](std::uint64_t offset, void* destino, std::size_t n) {
@@ -29,9 +41,6 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
             return uRegras::DescreverVersaoInstalador(versao) + L", não confere com a oferecida " + sVersao;
         case ConcordanciaVersao::SemRecurso:
             return L"instalador sem recurso de versão; aceito sem comparar com a oferecida " + sVersao;
-        case ConcordanciaVersao::SemNumero:
-            return uRegras::DescreverVersaoInstalador(versao) + L"; a oferecida, " + sVersao +
-                   L", não começa com um número: aceito sem comparar";
     }
     return {};
 }
@@ -40,24 +49,36 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
     Conferencia c;
     c.assinatura = VerificarAssinatura(sCaminho, segurado);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
-    if (!c.assinatura.confiavel) {
-        if (c.assinatura.cadeiaValida) {
-            c.recusa = Recusa::OutroEditor;
-            c.sErro = uTextos::EditorNaoAceito(uRegras::EscaparControles(
-                c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum));
-        } else {
-            c.recusa = Recusa::SemAssinatura;
-            c.sErro = uTextos::kSemAssinatura;
-        }
+    const auto recusar = [&c](Recusa recusa, std::wstring sErro, const wchar_t* sRecusa) {
+        c.recusa = recusa;
+        c.sErro = std::move(sErro);
+        c.sRecusa = sRecusa;
         return c;
+    };
+    if (!c.assinatura.confiavel) {
+        if (c.assinatura.revogacao == Revogacao::Revogado)
+            return recusar(Recusa::Revogado, uTextos::kCertificadoRevogado, L"instalador de certificado revogado");
+        if (c.assinatura.cadeiaValida) {
+            return recusar(Recusa::OutroEditor,
+                           uTextos::EditorNaoAceito(uRegras::EscaparControles(
+                               c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum)),
+                           L"instalador de outro editor");
+        }
+        return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura, L"instalador sem assinatura confiável");
+    }
+    c.tabela = LerTabela(segurado);
+    c.sLogTabela = L"Tabela de certificados do instalador: " + uTabelaCertificados::Descrever(c.tabela);
+    if (c.tabela.estado != uTabelaCertificados::Estado::Conforme) {
+        return recusar(Recusa::BytesForaDaAssinatura, uTextos::kBytesForaDaAssinatura,
+                       L"instalador com bytes fora da assinatura");
     }
     c.versao = LerVersao(segurado);
     c.concordancia = uRegras::CompararVersaoInstalador(sVersao, c.versao);
     c.sLogVersao = L"Versão do instalador: " + DescreverConcordancia(c.concordancia, sVersao, c.versao);
     if (c.concordancia == uRegras::ConcordanciaVersao::Discorda) {
-        c.recusa = Recusa::OutraVersao;
-        c.sErro = uTextos::VersaoDiferente(sVersao, uRegras::DescreverVersaoInstalador(c.versao));
-        return c;
+        return recusar(Recusa::OutraVersao,
+                       uTextos::VersaoDiferente(sVersao, uRegras::DescreverVersaoInstalador(c.versao)),
+                       L"instalador de outra versão");
     }
     c.recusa = Recusa::Nenhuma;
     return c;
@@ -82,6 +103,13 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         return c;
     }
     return Conferir(sCaminho, segurado.get(), sVersao);
+}
+
+std::vector<std::wstring> Conferencia::LinhasDoLog() const {
+    std::vector<std::wstring> linhas;
+    for (const std::wstring* s : {&sLogAssinatura, &sLogTabela, &sLogVersao})
+        if (!s->empty()) linhas.push_back(*s);
+    return linhas;
 }
 
 bool Apagar(const std::wstring& sCaminho) {

@@ -155,16 +155,17 @@ bool LocalDownloadPermitido(std::wstring_view sLocal) {
 
 ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador) {
     if (!instalador.Existe()) return ConcordanciaVersao::SemRecurso;
-    auto digito = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
-    if (sVersao.empty() || !digito(sVersao[0])) return ConcordanciaVersao::SemNumero;
-
     if (instalador.temProduto && ascii::Minusculas(sVersao) == ascii::Minusculas(instalador.sProduto))
         return ConcordanciaVersao::Concorda;
     if (!instalador.temFixa) return ConcordanciaVersao::Discorda;
 
-    // The leading number: digits, and more digits after each dot that is followed by one.
+    // The leading number, after an optional "v": digits, and more digits after each dot that
+    // is followed by one. A text without one names no version of this resource.
+    auto digito = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    std::size_t i = !sVersao.empty() && (sVersao[0] == L'v' || sVersao[0] == L'V') ? 1 : 0;
+    if (i >= sVersao.size() || !digito(sVersao[i])) return ConcordanciaVersao::Discorda;
     unsigned long partes[4] = {};
-    std::size_t n = 0, i = 0;
+    std::size_t n = 0;
     for (;;) {
         if (n == 4) return ConcordanciaVersao::Discorda;  // five parts never equal four
         unsigned long valor = 0;
@@ -202,17 +203,55 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador) {
     return s;
 }
 
+namespace {
+
+// Whether the character is written as an escape of its own.
+bool Escapado(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+bool DigitoHex(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// Whether the text at i reads as one of our escapes once a "\\" is put before it: "x" and
+// two hex digits, "u" and four.
+bool PareceEscape(std::wstring_view s, std::size_t i) {
+    if (i >= s.size() || (s[i] != L'x' && s[i] != L'u')) return false;
+    const std::size_t n = s[i] == L'x' ? 2 : 4;
+    if (s.size() - i - 1 < n) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+        if (!DigitoHex(s[i + k])) return false;
+    return true;
+}
+
+}  // namespace
+
 std::wstring EscaparControles(std::wstring_view sTexto) {
+    auto hex = [](unsigned v) { return static_cast<wchar_t>(v < 10 ? L'0' + v : L'a' + v - 10); };
     std::wstring s;
     s.reserve(sTexto.size());
-    for (const wchar_t c : sTexto) {
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            const unsigned alto = (static_cast<unsigned>(c) >> 4) & 0xF, baixo = static_cast<unsigned>(c) & 0xF;
+    for (std::size_t i = 0; i < sTexto.size(); ++i) {
+        const wchar_t c = sTexto[i];
+        const auto u = static_cast<unsigned>(c);
+        if (c == L'\\') {
+            // Doubled where it would be read as the start of an escape: before another "\\",
+            // before an escape of ours, or before text that looks like one ("x0a", "u202e"), so
+            // that a "\\x0a" that came as text never reads as an escaped line break. Elsewhere
+            // (the folders of a path) it stays single.
+            const bool dobrar = i + 1 < sTexto.size() &&
+                                (sTexto[i + 1] == L'\\' || Escapado(sTexto[i + 1]) || PareceEscape(sTexto, i + 1));
+            s += dobrar ? L"\\\\" : L"\\";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
             s += L"\\x";
-            s += static_cast<wchar_t>(alto < 10 ? L'0' + alto : L'a' + alto - 10);
-            s += static_cast<wchar_t>(baixo < 10 ? L'0' + baixo : L'a' + baixo - 10);
-        } else if (c == 0x2028 || c == 0x2029) {
-            s += c == 0x2028 ? L"\\u2028" : L"\\u2029";
+            s += hex((u >> 4) & 0xF);
+            s += hex(u & 0xF);
+        } else if (Escapado(c)) {
+            // Line separators, and the bidirectional controls that would show the line's
+            // text in another order than it has.
+            s += L"\\u";
+            for (int k = 12; k >= 0; k -= 4) s += hex((u >> k) & 0xF);
         } else {
             s += c;
         }

@@ -98,18 +98,24 @@ struct VersaoDoInstalador {
     bool Existe() const { return temFixa || temProduto; }
 };
 
-// Whether the offered version is the installer's: its leading dotted number, padded with
-// zeros to four parts, equals the fixed file version, or the whole text equals the
-// ProductVersion (ASCII case aside). An installer without a version resource, or a version
-// text that does not start with a number, cannot be compared and passes (the log says so).
-enum class ConcordanciaVersao { Concorda, Discorda, SemRecurso, SemNumero };
+// Whether the offered version is the installer's: the whole text equals the ProductVersion
+// (ASCII case aside), or its leading dotted number (an optional "v" before it), padded with
+// zeros to four parts, equals the fixed file version. Anything else, a text without a
+// leading number included, disagrees. Only an installer without a version resource cannot
+// be compared and passes (the log says so).
+enum class ConcordanciaVersao { Concorda, Discorda, SemRecurso };
 ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador);
 
 // The resource's versions as one text for messages: "2.5.1.0 (ProductVersion \"2.5.1\")".
 std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador);
 
-// Server text made safe for one log line or one console line: every C0 and C1 control
-// character (and DEL) becomes \xHH, the line and paragraph separators \u2028 and \u2029.
+// Server text made safe for one log line or one console line, unambiguously: every C0 and
+// C1 control character (and DEL) becomes \xHH; the line and paragraph separators and the
+// bidirectional controls (U+202A to U+202E, U+2066 to U+2069) become \uHHHH; and "\" becomes
+// "\\" wherever it could be read as the start of one (before another "\", an escaped
+// character, "x" and two hex digits, or "u" and four), so that no text can pass for an
+// escape. Read back: "\\" is "\", "\xHH" and "\uHHHH" are escapes, any other "\" is itself
+// (a path's "C:\ZVR\update.ini" stays as it is).
 std::wstring EscaparControles(std::wstring_view sTexto);
 
 // Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes

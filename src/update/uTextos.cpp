@@ -25,6 +25,14 @@ const std::wstring kSemAssinatura =
     L"O instalador baixado não possui uma assinatura digital válida de um editor confiável e, por segurança, não foi executado. "
     L"Entre em contato com o suporte técnico.";
 
+const std::wstring kBytesForaDaAssinatura =
+    L"O instalador baixado contém dados que a sua assinatura digital não cobre e, por segurança, não foi executado. "
+    L"Entre em contato com o suporte técnico.";
+
+const std::wstring kCertificadoRevogado =
+    L"O certificado digital que assinou o instalador baixado foi revogado pela autoridade que o emitiu e, por segurança, o instalador não foi executado. "
+    L"Entre em contato com o suporte técnico.";
+
 std::wstring EditorNaoAceito(std::wstring_view sAssinante) {
     return L"O instalador baixado foi assinado por \"" + std::wstring(sAssinante) +
            L"\", que não é o editor do Sistema, e por segurança não foi executado. Entre em "

@@ -15,6 +15,11 @@ extern const std::wstring kVersaoInvalida;
 extern const std::wstring kVersaoLonga;
 // The downloaded installer is not signed by a trusted publisher.
 extern const std::wstring kSemAssinatura;
+// The downloaded installer is signed by the publisher, but its certificate table holds
+// bytes the signature does not cover.
+extern const std::wstring kBytesForaDaAssinatura;
+// The certificate that signed the downloaded installer was revoked by its authority.
+extern const std::wstring kCertificadoRevogado;
 // The downloaded installer is signed, but by someone else than the publisher (sAssinante).
 std::wstring EditorNaoAceito(std::wstring_view sAssinante);
 // The downloaded installer's version resource (sDoInstalador) is not the version offered.

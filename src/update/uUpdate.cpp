@@ -137,8 +137,7 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
             sFalha = MensagemDaExcecaoAtual();
         }
     });
-    if (!conferencia.sLogAssinatura.empty()) uLog::Registrar(conferencia.sLogAssinatura);
-    if (!conferencia.sLogVersao.empty()) uLog::Registrar(conferencia.sLogVersao);
+    for (const std::wstring& sLinha : conferencia.LinhasDoLog()) uLog::Registrar(sLinha);
     if (std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) return sParada;
     if (!sFalha.empty() || conferencia.recusa == uInstalador::Recusa::NaoRetido) {
         // Not held, or not checked: a failed download.
@@ -156,11 +155,7 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
     inst.manter = !apagado;  // what could not be deleted is named below
     inst.Encerrar();
     Funcoes::Erro(conferencia.sErro);
-    using uInstalador::Recusa;
-    return std::wstring(conferencia.recusa == Recusa::OutraVersao   ? L"instalador de outra versão"
-                        : conferencia.recusa == Recusa::OutroEditor ? L"instalador de outro editor"
-                                                                    : L"instalador sem assinatura confiável") +
-           (apagado ? L", apagado" : L", que não pôde ser apagado: " + inst.sCaminho);
+    return conferencia.sRecusa + (apagado ? L", apagado" : L", que não pôde ser apagado: " + inst.sCaminho);
 }
 
 // The checked installer started through the shell, still held until the shell has it.
@@ -216,6 +211,14 @@ std::wstring Processar() {
     {
         const auto ocupado = PonteiroOcupado();
         if (!PastaDeAtualizacoesPronta()) return {};
+        // Only a web server is asked: a share (whose server would be sent the user's network
+        // credentials), a file or another scheme is not contacted at all.
+        if (!uRegras::EnderecoHttp(sEndereco)) {
+            uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco + L"\"; nada foi contatado");
+            Funcoes::Informacao(kSemConexao);
+            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
+            return {};
+        }
 
         // An error reading the copy that came goes on to the default error report.
         const uVerificacao::Resultado r = uVerificacao::Verificar(

@@ -14,6 +14,15 @@ bool Contem(const std::string& s, const std::string& parte) {
     return s.find(parte) != std::string::npos;
 }
 
+// Printable ASCII text as the log writes it: a backslash before another doubled (the cases'
+// texts hold no "\x" or "\u" escape look-alikes).
+std::string ComoNoLog(const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i)
+        r += s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\' ? std::string("\\\\") : std::string(1, s[i]);
+    return r;
+}
+
 const std::wstring kLocalInvalido =
     L"O endereço de download informado pelo servidor de atualização não é um endereço "
     L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
@@ -29,6 +38,14 @@ std::wstring VersaoDiferente(const std::wstring& sOferecida, const std::wstring&
     return L"O instalador baixado não é da versão " + sOferecida + L" oferecida: ele diz ser da versão " +
            sDoInstalador + L". Por segurança, ele não foi executado. Entre em contato com o suporte técnico.";
 }
+
+const std::wstring kBytesForaDaAssinatura =
+    L"O instalador baixado contém dados que a sua assinatura digital não cobre e, por segurança, não foi executado. "
+    L"Entre em contato com o suporte técnico.";
+
+const std::wstring kCertificadoRevogado =
+    L"O certificado digital que assinou o instalador baixado foi revogado pela autoridade que o emitiu e, por "
+    L"segurança, o instalador não foi executado. Entre em contato com o suporte técnico.";
 
 class Confianca : public Cenario {};
 
@@ -75,6 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoInstalador{"ZvrSistemas", L"assinado", "2.5.1", L"",
                        "nome comum \"ZVR Sistemas\" aceito"},
+        CasoInstalador{"TabelaDeCertificadosSoComAAssinatura", L"assinado", "2.5.1", L"",
+                       "Tabela de certificados do instalador: só a assinatura ("},
+        // The publisher's genuine installer, 3 KB appended inside its certificate table: the
+        // signature still holds, the bytes are not its.
+        CasoInstalador{"BytesAnexadosNaTabelaDeCertificados", L"anexo_na_tabela", "2.5.1", kBytesForaDaAssinatura,
+                       "Tabela de certificados do instalador: a tabela de certificados tem bytes além da "
+                       "assinatura"},
         CasoInstalador{"RenovacaoComChaveNova", L"renovado", "2.5.1", L"",
                        "nome comum \"ZVR Sistemas\" aceito"},
         CasoInstalador{"OutraEmpresa", L"outra_empresa", "2.5.1", EditorNaoAceito(L"Outra Empresa Ltda"),
@@ -82,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The publisher's certificate added to the signature signs nothing.
         CasoInstalador{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", "2.5.1",
                        EditorNaoAceito(L"Outra Empresa Ltda"), "nome comum \"Outra Empresa Ltda\" fora da lista"},
+        // "ZVR Sistemas", a NUL, and more: read whole, it is not the pinned name.
+        CasoInstalador{"NomeComNulRecusado", L"nome_com_nul", "2.5.1", EditorNaoAceito(L"(nome com caractere nulo)"),
+                       "nome comum \"(nome com caractere nulo)\" fora da lista"},
         CasoInstalador{"SemAssinaturaContinuaRecusado", L"sem_assinatura", "2.5.1", kSemAssinatura,
                        "assinante: nenhum"},
         CasoInstalador{"VersaoQueConfere", L"versao_2_5_1", "2.5.1", L"",
@@ -89,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInstalador{"VersaoQueNaoConfere", L"versao_6_9", "7.0",
                        VersaoDiferente(L"7.0", L"6.9.0.0 (ProductVersion \"6.9\")"),
                        "não confere com a oferecida 7.0"},
+        // A version without a leading number is compared all the same.
+        CasoInstalador{"VersaoSemNumeroNaoPulaAComparacao", L"versao_6_9", "v9",
+                       VersaoDiferente(L"v9", L"6.9.0.0 (ProductVersion \"6.9\")"),
+                       "não confere com a oferecida v9"},
+        CasoInstalador{"VersaoComVQueConfere", L"versao_2_5_1", "v2.5.1", L"",
+                       "confere com a oferecida v2.5.1"},
         CasoInstalador{"SemRecursoDeVersaoPassaEFicaNoLog", L"assinado", "7.0", L"",
                        "instalador sem recurso de versão"},
         // A real installer: it reads its own file again once started, which the held
@@ -121,7 +154,7 @@ TEST_P(LocalDeDownload, QueNaoEHttpERecusadoAntesDaPergunta) {
     std::string sLocal = c.local;
     std::transform(sLocal.begin(), sLocal.end(), sLocal.begin(),
                    [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + sLocal + "\""))
+    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + ComoNoLog(sLocal) + "\""))
         << Log();
 }
 
@@ -131,6 +164,128 @@ INSTANTIATE_TEST_SUITE_P(, LocalDeDownload,
                                            CasoLocal{"Compartilhamento", "\\\\127.0.0.1\\zvr"},
                                            CasoLocal{"Vazio", ""}),
                          IdDoCaso<CasoLocal>);
+
+// The revocation cases: installers whose certificates name a revocation list on this run's
+// test server (scripts/assinar-revogacao, run by scripts/test when its server has started).
+struct CasoRevogacao {
+    const char* id;
+    const wchar_t* variante;
+    std::wstring sErro;  // empty: the installer is started
+    const char* noLog;
+    bool listaPedida;    // the list is asked of the test server
+};
+
+class Revogacao : public Confianca, public ::testing::WithParamInterface<CasoRevogacao> {
+protected:
+    static std::wstring Pasta() { return CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\revogacao\\"; }
+};
+
+TEST_P(Revogacao, RevogadoRecusadoListaInacessivelAceitaEAnotada) {
+    const CasoRevogacao& c = GetParam();
+    ASSERT_TRUE(Existe(Pasta() + L"servidor")) << "faltam os instaladores: scripts/assinar-revogacao";
+    ASSERT_EQ(LerArquivo(Pasta() + L"servidor"), Url())
+        << "feitos para outro servidor: scripts/assinar-revogacao PASTA " << Url();
+    const std::string sCaminhoLista = LerArquivo(Pasta() + L"caminho_crl");
+    NoServidor(sCaminhoLista, LerArquivo(Pasta() + L"lista.crl"));
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    NoServidor("zvr/quarvo_2_5_1.exe", LerArquivo(Pasta() + c.variante + L".exe"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    if (c.sErro.empty()) {
+        EsperarFimComSaidaZero(40000);
+        EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
+        EXPECT_TRUE(Contem(Log(), "instalador iniciado")) << Log();
+    } else {
+        CaixaDeAviso(L"Erro...", c.sErro, L"erro", 40000);
+        EsperarFimComSaidaZero();
+        EXPECT_TRUE(Instaladores().empty()) << "o instalador recusado é apagado";
+        ::Sleep(300);
+        EXPECT_TRUE(InstaladoresIniciados().empty());
+        EXPECT_TRUE(Contem(Log(), "instalador de certificado revogado, apagado")) << Log();
+    }
+    EXPECT_TRUE(Contem(Log(), c.noLog)) << c.noLog << "\n" << Log();
+    const std::vector<std::string> pedidos = Pedidos();
+    const bool pedida = std::any_of(pedidos.begin(), pedidos.end(), [&](const std::string& p) {
+        return Contem(p, "/" + sCaminhoLista);
+    });
+    // Fetched once per address and kept by the system: asked at most once, and not at all
+    // when another case of this run fetched it already.
+    if (!c.listaPedida) {
+        EXPECT_FALSE(pedida);
+    }
+}
+
+// A list that trickles in (the slow location, 48 KB/s, and far more than that in 15 s): the
+// lookup gives up within its bound, and the update goes on.
+TEST_F(Confianca, ListaDeRevogacaoLentaNaoPrendeAAtualizacao) {
+    const std::wstring sPasta = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\revogacao\\";
+    ASSERT_TRUE(Existe(sPasta + L"crl_lenta.exe")) << "faltam os instaladores: scripts/assinar-revogacao";
+    ASSERT_EQ(LerArquivo(sPasta + L"servidor"), Url()) << "feitos para outro servidor: scripts/assinar-revogacao";
+    NoServidor("lento/" + LerArquivo(sPasta + L"caminho_crl"), std::string(4 * 1024 * 1024, '\x30'));
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    NoServidor("zvr/quarvo_2_5_1.exe", LerArquivo(sPasta + L"crl_lenta.exe"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const ULONGLONG inicio = ::GetTickCount64();
+    EsperarFimComSaidaZero(60000);
+    const ULONGLONG ms = ::GetTickCount64() - inicio;
+    EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
+    EXPECT_TRUE(Contem(Log(), "revogação: não foi possível consultar")) << Log();
+    // 15 s for the lists, plus the download and the start; far below the 85 s of the whole list.
+    EXPECT_LT(ms, 30000u) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Revogacao,
+    ::testing::Values(
+        CasoRevogacao{"NaoRevogado", L"com_crl", L"",
+                      "revogação: consultada, nenhum certificado revogado", true},
+        CasoRevogacao{"Revogado", L"revogado", kCertificadoRevogado,
+                      "revogação: certificado revogado (cadeia 0x", true},
+        // A list that cannot be had does not stop an update: the log says so.
+        CasoRevogacao{"ListaInacessivel", L"crl_inacessivel", L"",
+                      "revogação: não foi possível consultar (lista inacessível, sem resposta ou não "
+                      "indicada); aceito",
+                      false},
+        // The build's own test certificates name no list.
+        CasoRevogacao{"CertificadoSemLista", L"..\\assinado", L"", "revogação: não foi possível consultar", false}),
+    IdDoCaso<CasoRevogacao>);
+
+struct CasoHost {
+    const char* id;
+    std::string host;  // HOST of the settings; "{url}" stands for the test server
+};
+
+class HostDasConfiguracoes : public Confianca, public ::testing::WithParamInterface<CasoHost> {};
+
+// A HOST that is not an http(s) address: nothing is contacted (a share's server would get
+// the user's credentials), the usual box, the main window stays, the log says why.
+TEST_P(HostDasConfiguracoes, QueNaoEHttpNaoEContatado) {
+    const CasoHost& c = GetParam();
+    std::string sHost = c.host;
+    if (const size_t i = sHost.find("{url}"); i != std::string::npos) sHost.replace(i, 5, Url());
+    NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1"));
+    NaBase(L"update.ini", Ini({{"HOST", sHost}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Informação...", kSemConexao, L"informacao");
+    EXPECT_TRUE(SemCaixa(400));
+    EXPECT_FALSE(programa->Terminou(0)) << "a janela principal fica";
+    FecharPrincipal();
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_TRUE(Contem(Log(), "HOST recusado (só http:// e https://): \"" + ComoNoLog(sHost) + "/\"; nada foi contatado"))
+        << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostDasConfiguracoes,
+                         ::testing::Values(CasoHost{"Compartilhamento", "\\\\127.0.0.1\\zvr"},
+                                           CasoHost{"CompartilhamentoComBarras", "//127.0.0.1/zvr"},
+                                           CasoHost{"Arquivo", "file:///C:/ZVR/planta"},
+                                           CasoHost{"Ftp", "ftp://127.0.0.1/zvr"},
+                                           CasoHost{"SemServidor", "http:///zvr"},
+                                           CasoHost{"ServidorSemEsquema", "127.0.0.1/zvr"},
+                                           CasoHost{"EsquemaDentro", "x{url}/zvr"}),
+                         IdDoCaso<CasoHost>);
 
 TEST_F(Confianca, InstaladorQueOShellNaoIniciaEDitoEFicaNaPasta) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
@@ -152,14 +307,15 @@ TEST_F(Confianca, InstaladorQueOShellNaoIniciaEDitoEFicaNaPasta) {
 
 TEST_F(Confianca, TextoDoServidorChegaAoLogEscapado) {
     // ESC, BEL, a vertical tab and a C1 control (0x81 is the same code point in every
-    // Western code page) in the version: refused for its control characters, and logged.
-    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2\x1b[2J\x07\x0b\x81x\r\n");
+    // Western code page) in the version, then the text of an escaped line break: refused for
+    // its control characters, and logged so that the text cannot pass for an escape.
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2\x1b[2J\x07\x0b\x81x\\x0a\r\n");
     Iniciar();
     Verificar();
     Responder(Caixa(), IDOK);
     FecharPrincipal();
     const std::string log = Log();
-    EXPECT_TRUE(Contem(log, "2\\x1b[2J\\x07\\x0b\\x81x")) << log;
+    EXPECT_TRUE(Contem(log, "2\\x1b[2J\\x07\\x0b\\x81x\\\\x0a")) << log;
     for (const char c : log) {
         const auto b = static_cast<unsigned char>(c);
         EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n') << "controle cru no log: " << int(b);

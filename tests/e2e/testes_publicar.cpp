@@ -94,6 +94,17 @@ INSTANTIATE_TEST_SUITE_P(, VersaoPublicada,
                                                          L"quarvo_10_0_3_12b.exe"}),
                          IdDoCaso<CasoPublicado>);
 
+// The standard error less the warning of a publish that cannot be bound to its version:
+// the signed test installer carries no version resource.
+std::string SemAvisoDeRecurso(std::string sErro) {
+    const std::string sAviso = "ZVRPublicar: aviso: instalador sem recurso de versão;";
+    if (sErro.rfind(sAviso, 0) == 0) {
+        const size_t fim = sErro.find("\r\n");
+        sErro.erase(0, fim == std::string::npos ? sErro.size() : fim + 2);
+    }
+    return sErro;
+}
+
 struct CasoRecusa {
     const char* id;
     std::wstring variante;
@@ -128,8 +139,10 @@ TEST_P(Recusa, DeixaAPastaComoEstava) {
         EXPECT_NE(saida.sErro.find("ZVRPublicar: "), std::string::npos) << saida.sErro;
         EXPECT_NE(saida.sErro.find(sMotivo), std::string::npos) << saida.sErro;
         EXPECT_NE(saida.sErro.find("Nada foi publicado."), std::string::npos) << saida.sErro;
+    } else if (std::string(c.passo).rfind("⚠ ", 0) == 0) {
+        EXPECT_EQ(saida.sErro.rfind("ZVRPublicar: aviso: ", 0), 0u) << saida.sErro;
     } else {
-        EXPECT_EQ(saida.sErro, "");
+        EXPECT_EQ(SemAvisoDeRecurso(saida.sErro), "");
     }
 }
 
@@ -303,7 +316,7 @@ TEST_P(LinhaDeComando, CodigoESaidas) {
     if (c.erro != nullptr) {
         EXPECT_NE(saida.sErro.find(Trocar(c.erro)), std::string::npos) << saida.sErro;
     } else {
-        EXPECT_EQ(saida.sErro, "");
+        EXPECT_EQ(SemAvisoDeRecurso(saida.sErro), "");
     }
     // Every way out but success says why on the standard error.
     if (c.codigo != 0) {
@@ -471,9 +484,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusa{"VersaoDoRecursoDiferente", L"versao_6_9", L"7.0", L"{pasta}", {}, 1,
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
                    "com a oferecida 7.0"},
-        // Accepted: the renewed certificate, and the version its resource names.
-        CasoRecusa{"RenovacaoAceita", L"renovado", L"3.0", L"{pasta}", {L"--simular"}, 0,
-                   "✓ Versão do instalador: instalador sem recurso de versão"},
+        CasoRecusa{"BytesNaTabelaDeCertificados", L"anexo_na_tabela", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Tabela de certificados: a tabela de certificados tem bytes além da assinatura"},
+        // A version without a leading number is bound all the same.
+        CasoRecusa{"VersaoSemNumeroRecusada", L"versao_6_9", L"v9", L"{pasta}", {}, 1,
+                   "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
+                   "com a oferecida v9"},
+        // Accepted: the renewed certificate (with a warning: it carries no version resource),
+        // and the version its resource names.
+        CasoRecusa{"RenovacaoAceitaSemRecursoAvisa", L"renovado", L"3.0", L"{pasta}", {L"--simular"}, 0,
+                   "⚠ Versão do instalador: instalador sem recurso de versão; aceito sem comparar com a "
+                   "oferecida 3.0: os clientes não podem conferir"},
         CasoRecusa{"VersaoDoRecursoIgual", L"versao_6_9", L"6.9", L"{pasta}", {L"--simular"}, 0,
                    "✓ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), confere com a "
                    "oferecida 6.9"}),

@@ -190,9 +190,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "
                    "com a oferecida 2.5.1",
                    "versao_instalador"},
+        CasoDoutor{"BytesNaTabelaDeCertificados", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"anexo_na_tabela",
+                   "✗ Tabela de certificados: a tabela de certificados tem bytes além da assinatura",
+                   "tabela_certificados"},
         CasoDoutor{"HttpSemCriptografiaAvisa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
                    L"assinado", "⚠ HOST: \"http://127.0.0.1:", nullptr}),
     IdDoCaso<CasoDoutor>);
+
+class DoutorComConfiguracoes : public Cenario {};
+
+// A HOST of the settings that is not http(s): the doctor fails as the client would, and
+// contacts nothing either.
+TEST_F(DoutorComConfiguracoes, HostQueNaoEHttpFalhaSemContatar) {
+    NaBase(L"update.ini", Ini({{"HOST", "\\\\127.0.0.1\\zvr"}, {"FILE", "Quarvo.exe"}}));
+    const SaidaConsole saida = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", kBase + L"update.ini"});
+    EXPECT_EQ(saida.codigo, 1u) << saida.sTexto;
+    EXPECT_NE(saida.sTexto.find("HOST não é um endereço http:// ou https://; o cliente não o contataria"),
+              std::string::npos)
+        << saida.sTexto;
+    EXPECT_TRUE(Pedidos().empty());
+}
 
 class DoutorNumConsole : public Cenario {};
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
+
 #include <string>
 #include <vector>
 
@@ -399,9 +401,19 @@ TEST(Regras, VersaoOferecidaEADoInstalador) {
         {L"2024.10", fixa(24, 10, 0, 0, L"2024.10 Beta", true), ConcordanciaVersao::Discorda},
         // Nothing to compare: passes, and the caller logs it.
         {L"2.5.1", uRegras::VersaoDoInstalador{}, ConcordanciaVersao::SemRecurso},
-        {L"v2.5.1", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
-        {L".5", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
-        {L" 2.5.1", fixa(6, 9, 0, 0), ConcordanciaVersao::SemNumero},
+        // An optional "v" before the number; a text without a leading number is bound all the
+        // same: it disagrees unless it is the ProductVersion.
+        {L"v2.5.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
+        {L"V2.5", fixa(2, 5, 0, 0), ConcordanciaVersao::Concorda},
+        {L"v9", fixa(6, 9, 0, 0), ConcordanciaVersao::Discorda},
+        {L"v2.5.1", fixa(6, 9, 0, 0), ConcordanciaVersao::Discorda},
+        {L"vv2.5.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
+        {L"v", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},
+        {L".5", fixa(0, 5, 0, 0), ConcordanciaVersao::Discorda},
+        {L" 2.5.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
+        {L"beta", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},
+        {L"beta", fixa(6, 9, 0, 0, L"Beta", true), ConcordanciaVersao::Concorda},
+        {L"v2.5.1", soProduto, ConcordanciaVersao::Discorda},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::PrintToString(c.versao) + " " +
@@ -423,11 +435,50 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
         {L"\x1b[31mvermelho", L"\\x1b[31mvermelho"},
         {L"\x7f\x80\x9f\xa0", L"\\x7f\\x80\\x9f\xa0"},  // DEL and C1; NBSP is text
         {L"a\x2028" L"b\x2029", L"a\\u2028b\\u2029"},
-        {L"Versão ação C:\\ZVR\\", L"Versão ação C:\\ZVR\\"},
+        {L"Versão ação", L"Versão ação"},
+        // A backslash that could start an escape is doubled: the text "\x0a" cannot pass for
+        // an escaped line break; a path's stay single.
+        {L"C:\\ZVR\\Atualizacoes\\", L"C:\\ZVR\\Atualizacoes\\"},
+        {L"C:\\ZVR\\update.ini C:\\users\\x C:\\xy", L"C:\\ZVR\\update.ini C:\\users\\x C:\\xy"},
+        {L"a\\x0ab", L"a\\\\x0ab"},
+        {L"a\\xFF", L"a\\\\xFF"},
+        {L"a\\u2028", L"a\\\\u2028"},
+        {L"a\\u202", L"a\\u202"},
+        {L"\\\n", L"\\\\\\x0a"},
+        {L"\\\\x0a", L"\\\\\\\\x0a"},
+        {L"\\\\server\\share", L"\\\\\\server\\share"},
+        {L"\\\x202e", L"\\\\\\u202e"},
+        {L"fim\\", L"fim\\"},
+        // Bidirectional controls, which would show the text in another order; their
+        // neighbours (marks, joiners) are left as text.
+        {L"a\x202e" L"b\x2066" L"c\x2069" L"d\x202a", L"a\\u202eb\\u2066c\\u2069d\\u202a"},
+        {L"\x2029\x202f\x2065\x206a\x200f", L"\\u2029\x202f\x2065\x206a\x200f"},
+    };
+    // Read back as the comment says, every escaped text gives the text it came from.
+    auto ler = [](const std::wstring& s) {
+        std::wstring r;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == L'\\' && i + 1 < s.size() && s[i + 1] == L'\\') {
+                r += L'\\';
+                ++i;
+            } else if (s[i] == L'\\' && i + 1 < s.size() && (s[i + 1] == L'x' || s[i + 1] == L'u') &&
+                       s.size() - i - 2 >= (s[i + 1] == L'x' ? 2u : 4u) &&
+                       std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                   s.begin() + static_cast<std::ptrdiff_t>(i + 2 + (s[i + 1] == L'x' ? 2 : 4)),
+                                   [](wchar_t h) { return std::iswxdigit(h) != 0; })) {
+                const std::size_t n = s[i + 1] == L'x' ? 2 : 4;
+                r += static_cast<wchar_t>(std::stoul(std::wstring(s.substr(i + 2, n)), nullptr, 16));
+                i += 1 + n;
+            } else {
+                r += s[i];
+            }
+        }
+        return r;
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::PrintToString(c.entrada));
         EXPECT_EQ(uRegras::EscaparControles(c.entrada), c.saida);
+        EXPECT_EQ(ler(uRegras::EscaparControles(c.entrada)), c.entrada);
     }
 }
 
