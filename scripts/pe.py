@@ -1,6 +1,6 @@
-"""Reads what scripts/verificar-exe checks in a Windows PE file: machine, subsystem, imported
-DLLs and resources (version information, manifest, icons), through pefile (Debian's
-python3-pefile, in scripts/lib/pacotes.sh).
+"""Reads what scripts/verificar-exe checks in a Windows PE file: machine, subsystem and its
+version, header flags, imported DLLs and resources (version information, manifest, icons),
+through pefile (Debian's python3-pefile, in scripts/lib/pacotes.sh).
 
 As a program, prints what it read as JSON: python3 scripts/pe.py FILE.exe
 """
@@ -154,6 +154,11 @@ def descrever(caminho):
         "maquina": MAQUINAS.get(maquina, hex(maquina)),
         "formato": FORMATOS[magic],
         "subsistema": pe.OPTIONAL_HEADER.Subsystem,
+        "versao_subsistema": [pe.OPTIONAL_HEADER.MajorSubsystemVersion,
+                              pe.OPTIONAL_HEADER.MinorSubsystemVersion],
+        "versao_so": [pe.OPTIONAL_HEADER.MajorOperatingSystemVersion,
+                      pe.OPTIONAL_HEADER.MinorOperatingSystemVersion],
+        "dll_caracteristicas": pe.OPTIONAL_HEADER.DllCharacteristics,
         "dlls": dlls_importadas(pe),
         "recursos": lista,
     }
