@@ -1,6 +1,7 @@
 """Reads what scripts/verificar-exe checks in a Windows PE file: machine, subsystem and its
-version, header flags, imported DLLs and resources (version information, manifest, icons),
-through pefile (Debian's python3-pefile, in scripts/lib/pacotes.sh).
+version, header flags, time stamp and checksum, imported DLLs and resources (version
+information, manifest, icons), through pefile (Debian's python3-pefile, in
+scripts/lib/pacotes.sh).
 
 As a program, prints what it read as JSON: python3 scripts/pe.py FILE.exe
 """
@@ -159,6 +160,8 @@ def descrever(caminho):
         "versao_so": [pe.OPTIONAL_HEADER.MajorOperatingSystemVersion,
                       pe.OPTIONAL_HEADER.MinorOperatingSystemVersion],
         "dll_caracteristicas": pe.OPTIONAL_HEADER.DllCharacteristics,
+        "data_hora": pe.FILE_HEADER.TimeDateStamp,
+        "checksum": pe.OPTIONAL_HEADER.CheckSum,
         "dlls": dlls_importadas(pe),
         "recursos": lista,
     }
