@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""resumo.py RESULTS_DIR: the table of scripts/bench from the key=value files of one run
-(NAME.ROUND per contender and round, grande for the large download, maquina for the
-machine). Medians over the rounds; a figure that is missing prints as n/a."""
+"""resumo.py [--i686] RESULTS_DIR: the table of scripts/bench from the key=value files of one
+run (NAME.ROUND per contender and round, grande for the large download, i686 for the 32-bit
+wine, maquina for the machine). Medians over the rounds; a figure that is missing prints as
+n/a. With --i686, only the i686 release's start-up (scripts/bench --i686)."""
 import os
 import statistics
 import sys
@@ -75,7 +76,58 @@ def mib(kb):
     return None if kb is None or kb < 0 else kb / 1024
 
 
+ALVO_PARTIDA = 1.2  # the start-up's goal: at most this many times a minimal window's
+
+
+def partidas(linhas, partida, titulo):
+    """The start-up section: ZVRUpdate against the minimal window, bare and with visual styles."""
+    add = linhas.append
+
+    def linha(rotulo, *colunas):
+        add(f"{rotulo:<66}" + "".join(f"{c:>18}" for c in colunas))
+
+    add(titulo)
+    linha("", "median", "min", "max", "starts")
+    for rotulo, chave in (("  ZVRUpdate.exe", "partida_a_s"), ("  janela_minima.exe (bare Win32 window)", "partida_b_s"),
+                          ("  janela_minima_temas.exe (+ common controls 6, COM, a button)", "partida_c_s")):
+        vals = partida.todos(chave)
+        linha(rotulo, fmt(statistics.median(vals) if vals else None, 3), fmt(min(vals) if vals else None, 3),
+              fmt(max(vals) if vals else None, 3), str(len(vals)))
+    linha("  ratio ZVRUpdate / minimal window", razao(partida.mediana("partida_a_s"), partida.mediana("partida_b_s")),
+          f"goal at most {ALVO_PARTIDA}x")
+    linha("  ratio minimal with visual styles / minimal window",
+          razao(partida.mediana("partida_c_s"), partida.mediana("partida_b_s")))
+    linha("  ratio ZVRUpdate / minimal with visual styles",
+          razao(partida.mediana("partida_a_s"), partida.mediana("partida_c_s")))
+
+
+def partidas_i686(linhas, pasta):
+    i686 = {k: v[-1] for k, v in ler(os.path.join(pasta, "i686")).items()}
+    titulo = ("6b. Start-up of the i686 release (build/win32/ZVRUpdate.exe) against the same minimal windows "
+              "built for i686, under 32-bit wine in qemu-user: CreateProcess -> main window visible (s)")
+    if "pulado" in i686:
+        linhas.append(titulo)
+        linhas.append(f"  left out: {i686['pulado']}")
+        return
+    partidas(linhas, Rodadas(pasta, "partida32"), titulo)
+    linhas.append(f"  {i686.get('wine', '32-bit wine: ?')}")
+
+
+def main_i686(pasta):
+    m = {k: v[-1] for k, v in ler(os.path.join(pasta, "maquina")).items()}
+    linhas = ["ZVRUpdate benchmark (scripts/bench --i686)",
+              f"date:    {m.get('data', '?')}, the whole run took {m.get('duracao_s', '?')} s",
+              f"machine: {m.get('nproc', '?')} cores, {m.get('cpu', '?')}, {m.get('memoria', '?')}; "
+              f"{m.get('rodadas', '?')} rounds, the contenders interleaved in each",
+              ""]
+    partidas_i686(linhas, pasta)
+    print("\n".join(linhas))
+
+
 def main():
+    if sys.argv[1] == "--i686":
+        main_i686(sys.argv[2])
+        return
     pasta = sys.argv[1]
     m = {k: v[-1] for k, v in ler(os.path.join(pasta, "maquina")).items()}
     tempo = Rodadas(pasta, "tempo")
@@ -232,19 +284,10 @@ def main():
         f"{fmt(gn.get('barra_mudancas'), 0)}")
     add("")
 
-    # 6. Start-up.
-    add("6. Start-up: CreateProcess -> main window visible (s)")
-    linha("", "median", "min", "max", "starts")
-    for rotulo, chave in (("  ZVRUpdate.exe", "partida_a_s"), ("  janela_minima.exe (bare Win32 window)", "partida_b_s"),
-                          ("  janela_minima_temas.exe (+ common controls 6, COM, a button)", "partida_c_s")):
-        vals = partida.todos(chave)
-        linha(rotulo, fmt(statistics.median(vals) if vals else None, 3), fmt(min(vals) if vals else None, 3),
-              fmt(max(vals) if vals else None, 3), str(len(vals)))
-    linha("  ratio ZVRUpdate / minimal window", razao(partida.mediana("partida_a_s"), partida.mediana("partida_b_s")))
-    linha("  ratio minimal with visual styles / minimal window",
-          razao(partida.mediana("partida_c_s"), partida.mediana("partida_b_s")))
-    linha("  ratio ZVRUpdate / minimal with visual styles",
-          razao(partida.mediana("partida_a_s"), partida.mediana("partida_c_s")))
+    # 6. Start-up, the x86_64 build and the i686 release.
+    partidas(linhas, partida, "6. Start-up of the x86_64 build under wine64: CreateProcess -> main window visible (s)")
+    add("")
+    partidas_i686(linhas, pasta)
     add("")
 
     # 7. Sizes.

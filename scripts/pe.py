@@ -1,6 +1,7 @@
-"""Reads what scripts/verificar-exe checks in a Windows PE file: machine, subsystem, imported
-DLLs and resources (version information, manifest, icons), through pefile (Debian's
-python3-pefile, in scripts/lib/pacotes.sh).
+"""Reads what scripts/verificar-exe checks in a Windows PE file: machine, subsystem and its
+version, header flags, time stamp and checksum, imported DLLs and resources (version
+information, manifest, icons), through pefile (Debian's python3-pefile, in
+scripts/lib/pacotes.sh).
 
 As a program, prints what it read as JSON: python3 scripts/pe.py FILE.exe
 """
@@ -175,6 +176,13 @@ def descrever(caminho):
         "maquina": MAQUINAS.get(maquina, hex(maquina)),
         "formato": FORMATOS[magic],
         "subsistema": pe.OPTIONAL_HEADER.Subsystem,
+        "versao_subsistema": [pe.OPTIONAL_HEADER.MajorSubsystemVersion,
+                              pe.OPTIONAL_HEADER.MinorSubsystemVersion],
+        "versao_so": [pe.OPTIONAL_HEADER.MajorOperatingSystemVersion,
+                      pe.OPTIONAL_HEADER.MinorOperatingSystemVersion],
+        "dll_caracteristicas": pe.OPTIONAL_HEADER.DllCharacteristics,
+        "data_hora": pe.FILE_HEADER.TimeDateStamp,
+        "checksum": pe.OPTIONAL_HEADER.CheckSum,
         "dlls": dlls_importadas(pe),
         "recursos": lista,
     }
