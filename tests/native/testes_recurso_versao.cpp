@@ -9,18 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "native/Bytes.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void Por16(Bytes& b, size_t o, unsigned v) {
-    b[o] = static_cast<unsigned char>(v);
-    b[o + 1] = static_cast<unsigned char>(v >> 8);
-}
-void Por32(Bytes& b, size_t o, unsigned long v) {
-    Por16(b, o, static_cast<unsigned>(v & 0xFFFF));
-    Por16(b, o + 2, static_cast<unsigned>(v >> 16));
-}
 void Alinhar(Bytes& b) {
     while (b.size() % 4) b.push_back(0);
 }

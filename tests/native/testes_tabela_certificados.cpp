@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "native/Bytes.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
 using uTabelaCertificados::Estado;
-
-void Por16(Bytes& b, size_t o, unsigned v) {
-    b[o] = static_cast<unsigned char>(v);
-    b[o + 1] = static_cast<unsigned char>(v >> 8);
-}
-void Por32(Bytes& b, size_t o, unsigned long v) {
-    Por16(b, o, static_cast<unsigned>(v & 0xFFFF));
-    Por16(b, o + 2, static_cast<unsigned>(v >> 16));
-}
 
 constexpr size_t kPe = 0x80;
 constexpr size_t kDiretorio32 = kPe + 24 + 96 + 4 * 8;   // the security directory, PE32
