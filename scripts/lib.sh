@@ -49,10 +49,46 @@ source "$ZVR_SCRIPTS/lib/xvfb.sh"
 # shellcheck source=lib/nginx.sh
 source "$ZVR_SCRIPTS/lib/nginx.sh"
 
+# --- The base folder's own volume ---------------------------------------------------------
+
+# zvr_montar_base PREFIX: C:\ZVR of the prefix made a tmpfs of 64 MiB of its own, so that the
+# tests of a full disk can fill it (a file that leaves too little room) without filling the
+# machine's disk; ZVR_BASE_NUM_VOLUME=1 tells them. Mounting takes root: without it (or when
+# the mount fails) the variable stays unset and those tests say they were skipped.
+ZVR_VOLUMES=()
+zvr_montar_base() {
+    local dir=$1/drive_c/ZVR
+    unset ZVR_BASE_NUM_VOLUME
+    zvr_desmontar_sob "$1"
+    mkdir -p "$dir"
+    if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=64m zvr-base "$dir"; then
+        ZVR_VOLUMES+=("$dir")
+        export ZVR_BASE_NUM_VOLUME=1
+    else
+        zvr_msg "C:\\ZVR is no volume of its own (not root, or the mount failed): the full-disk tests will be skipped"
+    fi
+}
+
+# zvr_desmontar_sob DIR: the mounts under DIR, such as one an interrupted run left.
+zvr_desmontar_sob() {
+    local ponto resto
+    while read -r _ ponto resto; do
+        if [[ $ponto == "$1"/* ]]; then umount "$ponto" 2>/dev/null || umount -l "$ponto" || true; fi
+    done </proc/mounts
+}
+
+zvr_desmontar_volumes() {
+    local dir
+    for dir in "${ZVR_VOLUMES[@]}"; do
+        umount "$dir" 2>/dev/null || umount -l "$dir" 2>/dev/null || true
+    done
+    ZVR_VOLUMES=()
+}
+
 # --- Teardown -------------------------------------------------------------------------------
 
 # zvr_limpar: stops whatever this run started, in this order: nginx, the wineserver, the
-# wine processes left over, Xvfb. Safe to call more than once.
+# wine processes left over, Xvfb, and unmounts the base folders' volumes. Safe to call more than once.
 zvr_limpar() {
     local pid
     for pid in "${ZVR_NGINX_PIDS[@]}"; do
@@ -63,6 +99,7 @@ zvr_limpar() {
     zvr_parar_processos_wine
     zvr_remover_binfmt
     zvr_parar_xvfb
+    zvr_desmontar_volumes
     return 0
 }
 

@@ -121,6 +121,7 @@ zvr_preparar_prefixo() {
     esac
     for tentativa in 1 2; do
         zvr_msg "making the wine prefix $prefixo (log: $log)"
+        zvr_desmontar_sob "$prefixo"
         rm -rf -- "$prefixo"
         mkdir -p -- "$(dirname -- "$prefixo")"
         local inicio=$SECONDS

@@ -13,12 +13,14 @@
 #include "platform/sistema/Assinatura.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/sistema/Erros.h"
+#include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
 #include "update/uVerificacao.h"
 
 using namespace plataforma;
@@ -417,11 +419,42 @@ bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const
     return c.Aceito();
 }
 
+// Whether a copy of the updater is checking or downloading on this computer now: a client
+// started meanwhile would only be told to wait.
+void RegistrarOutraCopia(Relatorio& relatorio) {
+    const std::wstring sTitulo = L"Outra cópia do ZVRUpdate";
+    const bool livre = Exclusao::Tentar(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomada();
+    if (livre) {
+        relatorio.Registrar("outra_copia", true, sTitulo, L"nenhuma está verificando neste computador agora");
+    } else {
+        relatorio.Avisar("outra_copia", sTitulo,
+                         L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
+                         L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
+    }
+}
+
+// The room on the drive of the client's updates folder against the installer's length.
+bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente, const ResultadoDownload& instalador,
+                      const std::wstring& sInstalador) {
+    const unsigned long long tamanho = TamanhoAberto(instalador.arquivo.get(), sInstalador);
+    const unsigned long long livres = EspacoLivre(sPastaCliente);
+    const bool cabe = livres >= tamanho;
+    relatorio
+        .Registrar("espaco", cabe, L"Espaço em disco",
+                   uTextos::Tamanho(livres) + L" livres no disco de " + sPastaCliente + L", o instalador tem " +
+                       uTextos::Tamanho(tamanho) +
+                       (cabe ? L"" : L": o cliente deste computador avisaria que o disco está cheio"))
+        .campos = {{"livres", Numero(static_cast<long long>(livres))},
+                   {"instalador", Numero(static_cast<long long>(tamanho))}};
+    return cabe;
+}
+
 int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const std::wstring sPastaCliente =
         std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
     uConfiguracoes::Configuracoes c;
     if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
+    RegistrarOutraCopia(relatorio);
 
     // The client's own steps, into a folder of ours.
     const PastaTemporaria temporaria;
@@ -437,6 +470,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
     ResultadoDownload instalador;
     if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||
+        !EspacoSuficiente(relatorio, sPastaCliente, instalador, sInstalador) ||
         !InstaladorAceito(relatorio, instalador, sInstalador, oferta.sVersao)) {
         return relatorio.Concluir(L"");
     }

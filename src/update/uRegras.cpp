@@ -259,4 +259,12 @@ std::wstring EscaparControles(std::wstring_view sTexto) {
     return s;
 }
 
+std::wstring NomeDaExclusao(std::wstring_view sDiretorio) {
+    std::wstring sNome = ascii::Maiusculas(sDiretorio);
+    for (wchar_t& c : sNome) {
+        if (c == L'\\') c = L'/';
+    }
+    return L"Global\\ZVRUpdate " + sNome;
+}
+
 }  // namespace uRegras

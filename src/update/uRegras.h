@@ -122,4 +122,10 @@ std::wstring EscaparControles(std::wstring_view sTexto);
 // when the type says nothing useful.
 bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio);
 
+// The name of the lock that lets one check at a time run on the computer, for the base
+// folder sDiretorio: in the global namespace, so that every session of a terminal server
+// sees it; the folder in capitals (Windows' paths ignore case, ASCII is enough for ours)
+// and with "/" for "\", which a kernel object's name may not hold.
+std::wstring NomeDaExclusao(std::wstring_view sDiretorio);
+
 }  // namespace uRegras

@@ -81,6 +81,57 @@ std::wstring PastaInutilizavel(std::wstring sPasta) {
            L"Verifique se existe um arquivo com esse nome ou se você pode gravar nessa pasta e tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
 }
 
+const std::wstring kOutraVerificacaoEmAndamento =
+    L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
+    L"Aguarde o fim dela e tente novamente.";
+
+namespace {
+
+std::wstring SemBarraFinal(std::wstring sPasta) {
+    if (sPasta.size() > 3 && sPasta.back() == L'\\') sPasta.pop_back();  // a drive's root keeps it
+    return sPasta;
+}
+
+}  // namespace
+
+std::wstring Tamanho(std::uint64_t bytes) {
+    constexpr std::uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
+    if (bytes < kMB) return plataforma::Decimal((bytes + kKB - 1) / kKB) + L" KB";
+    const std::uint64_t unidade = bytes < kGB ? kMB : kGB;
+    // One decimal, rounded up: what is needed is never shown as less than it is.
+    const std::uint64_t decimos = (bytes * 10 + unidade - 1) / unidade;
+    return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) +
+           (unidade == kMB ? L" MB" : L" GB");
+}
+
+std::wstring DiscoCheio(std::wstring sPasta, std::uint64_t necessarios, std::uint64_t livres) {
+    sPasta = SemBarraFinal(std::move(sPasta));
+    if (necessarios == 0) {
+        return L"O disco ficou cheio durante o download da atualização para a pasta " + sPasta +
+               L". Libere espaço nesse disco e tente novamente.";
+    }
+    return L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " + Tamanho(necessarios) +
+           L" na pasta " + sPasta + L", e o disco tem " + Tamanho(livres) +
+           L" livres. Libere espaço nesse disco e tente novamente.";
+}
+
+std::wstring ArquivoEmUso(std::wstring_view sArquivo) {
+    return L"O arquivo " + std::wstring(sArquivo) +
+           L" está em uso por outro programa (um antivírus ou um backup, por exemplo). "
+           L"Feche o programa que o usa ou aguarde um pouco e tente novamente.";
+}
+
+std::wstring AcessoNegado(std::wstring_view sCaminho) {
+    return L"Sua conta do Windows não tem permissão para gravar em " + std::wstring(sCaminho) +
+           L". Peça ao administrador do computador que libere o acesso e tente novamente.";
+}
+
+std::wstring GravacaoFalhou(std::wstring_view sArquivo, std::wstring_view sTextoDoSistema) {
+    return L"Não foi possível gravar o arquivo " + std::wstring(sArquivo) + L" neste computador: " +
+           std::wstring(sTextoDoSistema) +
+           L". Tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
+}
+
 std::wstring TextoPergunta(std::wstring_view sVersao) {
     // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
     std::wstring s =

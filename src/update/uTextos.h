@@ -1,6 +1,7 @@
 // Every text the update check shows the user, in one place. Portable: no Windows here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,22 @@ std::wstring TextoPergunta(std::wstring_view sVersao);
 
 // The updates folder sPasta cannot be made or used.
 std::wstring PastaInutilizavel(std::wstring sPasta);
+
+// Another copy of the program is checking or downloading on this computer (perhaps in
+// another user's session).
+extern const std::wstring kOutraVerificacaoEmAndamento;
+
+// A check failed on this computer rather than on the network. The drive of sPasta has too
+// little room: necessarios bytes were announced and livres are free (necessarios 0: it
+// filled up during the download, the need unknown).
+std::wstring DiscoCheio(std::wstring sPasta, std::uint64_t necessarios, std::uint64_t livres);
+// Another program holds sArquivo.
+std::wstring ArquivoEmUso(std::wstring_view sArquivo);
+// This account may not write sCaminho.
+std::wstring AcessoNegado(std::wstring_view sCaminho);
+// Writing sArquivo failed for another reason of this computer, in the system's words.
+std::wstring GravacaoFalhou(std::wstring_view sArquivo, std::wstring_view sTextoDoSistema);
+// A size for people: "850 KB", "12,4 MB", "3,1 GB".
+std::wstring Tamanho(std::uint64_t bytes);
 
 }  // namespace uTextos

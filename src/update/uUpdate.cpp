@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 #include "common/Funcoes.h"
@@ -12,8 +13,10 @@
 #include "platform/sistema/Assinatura.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/sistema/Erros.h"
+#include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
 #include "platform/janelas/Tela.h"
+#include "update/uCausasLocais.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uLog.h"
@@ -76,18 +79,27 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
     return {};
 }
 
-// The box of a failed transfer: its own text when the network is the cause the user can
-// act on (a sign-in page, a proxy's password), else the usual one.
-const std::wstring& TextoDaFalha(AvisoDaRede aviso, const std::wstring& sUsual) {
-    switch (aviso) {
+// The box of a failed transfer into sArquivo: a cause on this computer told as such (a full
+// disk, a file another program holds); the network's own text when the network is the cause
+// the user can act on (a sign-in page, a proxy's password); else the usual one.
+void AvisarFalha(const ResultadoDownload& r, const std::wstring& sArquivo, const std::wstring& sUsual) {
+    const Transferencia& t = r.transferencia;
+    if (r.desfecho == Desfecho::Falhou && t.interrupcao == Interrupcao::FalhaAoGravar) {
+        Funcoes::Erro(uCausasLocais::Texto(
+            {t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo, t.espacoNecessario, t.espacoLivre}));
+        return;
+    }
+    switch (r.aviso) {
         case AvisoDaRede::PaginaDaRede:
-            return kPaginaDaRede;
+            Funcoes::Informacao(kPaginaDaRede);
+            return;
         case AvisoDaRede::ProxyComSenha:
-            return kProxyPedeSenha;
+            Funcoes::Informacao(kProxyPedeSenha);
+            return;
         case AvisoDaRede::Nenhum:
             break;
     }
-    return sUsual;
+    Funcoes::Informacao(sUsual);
 }
 
 // One download of the installer, from its window's creation to the installer's start.
@@ -121,7 +133,7 @@ std::wstring BaixarNaJanela(Instalacao& inst) {
     if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;
     if (inst.download.Concluido()) return {};
     inst.Encerrar();
-    Funcoes::Informacao(TextoDaFalha(inst.download.aviso, kInstaladorNaoBaixado));
+    AvisarFalha(inst.download, inst.sCaminho, kInstaladorNaoBaixado);
     return L"o instalador não foi baixado";
 }
 
@@ -226,7 +238,7 @@ std::wstring Processar() {
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
         if (Application.Terminated()) return kJanelaFechada;
         if (!r.download.Concluido()) {
-            Funcoes::Informacao(TextoDaFalha(r.download.aviso, kSemConexao));
+            AvisarFalha(r.download, sDiretorio + sArquivoVersao, kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
@@ -271,7 +283,24 @@ void VerificarAtualizacao() {
     if (bVerificando) return;
     bVerificando = true;
     const AoSair fimDaVerificacao([] { bVerificando = false; });
+    // One check at a time on the computer: the base folder is every account's. While another
+    // copy holds the lock nothing in the folder is touched, the log included.
+    std::optional<Exclusao> exclusao;
+    std::wstring sSemExclusao;
+    try {
+        exclusao.emplace(Exclusao::Tentar(uRegras::NomeDaExclusao(sDiretorio)));
+    } catch (const Falha& falha) {
+        sSemExclusao = falha.Mensagem();  // the files' share modes still keep them whole
+    }
+    if (exclusao && !exclusao->Tomada()) {
+        Funcoes::Informacao(kOutraVerificacaoEmAndamento);
+        return;
+    }
     uLog::DefinirPasta(sDiretorio + uConfiguracoes::kSubpastaAtualizacoes);
+    if (!sSemExclusao.empty()) uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
+    if (exclusao && exclusao->Abandonada()) {
+        uLog::Registrar(L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
+    }
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
     if (sIni.empty()) {
         uLog::Registrar(L"Verificação sem arquivo de configuração em " + sDiretorio);

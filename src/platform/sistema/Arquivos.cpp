@@ -103,6 +103,24 @@ bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara) {
     return ::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+unsigned long long EspacoLivre(const std::wstring& sPasta) {
+    // A folder not made yet has the room of the nearest one above it.
+    std::wstring sOnde = sPasta;
+    while (!DiretorioExiste(sOnde)) {
+        if (!sOnde.empty() && sOnde.back() == L'\\') sOnde.pop_back();
+        const size_t barra = sOnde.find_last_of(L'\\');
+        if (barra == std::wstring::npos) break;
+        sOnde.resize(barra + 1);
+    }
+    ULARGE_INTEGER livres{};
+    if (!::GetDiskFreeSpaceExW(sOnde.c_str(), &livres, /*lpTotalNumberOfBytes*/ nullptr,
+                               /*lpTotalNumberOfFreeBytes*/ nullptr)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"ler o espaço livre do disco de " + sOnde, erro);
+    }
+    return livres.QuadPart;
+}
+
 long long TamanhoArquivo(const std::wstring& sCaminho) {
     WIN32_FILE_ATTRIBUTE_DATA dados{};
     if (!::GetFileAttributesExW(sCaminho.c_str(), GetFileExInfoStandard, &dados)) return -1;

@@ -39,6 +39,9 @@ bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes
 // Renames a file, replacing the target; false when it cannot.
 bool RenomearArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
+// The bytes this account may still write on the drive of sPasta (a folder, with or without
+// its "\"; when it does not exist yet, the nearest folder above it is asked); throws Falha.
+unsigned long long EspacoLivre(const std::wstring& sPasta);
 // The file's size in bytes, or -1 when it cannot be read.
 long long TamanhoArquivo(const std::wstring& sCaminho);
 

@@ -132,6 +132,19 @@ private:
     HandleKernel thread_;
 };
 
+// A file another program holds for a moment is tried again this often, for this long.
+constexpr DWORD kPassoArquivoEmUsoMs = 250;
+constexpr DWORD kEsperaArquivoEmUsoMs = 8000;
+
+bool EmUsoPorOutro(DWORD codigo) {
+    return codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION;
+}
+
+std::wstring PastaDe(const std::wstring& sArquivo) {
+    const size_t barra = sArquivo.find_last_of(L"\\/");
+    return barra == std::wstring::npos ? std::wstring() : sArquivo.substr(0, barra + 1);
+}
+
 std::uint32_t Segundos(DWORD ms) {
     return (ms + 999) / 1000;
 }
@@ -232,7 +245,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
-        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes));
+        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, PastaDe(Filename)));
     trabalho->sURL = URL;
     RetornoDownload* const retorno = trabalho->retorno.get();
 
@@ -292,7 +305,9 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     t.continuacao = retorno->ComoGravou();
     t.sRedirecionamentos = retorno->Redirecionamentos();
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
-        t.sErroDeGravacao = TextoDoSistema(retorno->ErroDeGravacao()) + L" (" + Filename + L")";
+        AnotarFalhaAoGravar(t, retorno->ErroDeGravacao());
+        t.espacoNecessario = retorno->EspacoNecessario();
+        t.espacoLivre = retorno->EspacoLivre();
     }
     if (trabalho->erro) std::rethrow_exception(trabalho->erro);
 }
@@ -303,15 +318,34 @@ void TDownLoadURL::CriarArquivo() {
     bytesRecebidos_ = 0;
     bytesEsperados_ = 0;
     cancelado_ = false;
+    esperaEmUsoMs_ = 0;
     resultado_.tentativas = std::max(1, Limites.tentativas);
-    arquivo_.reset(::CreateFileW(Filename.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                 /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 /*hTemplateFile*/ nullptr));
-    if (!arquivo_) {
-        resultado_.interrupcao = Interrupcao::FalhaAoGravar;
-        resultado_.sErroDeGravacao = TextoDoSistema(::GetLastError()) + L" (" + Filename + L")";
-        throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+    const ULONGLONG inicio = ::GetTickCount64();
+    for (;;) {
+        arquivo_.reset(::CreateFileW(Filename.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                     /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     /*hTemplateFile*/ nullptr));
+        if (arquivo_) return;
+        const DWORD codigo = ::GetLastError();
+        esperaEmUsoMs_ = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
+        // An old file another program holds for a moment (a scanner, a backup) is waited
+        // out, the window answering and a Cancel acting at once.
+        if (!EmUsoPorOutro(codigo) || esperaEmUsoMs_ >= kEsperaArquivoEmUsoMs) {
+            resultado_.esperaArquivoEmUsoMs = esperaEmUsoMs_;
+            AnotarFalhaAoGravar(resultado_, codigo);
+            throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+        }
+        if (!Esperar(kPassoArquivoEmUsoMs)) {
+            resultado_.interrupcao = Interrupcao::Cancelada;
+            throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+        }
     }
+}
+
+void TDownLoadURL::AnotarFalhaAoGravar(Transferencia& t, DWORD codigo) const {
+    t.interrupcao = Interrupcao::FalhaAoGravar;
+    t.codigoDeGravacao = codigo;
+    t.sErroDeGravacao = TextoDoSistema(codigo) + L" (" + Filename + L")";
 }
 
 Transferencia TDownLoadURL::TentarDe(HWND notificacoes, const PedidoDaTentativa& pedido, int tentativa,
@@ -321,8 +355,7 @@ Transferencia TDownLoadURL::TentarDe(HWND notificacoes, const PedidoDaTentativa&
     posicao.QuadPart = static_cast<LONGLONG>(pedido.inicio);
     if (!::SetFilePointerEx(arquivo_.get(), posicao, nullptr, FILE_BEGIN) ||
         (pedido.inicio == 0 && !::SetEndOfFile(arquivo_.get()))) {
-        resultado_.interrupcao = Interrupcao::FalhaAoGravar;
-        resultado_.sErroDeGravacao = TextoDoSistema(::GetLastError()) + L" (" + Filename + L")";
+        AnotarFalhaAoGravar(resultado_, ::GetLastError());
         Falhar();
     }
     Transferencia t;
@@ -330,6 +363,7 @@ Transferencia TDownLoadURL::TentarDe(HWND notificacoes, const PedidoDaTentativa&
     t.tentativas = resultado_.tentativas;
     t.sTentativasAnteriores = sAnteriores;
     t.inicio = pedido.inicio;
+    if (tentativa == 1) t.esperaArquivoEmUsoMs = esperaEmUsoMs_;
     try {
         Tentar(notificacoes, pedido, t);
     } catch (...) {

@@ -77,7 +77,10 @@ private:
     // The steps of ExecuteTarget. A fresh start: no outcome, no progress, and Filename
     // created, held from now until it is handed over or deleted: no one else may write,
     // move or delete it meanwhile.
+    // An old file there that another program holds is waited for a few seconds.
     void CriarArquivo();
+    // t failed because Filename could not be written: the system's code and words.
+    void AnotarFalhaAoGravar(Transferencia& t, DWORD codigo) const;
     // Try number tentativa, written where the pedido resumes; the file deleted when it raises.
     Transferencia TentarDe(HWND notificacoes, const PedidoDaTentativa& pedido, int tentativa,
                            const std::wstring& sAnteriores);
@@ -102,6 +105,7 @@ private:
     Transferencia resultado_;
     std::uint64_t bytesRecebidos_ = 0;
     std::uint64_t bytesEsperados_ = 0;
+    std::uint32_t esperaEmUsoMs_ = 0;  // how long CriarArquivo waited for another program
 };
 
 }  // namespace plataforma

@@ -117,8 +117,15 @@ Veredito Julgar(const Transferencia& t) {
             return {L"nenhum dado chegou em " + sSegundos + L" s", true};
         case Interrupcao::GrandeDemais:
             return {L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes"};
-        case Interrupcao::FalhaAoGravar:
-            return {L"não foi possível gravar o arquivo: " + t.sErroDeGravacao};
+        case Interrupcao::FalhaAoGravar: {
+            std::wstring s = L"não foi possível gravar o arquivo: " + t.sErroDeGravacao;
+            if (t.espacoNecessario > 0) {
+                s += L"; a resposta anunciou " + Decimal(t.espacoNecessario) + L" bytes e o disco tem " +
+                     Decimal(t.espacoLivre) + L" livres";
+            }
+            if (t.codigoDeGravacao != 0) s += L" (código " + Decimal(t.codigoDeGravacao) + L")";
+            return {s};
+        }
         case Interrupcao::ContinuacaoRecusada: {
             std::wstring s = L"a resposta ao pedido do restante (do byte " + Decimal(t.inicio) +
                              L" em diante) não continua o arquivo: HTTP " + Decimal(t.statusHttp);
@@ -178,6 +185,10 @@ Veredito Julgar(const Transferencia& t) {
 std::wstring Linha(const Transferencia& t) {
     std::wstring s;
     if (t.tentativa > 1) s = L"tentativa " + Decimal(t.tentativa) + L" de " + Decimal(t.tentativas) + L": ";
+    if (t.esperaArquivoEmUsoMs > 0) {
+        s += L"o arquivo estava em uso por outro programa, aguardado por " + Decimal(t.esperaArquivoEmUsoMs / 1000) +
+             L"," + Decimal(t.esperaArquivoEmUsoMs % 1000 / 100) + L" s; ";
+    }
     if (t.inicio > 0) s += L"pedido do byte " + Decimal(t.inicio) + L" em diante, ";
     s += t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     s += L", " + Decimal(t.recebidos);

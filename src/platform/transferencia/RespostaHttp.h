@@ -77,7 +77,15 @@ struct Transferencia {
     std::uint32_t limiteSegundos = 0;  // the limit that applied, for the reason text
     std::uint64_t limiteBytes = 0;     // 0: none
     std::uint32_t duracaoMs = 0;
-    std::wstring sErroDeGravacao;  // the system's words, with FalhaAoGravar
+    // With FalhaAoGravar: the system's words and error code (a cause on this computer, told
+    // to the user as such); and, when the drive had too little room for the length the
+    // answer announced, the bytes it needed and those free.
+    std::wstring sErroDeGravacao;
+    std::uint32_t codigoDeGravacao = 0;
+    std::uint64_t espacoNecessario = 0;
+    std::uint64_t espacoLivre = 0;
+    // How long the destination was waited for while another program held it.
+    std::uint32_t esperaArquivoEmUsoMs = 0;
     std::wstring sRedirecionamentos;  // the targets the server sent it to, in order, "; " between
     // The resume: the byte this try asked to start from (0: the whole resource), and how
     // its answer was taken.

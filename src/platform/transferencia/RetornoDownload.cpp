@@ -21,12 +21,13 @@ LPWSTR CopiaParaUrlmon(const std::wstring& s) {
 }  // namespace
 
 RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta,
-                                 PedidoDaTentativa pedido, std::uint64_t limiteBytes)
+                                 PedidoDaTentativa pedido, std::uint64_t limiteBytes, std::wstring sPasta)
     : progresso_(std::move(progresso)),
       porta_(std::move(porta)),
       pedido_(std::move(pedido)),
       https_(Esquema(pedido_.sURL) == EsquemaWeb::Https),
       limiteBytes_(limiteBytes),
+      sPasta_(std::move(sPasta)),
       ultimaAtividade_(::GetTickCount64()) {
     base_ = pedido_.inicio;
 }
@@ -53,6 +54,13 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
         return false;
     }
     if (continuacao_ == Continuacao::Ignorar) return true;  // an error page: read, not kept
+    if (!espacoConferido_) {
+        espacoConferido_ = true;
+        if (!CabeNoDisco()) {
+            Interromper(Interrupcao::FalhaAoGravar);
+            return false;
+        }
+    }
     // Never more than the limit on disk: the block is cut at it.
     ULONG aGravar = lidos;
     bool grandeDemais = false;
@@ -63,9 +71,13 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
     bool gravou = true;
     const bool aberta = porta_->Usar([&](HANDLE arquivo) {
         DWORD escritos = 0;
-        if (aGravar > 0 && (!::WriteFile(arquivo, bloco_.data(), aGravar, &escritos, /*lpOverlapped*/ nullptr) ||
-                            escritos != aGravar)) {
+        if (aGravar == 0) return;
+        if (!::WriteFile(arquivo, bloco_.data(), aGravar, &escritos, /*lpOverlapped*/ nullptr)) {
             erroDeGravacao_ = ::GetLastError();
+            gravou = false;
+        } else if (escritos != aGravar) {
+            // Less taken than given, without an error (wine, when the drive fills up).
+            erroDeGravacao_ = ERROR_DISK_FULL;
             gravou = false;
         }
     });
@@ -83,6 +95,22 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
         return false;
     }
     return true;
+}
+
+bool RetornoDownload::CabeNoDisco() noexcept {
+    if (cabecalhos_.contentLength <= 0 || cabecalhos_.codificado || sPasta_.empty()) return true;
+    const auto necessarios = static_cast<std::uint64_t>(cabecalhos_.contentLength);
+    if (limiteBytes_ > 0 && necessarios > limiteBytes_) return true;  // the limit refuses it
+    ULARGE_INTEGER livres{};
+    if (!::GetDiskFreeSpaceExW(sPasta_.c_str(), &livres, /*lpTotalNumberOfBytes*/ nullptr,
+                               /*lpTotalNumberOfFreeBytes*/ nullptr) ||
+        livres.QuadPart >= necessarios) {
+        return true;
+    }
+    erroDeGravacao_ = ERROR_DISK_FULL;
+    espacoNecessario_ = necessarios;
+    espacoLivre_ = livres.QuadPart;
+    return false;
 }
 
 STDMETHODIMP RetornoDownload::QueryInterface(REFIID riid, void** ppv) {

@@ -63,8 +63,9 @@ public:
     using Progresso =
         std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
 
+    // sPasta: the destination's folder, whose drive must have room for a length announced.
     RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
-                    std::uint64_t limiteBytes);
+                    std::uint64_t limiteBytes, std::wstring sPasta);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -121,6 +122,10 @@ public:
     const std::wstring& Redirecionamentos() const noexcept { return sRedirecionamentos_; }
     // Why the file could not be created or written, if it could not.
     DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
+    // When the drive had too little room for the length announced: that length, and the
+    // bytes that were free; 0 otherwise.
+    std::uint64_t EspacoNecessario() const noexcept { return espacoNecessario_; }
+    std::uint64_t EspacoLivre() const noexcept { return espacoLivre_; }
 
 private:
     ~RetornoDownload() = default;
@@ -139,6 +144,9 @@ private:
     // the transfer must stop.
     void Gravar(IStream* origem);
     bool GravarBloco(ULONG lidos);
+    // Before this answer's first byte is written: whether its announced length fits on the
+    // drive (true when none was announced, or the room cannot be read: the writes will tell).
+    bool CabeNoDisco() noexcept;
 
     LONG refs_ = 1;
     Progresso progresso_;
@@ -146,6 +154,7 @@ private:
     PedidoDaTentativa pedido_;
     bool https_;
     std::uint64_t limiteBytes_;
+    std::wstring sPasta_;
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
     std::atomic<bool> respondeu_{false};
     std::atomic<ULONGLONG> ultimaAtividade_;
@@ -161,6 +170,9 @@ private:
     std::uint64_t gravados_ = 0;  // by this try
     std::wstring sRedirecionamentos_;
     DWORD erroDeGravacao_ = ERROR_SUCCESS;
+    bool espacoConferido_ = false;
+    std::uint64_t espacoNecessario_ = 0;
+    std::uint64_t espacoLivre_ = 0;
     ULONG statusHttp_ = 0;
     CabecalhosHttp cabecalhos_;
     std::uint64_t recebidos_ = 0;

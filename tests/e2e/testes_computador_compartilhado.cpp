@@ -1,0 +1,274 @@
+// One computer, several hands: two copies of the program at once, a copy killed in the
+// middle of its download, a disk too small for the installer, and an old installer another
+// program holds. Each is told as what it is, and only the genuine installer ever starts.
+#include <algorithm>
+#include <memory>
+
+#include "e2e/Cenario.h"
+#include "support/Janelas.h"
+#include "support/ServidorTeste.h"
+
+namespace teste {
+namespace {
+
+using Modo = ServidorTeste::Modo;
+
+const std::wstring kOutraEmAndamento =
+    L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
+    L"Aguarde o fim dela e tente novamente.";
+const std::wstring kInstalador = kAtualizacoes + L"quarvo_2_5_1.exe";
+
+bool Contem(const std::string& sTexto, const std::string& sTrecho) {
+    return sTexto.find(sTrecho) != std::string::npos;
+}
+
+class ComputadorCompartilhado : public Cenario {
+protected:
+    // A second copy of the program, its main window up.
+    struct Copia {
+        std::unique_ptr<ProgramaEmTeste> programa = std::make_unique<ProgramaEmTeste>();
+        HWND principal = programa->EsperarJanela(kBotaoVerificar);
+    };
+
+    // Presses the copy's button: it must only say that another update is running, and stay.
+    static void SoAvisaQueHaOutra(Copia& copia) {
+        ASSERT_NE(copia.principal, nullptr);
+        Pressionar(Filho(copia.principal, kBotaoVerificar));
+        const auto caixa = EsperarCaixa(copia.programa->Pid(), 8000);
+        ASSERT_TRUE(caixa.has_value()) << "a segunda cópia não mostrou nenhuma caixa";
+        EXPECT_EQ(caixa->sTitulo, L"Informação...");
+        EXPECT_EQ(caixa->sTexto, kOutraEmAndamento);
+        EXPECT_EQ(caixa->sIcone, L"informacao");
+        Responder(*caixa, IDOK);
+        EXPECT_FALSE(copia.programa->Terminou(300));
+    }
+
+    // The question answered Yes, and the genuine installer started, once.
+    void SimEInstaladorGenuinoIniciado(const CaixaMensagem& pergunta) {
+        EXPECT_EQ(pergunta.sTexto, Pergunta(L"2.5.1"));
+        Responder(pergunta, IDYES);
+        const std::vector<std::string> iniciados = EsperarInstalador();
+        ASSERT_EQ(iniciados.size(), 1u) << Log();
+        EXPECT_TRUE(Contem(iniciados[0], "quarvo_2_5_1.exe")) << iniciados[0];
+        EsperarFimComSaidaZero();
+    }
+};
+
+TEST_F(ComputadorCompartilhado, DuasCopiasUmaSoVerificaEAOutraAvisa) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    Iniciar();
+    const CaixaMensagem pergunta = PerguntaFeita();  // the first copy's check is running
+
+    Copia segunda;
+    SoAvisaQueHaOutra(segunda);
+    EXPECT_EQ(Pedidos().size(), 1u) << "a segunda cópia pediu algo ao servidor";
+
+    SimEInstaladorGenuinoIniciado(pergunta);
+    // The first copy has ended: the second one's next check runs.
+    Pressionar(Filho(segunda.principal, kBotaoVerificar));
+    const auto outraPergunta = EsperarCaixa(segunda.programa->Pid(), 8000);
+    ASSERT_TRUE(outraPergunta.has_value()) << Log();
+    EXPECT_EQ(outraPergunta->sTexto, Pergunta(L"2.5.1"));
+    Responder(*outraPergunta, IDNO);
+    EXPECT_TRUE(segunda.programa->Terminou(8000));
+    EXPECT_EQ(InstaladoresIniciados().size(), 1u);
+}
+
+TEST_F(ComputadorCompartilhado, UmaCopiaIniciadaDuranteODownloadAvisaEOutroDownloadSegue) {
+    // The installer stalls after its first bytes: the first copy stays in its download.
+    const ServidorTeste parado(Modo::Para, 1000000, 100000);
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
+    NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const HWND download = JanelaDownload();
+    ASSERT_NE(download, nullptr);
+
+    Copia segunda;
+    SoAvisaQueHaOutra(segunda);
+    // The first copy's download is unharmed: still on, until its Cancel.
+    EXPECT_FALSE(programa->Terminou(0));
+    EXPECT_TRUE(::IsWindowVisible(download));
+    Pressionar(Filho(download, L"Cancelar"));
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Instaladores().empty());
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+}
+
+TEST_F(ComputadorCompartilhado, UmaCopiaMortaNoMeioDoDownloadNaoImpedeAProxima) {
+    {
+        const ServidorTeste parado(Modo::Para, 1000000, 100000);
+        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
+        NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
+        Iniciar();
+        Responder(PerguntaFeita(), IDYES);
+        ASSERT_NE(JanelaDownload(), nullptr);
+        ::Sleep(500);
+        const HANDLE processo = ::OpenProcess(PROCESS_TERMINATE, FALSE, programa->Pid());
+        ASSERT_NE(processo, nullptr);
+        EXPECT_TRUE(::TerminateProcess(processo, 9));
+        ::CloseHandle(processo);
+        ASSERT_TRUE(programa->Terminou(8000));
+    }
+    // A new copy, now with the genuine installer on offer, over what the dead one left.
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    Iniciar();
+    SimEInstaladorGenuinoIniciado(PerguntaFeita());
+}
+
+// An old installer of the same name that another program holds open, sharing reading only
+// (a scanner, a backup), for msSegurado after the question is answered; -1: until the
+// program has told the user.
+struct ArquivoSegurado {
+    const char* id;
+    int msSegurado;
+};
+
+class InstaladorAntigoSegurado : public ComputadorCompartilhado,
+                                 public ::testing::WithParamInterface<ArquivoSegurado> {};
+
+TEST_P(InstaladorAntigoSegurado, EEsperadoUnsSegundosAntesDoAvisoDeArquivoEmUso) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    ::CreateDirectoryW(kAtualizacoes.c_str(), nullptr);
+    EscreverArquivo(kInstalador, "instalador antigo");
+    HANDLE segurado = ::CreateFileW(kInstalador.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(segurado, INVALID_HANDLE_VALUE);
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    if (GetParam().msSegurado >= 0) {
+        ::Sleep(static_cast<DWORD>(GetParam().msSegurado));
+        ::CloseHandle(segurado);
+        const std::vector<std::string> iniciados = EsperarInstalador();
+        ASSERT_EQ(iniciados.size(), 1u) << Log();
+        EXPECT_TRUE(Contem(Log(), "o arquivo estava em uso por outro programa, aguardado por ")) << Log();
+        EsperarFimComSaidaZero();
+        return;
+    }
+    const CaixaMensagem caixa = Caixa(30000);
+    ::CloseHandle(segurado);
+    EXPECT_EQ(caixa.sTitulo, L"Erro...");
+    EXPECT_EQ(caixa.sTexto, L"O arquivo " + kInstalador +
+                                L" está em uso por outro programa (um antivírus ou um backup, por exemplo). "
+                                L"Feche o programa que o usa ou aguarde um pouco e tente novamente.");
+    Responder(caixa, IDOK);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+    EXPECT_TRUE(Contem(Log(), "(código 32)")) << Log();
+    EXPECT_FALSE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe")) << "o instalador foi pedido sem ter onde ser gravado";
+}
+
+INSTANTIATE_TEST_SUITE_P(, InstaladorAntigoSegurado,
+                         ::testing::Values(ArquivoSegurado{"PorTresSegundos", 3000},
+                                           ArquivoSegurado{"AteOAviso", -1}),
+                         IdDoCaso<ArquivoSegurado>);
+
+// Fills the base folder's volume (a tmpfs of its own in this run) with one file, until
+// about `livres` bytes are left. False when it could not.
+bool EncherABase(unsigned long long livres) {
+    const std::wstring sEnchimento = kBase + L"enchimento.bin";
+    HANDLE arquivo = ::CreateFileW(sEnchimento.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (arquivo == INVALID_HANDLE_VALUE) return false;
+    const std::string bloco(1024 * 1024, '\0');
+    bool ok = true;
+    for (;;) {
+        ULARGE_INTEGER agora{};
+        if (!::GetDiskFreeSpaceExW(kBase.c_str(), &agora, nullptr, nullptr)) ok = false;
+        if (!ok || agora.QuadPart <= livres) break;
+        const DWORD n = static_cast<DWORD>(std::min<unsigned long long>(bloco.size(), agora.QuadPart - livres));
+        DWORD escritos = 0;
+        ok = ::WriteFile(arquivo, bloco.data(), n, &escritos, nullptr) && escritos == n;
+    }
+    ::CloseHandle(arquivo);
+    return ok;
+}
+
+// The installer does not fit: announced (the room is looked at before any byte is written)
+// or not (the disk fills during the download).
+struct DiscoPequeno {
+    const char* id;
+    bool anunciado;
+};
+
+class DiscoPequenoDemais : public ComputadorCompartilhado, public ::testing::WithParamInterface<DiscoPequeno> {};
+
+TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
+    if (Variavel(L"ZVR_BASE_NUM_VOLUME") != L"1") {
+        GTEST_SKIP() << "C:\\ZVR não é um volume próprio nesta execução (montá-lo pede root)";
+    }
+    // Room for the settings, the version file and the log, not for the installer.
+    ASSERT_TRUE(EncherABase(300 * 1024));
+    // A megabyte with no length announced, from the tests' own server.
+    const ServidorTeste semTamanho(Modo::Completo, 0, 1024 * 1024);
+    if (GetParam().anunciado) {
+        ServidorComVersao(ArquivoVersao("2.5.1"));
+        InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    } else {
+        ServidorComVersao(ArquivoVersao("2.5.1", semTamanho.Url() + "/zvr"));
+    }
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const CaixaMensagem caixa = Caixa(20000);
+    EXPECT_EQ(caixa.sTitulo, L"Erro...");
+    const std::wstring sAnunciado =
+        L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de 691 KB na pasta "
+        L"C:\\ZVR\\Atualizacoes, e o disco tem ";
+    if (GetParam().anunciado) {
+        EXPECT_EQ(caixa.sTexto.substr(0, sAnunciado.size()), sAnunciado) << Utf8(caixa.sTexto);
+        EXPECT_NE(caixa.sTexto.find(L" KB livres. Libere espaço nesse disco e tente novamente."), std::wstring::npos)
+            << Utf8(caixa.sTexto);
+    } else {
+        EXPECT_EQ(caixa.sTexto,
+                  L"O disco ficou cheio durante o download da atualização para a pasta C:\\ZVR\\Atualizacoes. "
+                  L"Libere espaço nesse disco e tente novamente.");
+    }
+    Responder(caixa, IDOK);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Instaladores().empty()) << "ficou um instalador pela metade";
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+    EXPECT_TRUE(Contem(Log(), "(código 112)")) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DiscoPequenoDemais,
+                         ::testing::Values(DiscoPequeno{"ComTamanhoAnunciado", true},
+                                           DiscoPequeno{"SemTamanhoAnunciado", false}),
+                         IdDoCaso<DiscoPequeno>);
+
+// The doctor tells whether a copy is checking on this computer, and the room on the drive of
+// the updates folder against the installer.
+TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    const std::vector<std::wstring> args = {L"verificar", L"--host", UrlServidor() + L"/zvr"};
+    Iniciar();
+    const CaixaMensagem pergunta = PerguntaFeita();
+    const SaidaConsole durante = ExecutarConsole(L"ZVR_PUBLICAR", args);
+    EXPECT_EQ(durante.codigo, 0u) << durante.sTexto;  // a warning, not a failure
+    EXPECT_TRUE(Contem(durante.sTexto, "⚠ Outra cópia do ZVRUpdate: uma cópia está verificando ou baixando neste "
+                                       "computador agora"))
+        << durante.sTexto;
+    EXPECT_TRUE(Contem(durante.sTexto, "✓ Espaço em disco: ")) << durante.sTexto;
+    EXPECT_TRUE(Contem(durante.sTexto, "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem 691 KB"))
+        << durante.sTexto;
+    Responder(pergunta, IDNO);
+    EsperarFimComSaidaZero();
+
+    const SaidaConsole depois = ExecutarConsole(L"ZVR_PUBLICAR", args);
+    EXPECT_TRUE(Contem(depois.sTexto, "✓ Outra cópia do ZVRUpdate: nenhuma está verificando neste computador agora"))
+        << depois.sTexto;
+
+    if (Variavel(L"ZVR_BASE_NUM_VOLUME") != L"1") return;  // the full disk needs C:\ZVR's own volume
+    ASSERT_TRUE(EncherABase(300 * 1024));
+    const SaidaConsole cheio = ExecutarConsole(L"ZVR_PUBLICAR", args);
+    EXPECT_EQ(cheio.codigo, 1u);
+    EXPECT_TRUE(Contem(cheio.sTexto, ", o instalador tem 691 KB: o cliente deste computador avisaria que o disco "
+                                     "está cheio"))
+        << cheio.sTexto;
+}
+
+}  // namespace
+}  // namespace teste
