@@ -277,30 +277,38 @@ std::wstring Processar() {
     return BaixarEInstalar(sVersao);
 }
 
+// One check at a time on the computer: the base folder is every account's. False, after
+// telling the user, while another copy checks: nothing in the folder is touched then, the
+// log included. A lock that cannot be made is logged and the check goes on without it (the
+// files' share modes still keep them whole). vez holds the lock for as long as it lives.
+bool TomarAVez(std::optional<Exclusao>& vez) {
+    std::wstring sSemExclusao;
+    try {
+        vez.emplace(Exclusao::Tentar(uRegras::NomeDaExclusao(sDiretorio)));
+    } catch (const Falha& falha) {
+        sSemExclusao = falha.Mensagem();
+    }
+    if (vez && !vez->Tomada()) {
+        Funcoes::Informacao(kOutraVerificacaoEmAndamento);
+        return false;
+    }
+    uLog::DefinirPasta(sDiretorio + uConfiguracoes::kSubpastaAtualizacoes);
+    if (!sSemExclusao.empty()) {
+        uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
+    } else if (vez->Abandonada()) {
+        uLog::Registrar(L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
+    }
+    return true;
+}
+
 }  // namespace
 
 void VerificarAtualizacao() {
     if (bVerificando) return;
     bVerificando = true;
     const AoSair fimDaVerificacao([] { bVerificando = false; });
-    // One check at a time on the computer: the base folder is every account's. While another
-    // copy holds the lock nothing in the folder is touched, the log included.
-    std::optional<Exclusao> exclusao;
-    std::wstring sSemExclusao;
-    try {
-        exclusao.emplace(Exclusao::Tentar(uRegras::NomeDaExclusao(sDiretorio)));
-    } catch (const Falha& falha) {
-        sSemExclusao = falha.Mensagem();  // the files' share modes still keep them whole
-    }
-    if (exclusao && !exclusao->Tomada()) {
-        Funcoes::Informacao(kOutraVerificacaoEmAndamento);
-        return;
-    }
-    uLog::DefinirPasta(sDiretorio + uConfiguracoes::kSubpastaAtualizacoes);
-    if (!sSemExclusao.empty()) uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
-    if (exclusao && exclusao->Abandonada()) {
-        uLog::Registrar(L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
-    }
+    std::optional<Exclusao> vez;  // held until the check ends
+    if (!TomarAVez(vez)) return;
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
     if (sIni.empty()) {
         uLog::Registrar(L"Verificação sem arquivo de configuração em " + sDiretorio);
