@@ -22,6 +22,12 @@ bool Contem(const std::string& sTexto, const std::string& sTrecho) {
     return sTexto.find(sTrecho) != std::string::npos;
 }
 
+// The signed test installer's size as the boxes tell it ("691 KB"; the builds differ).
+std::string TamanhoDoInstalador() {
+    const size_t bytes = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
+    return std::to_string((bytes + 1023) / 1024) + " KB";
+}
+
 class ComputadorCompartilhado : public Cenario {
 protected:
     // A second copy of the program, its main window up.
@@ -214,9 +220,10 @@ TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
     Responder(PerguntaFeita(), IDYES);
     const CaixaMensagem caixa = Caixa(20000);
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    const std::wstring sAnunciado =
-        L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de 691 KB na pasta "
-        L"C:\\ZVR\\Atualizacoes, e o disco tem ";
+    const std::string sTamanho = TamanhoDoInstalador();  // ASCII
+    const std::wstring sAnunciado = L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " +
+                                    std::wstring(sTamanho.begin(), sTamanho.end()) +
+                                    L" na pasta C:\\ZVR\\Atualizacoes, e o disco tem ";
     if (GetParam().anunciado) {
         EXPECT_EQ(caixa.sTexto.substr(0, sAnunciado.size()), sAnunciado) << Utf8(caixa.sTexto);
         EXPECT_NE(caixa.sTexto.find(L" KB livres. Libere espaço nesse disco e tente novamente."), std::wstring::npos)
@@ -252,7 +259,8 @@ TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
                                        "computador agora"))
         << durante.sTexto;
     EXPECT_TRUE(Contem(durante.sTexto, "✓ Espaço em disco: ")) << durante.sTexto;
-    EXPECT_TRUE(Contem(durante.sTexto, "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem 691 KB"))
+    EXPECT_TRUE(Contem(durante.sTexto,
+                       "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem " + TamanhoDoInstalador()))
         << durante.sTexto;
     Responder(pergunta, IDNO);
     EsperarFimComSaidaZero();
@@ -265,8 +273,8 @@ TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
     ASSERT_TRUE(EncherABase(300 * 1024));
     const SaidaConsole cheio = ExecutarConsole(L"ZVR_PUBLICAR", args);
     EXPECT_EQ(cheio.codigo, 1u);
-    EXPECT_TRUE(Contem(cheio.sTexto, ", o instalador tem 691 KB: o cliente deste computador avisaria que o disco "
-                                     "está cheio"))
+    EXPECT_TRUE(Contem(cheio.sTexto, ", o instalador tem " + TamanhoDoInstalador() +
+                                         ": o cliente deste computador avisaria que o disco está cheio"))
         << cheio.sTexto;
 }
 
