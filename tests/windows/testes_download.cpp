@@ -595,12 +595,16 @@ TEST_F(Download, OCorpoEOTempoTemLimites) {
         SCOPED_TRACE(teste::Utf8(fim.sRelato));
         EXPECT_EQ(fim.concluiu, c.interrupcao == Interrupcao::Nenhuma);
         EXPECT_EQ(acao.Resultado().interrupcao, c.interrupcao);
-        if (c.tamanho >= 0) EXPECT_EQ(acao.Resultado().tamanhoArquivo, c.tamanho);
+        if (c.tamanho >= 0) {
+            EXPECT_EQ(acao.Resultado().tamanhoArquivo, c.tamanho);
+        }
         if (c.interrupcao == Interrupcao::Lenta) {
             EXPECT_GE(ms, 2900u);
             EXPECT_EQ(acao.Resultado().limiteSegundos, 3u);
         }
-        if (c.interrupcao == Interrupcao::ForaDoPrazo) EXPECT_GE(ms, 1900u);
+        if (c.interrupcao == Interrupcao::ForaDoPrazo) {
+            EXPECT_GE(ms, 1900u);
+        }
         EXPECT_EQ(servidor.Conexoes(), 1);
         EXPECT_EQ(teste::Existe(sDestino), fim.concluiu);
         acao.TomarArquivo().reset();
