@@ -1,6 +1,8 @@
 // One check's steps from the version file's address to the offer.
 #include "update/uVerificacao.h"
 
+#include <algorithm>
+
 #include "common/Funcoes.h"
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Texto.h"
@@ -18,10 +20,13 @@ constexpr size_t kInicioPagina = 512;
 plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites) {
     limites.bytes = kLimiteArquivoVersao;
     limites.tentativas = 2;
+    const std::uint64_t prazo = 2ull * limites.conexaoMs + 2ull * limites.semDadosMs;
+    limites.prazoMs = static_cast<std::uint32_t>(std::min<std::uint64_t>(prazo, 0xFFFFFFFFu));
     return limites;
 }
 
 plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites) {
+    limites.bytesSemTamanho = kMaiorInstalador;
     limites.tentativas = 4;
     return limites;
 }

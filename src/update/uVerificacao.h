@@ -17,8 +17,15 @@ namespace uVerificacao {
 
 // A version file is two short lines: what lies beyond this is not one.
 inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
+// The most an installer that comes without a length may bring, fixed when the program is
+// built (ZVR_MAIOR_INSTALADOR): more than any real installer, less than a disk.
+#ifndef ZVR_MAIOR_INSTALADOR
+#define ZVR_MAIOR_INSTALADOR 8589934592ull
+#endif
+inline constexpr std::uint64_t kMaiorInstalador = ZVR_MAIOR_INSTALADOR;
 // The limits of each transfer of a check, from those of the settings: the version file
-// within its bound; and the tries when a failure may pass (the version file is small and the
+// within its bound and a deadline for the whole of it (both tries, four time limits); the
+// installer within kMaiorInstalador when no length is announced; and the tries when a failure may pass (the version file is small and the
 // user waits at the main window; the installer is worth more patience).
 plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites);
 plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites);

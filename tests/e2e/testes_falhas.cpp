@@ -3,6 +3,7 @@
 // that cannot be used, and the support log that tells support why each check ended.
 #include <algorithm>
 
+#include "MaiorInstalador.h"
 #include "e2e/Cenario.h"
 #include "support/ServidorTeste.h"
 
@@ -155,6 +156,46 @@ INSTANTIATE_TEST_SUITE_P(, InstaladorDeUmServidorRuim,
                                            ServidorRuim{"ConexaoReiniciadaNoMeio", Modo::Reinicia, 1000000,
                                                         100000, "Download do instalador: "}),
                          IdDoCaso<ServidorRuim>);
+
+TEST_F(Falhas, InstaladorSemTamanhoAlemDoMaximoParaNoMaximo) {
+    // The exe's own maximum, from its build: the x86_64 test build's is small; the release's
+    // (which the i686 stage drives) is several GiB, beyond what a test can send in time.
+    const unsigned long long kMaior = ZVR_MAIOR_INSTALADOR_DO_EXE;
+    if (kMaior > 64ull * 1024 * 1024) GTEST_SKIP() << "o exe em teste aceita até " << kMaior << " bytes sem tamanho";
+    const ServidorTeste servidor(Modo::Completo, 0, kMaior + 1024 * 1024);
+    Configurar(Url() + "/zvr");
+    NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+    Iniciar();
+    Verificar();
+    Responder(Caixa(), IDYES);
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 20000);
+    EsperarFimComSaidaZero(5000);
+    EXPECT_TRUE(Contem(Log(), "passa do limite de " + std::to_string(kMaior) + " bytes")) << Log();
+    EXPECT_EQ(servidor.Conexoes(), 1) << "o que não melhora não se tenta de novo";
+    NadaFoiIniciado();
+    EXPECT_TRUE(Instaladores().empty());
+}
+
+TEST_F(Falhas, ArquivoDeVersaoGotejadoParaNoPisoENoPrazo) {
+    // 800 bytes a second, with no length announced: never a stall of 3 s, but under the
+    // floor over each window of 6 s (twice the limit). The first try ends there; the whole
+    // check's deadline (four limits, 12 s) ends the second.
+    const ServidorTeste servidor(Modo::Goteja, 0, 60000);
+    Configurar(servidor.Url() + "/zvr");
+    Iniciar();
+    Verificar();
+    DWORD ms = 0;
+    const CaixaMensagem caixa = CaixaComAJanelaRespondendo(20000, ms);
+    EXPECT_EQ(caixa.sTexto, kSemConexao);
+    EXPECT_GE(ms, 11500u) << "desistiu antes do prazo";
+    EXPECT_LT(ms, 17000u);
+    Responder(caixa, IDOK);
+    EXPECT_TRUE(Contem(Log(), "chegou menos de 1 KiB/s em 6 s")) << Log();
+    EXPECT_TRUE(Contem(Log(), "tentativa 2 de 2: ")) << Log();
+    EXPECT_TRUE(Contem(Log(), "o download passou do prazo de 12 s")) << Log();
+    NadaFicouNoDisco();
+    FecharPrincipal();
+}
 
 enum class Momento { ArquivoDeVersao, Pergunta, Download };
 

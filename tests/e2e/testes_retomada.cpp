@@ -46,6 +46,7 @@ struct CasoDeRetomada {
     bool intervalos = true;
     bool muda = false;          // the second answer is another file
     long long inicioErrado = -1;
+    std::string sEtagDoIntervalo = "";  // the 206 names another ETag than the one asked for
     size_t pedidos;
     bool comRange;              // the second request asks for the rest
 };
@@ -62,6 +63,7 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
     a.cortarApos = static_cast<long long>(a.conteudo.size() * 4 / 10);
     a.intervalos = c.intervalos;
     a.inicioErrado = c.inicioErrado;
+    a.sEtagDoIntervalo = c.sEtagDoIntervalo;
     const ServidorTeste servidor(a);
     InstaladorEm(servidor);
     ResponderSim();
@@ -73,7 +75,11 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
     EXPECT_EQ(Contem(pedidos[1], "Range: bytes=" + std::to_string(a.cortarApos) + "-"), c.comRange) << pedidos[1];
     EXPECT_EQ(Contem(pedidos[1], "If-Range: \"v1\""), c.comRange) << pedidos[1];
     EXPECT_TRUE(LerArquivo(kInstalador) == sAssinado) << "o instalador no disco não é o último do servidor";
-    if (c.intervalos && !c.muda && c.inicioErrado < 0) {
+    if (!c.sEtagDoIntervalo.empty()) {
+        EXPECT_TRUE(Contem(Log(), "do byte " + std::to_string(a.cortarApos) + " em diante) não continua o arquivo: HTTP 206"))
+            << Log();
+    }
+    if (c.intervalos && !c.muda && c.inicioErrado < 0 && c.sEtagDoIntervalo.empty()) {
         EXPECT_LT(servidor.BytesEnviados(), sAssinado.size() * 11 / 10);
         EXPECT_TRUE(Contem(Log(), "continuado do byte " + std::to_string(a.cortarApos))) << Log();
     }
@@ -85,8 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = true},
                       CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true}),
+                      CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true},
+                      CasoDeRetomada{.id = "EtagDoIntervaloDiferente", .sEtagDoIntervalo = "\"v9\"", .pedidos = 3,
+                                     .comRange = true}),
     IdDoCaso<CasoDeRetomada>);
+
+TEST_F(Retomada, CorpoAlemDoContentLengthNaoEGravado) {
+    // The signed installer announced at its length, with 3 KB more after it on the wire:
+    // what comes past the length is never written (past the signature it would be refused).
+    const std::string sAssinado = Instalador(L"assinado");
+    const ServidorTeste servidor(RespostaHttp("200 OK", "Content-Type: application/octet-stream\r\n", sAssinado) +
+                                 std::string(3000, 'X'));
+    InstaladorEm(servidor);
+    ResponderSim();
+    EXPECT_EQ(EsperarInstalador().size(), 1u) << "log de suporte:\n" << Log();
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(LerArquivo(kInstalador) == sAssinado) << "gravado além do Content-Length";
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    const std::string sTamanho = std::to_string(sAssinado.size());
+    EXPECT_TRUE(Contem(Log(), "HTTP 200, " + sTamanho + " de " + sTamanho + " bytes")) << Log();
+}
 
 TEST_F(Retomada, CortadoTodaVezQuatroTentativasEOAviso) {
     ServidorTeste::Arquivo a;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     Transferencia t;
     t.statusHttp = fuzz::Numero<std::uint16_t>(b);
     t.hr = fuzz::Numero<std::int32_t>(b);
-    t.interrupcao = static_cast<Interrupcao>(fuzz::Numero<std::uint8_t>(b) % 8);
+    t.interrupcao = static_cast<Interrupcao>(fuzz::Numero<std::uint8_t>(b) % 12);
     t.recebidos = fuzz::Numero<std::uint64_t>(b);
     t.anunciados = fuzz::Numero<std::uint64_t>(b);
     t.tamanhoArquivo = static_cast<long long>(fuzz::Numero<std::uint64_t>(b) >> 1) - 1;
@@ -37,13 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     const std::wstring sValidador = Validador(c);
     for (const wchar_t ch : sValidador) ZVR_EXIGIR(ch >= 0x20 && ch <= 0x7E);
 
-    t.continuacao = AvaliarResposta(t.inicio, total, t.statusHttp, c);
+    // Resumed with the validator this answer gives (the same server twice), or another one.
+    const std::wstring sEnviado = (t.hr & 1) != 0 ? sValidador : std::wstring(L"\"outro\"");
+    t.continuacao = AvaliarResposta(t.inicio, total, sEnviado, t.statusHttp, c);
     if (t.continuacao == Continuacao::Acrescentar) {
-        ZVR_EXIGIR(t.statusHttp == 206 && t.inicio > 0 && !c.codificado);
+        ZVR_EXIGIR(t.statusHttp == 206 && t.inicio > 0 && !c.codificado && !sEnviado.empty());
         ZVR_EXIGIR(static_cast<std::uint64_t>(c.intervaloInicio) == t.inicio &&
                    static_cast<std::uint64_t>(c.intervaloTotal) == total);
+        ZVR_EXIGIR(c.contentLength == c.intervaloFim - c.intervaloInicio + 1);
+        ZVR_EXIGIR(c.sEtag.empty() ? c.sUltimaModificacao == sEnviado : c.sEtag == sEnviado);
     }
-    if (t.inicio == 0 && t.statusHttp < 300) ZVR_EXIGIR(t.continuacao == Continuacao::DoZero);
+    if (t.inicio == 0 && t.statusHttp < 300) {
+        ZVR_EXIGIR(t.continuacao == (t.statusHttp == 206 ? Continuacao::Descartar : Continuacao::DoZero));
+    }
+    (void)SegundosDeDataHttp(c.sData);
+    // A redirect's target is server text too.
+    const Interrupcao r = AvaliarRedirecionamento(EsquemaWeb::Http, c.sTipo);
+    if (r == Interrupcao::Nenhuma) ZVR_EXIGIR(Esquema(c.sTipo) != EsquemaWeb::Nenhum);
 
     const std::wstring sMotivo = MotivoDaFalha(t);
     (void)TamanhoEsperado(t);

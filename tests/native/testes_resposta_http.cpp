@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,23 @@ TEST(RespostaHttp, VereditoDaTransferencia) {
              t.limiteBytes = 65536;
          }),
          L"o arquivo passa do limite de 65536 bytes"},
+        {"abaixo do piso", com([](Transferencia& t) {
+             t.interrupcao = Interrupcao::Lenta;
+             t.limiteSegundos = 60;
+         }),
+         L"chegou menos de 1 KiB/s em 60 s"},
+        {"fora do prazo", com([](Transferencia& t) {
+             t.interrupcao = Interrupcao::ForaDoPrazo;
+             t.limiteSegundos = 120;
+         }),
+         L"o download passou do prazo de 120 s"},
+        {"além do anunciado", com([](Transferencia& t) { t.interrupcao = Interrupcao::AlemDoAnunciado; }),
+         L"o servidor mandou mais que os 1000 bytes que anunciou"},
+        {"206 a um pedido sem Range", com([](Transferencia& t) {
+             t.statusHttp = 206;
+             t.interrupcao = Interrupcao::ContinuacaoRecusada;
+         }),
+         L"o servidor respondeu com uma parte do arquivo (HTTP 206) a um pedido do arquivo inteiro"},
         {"maior que o limite sem ser interrompida", com([](Transferencia& t) { t.limiteBytes = 999; }),
          L"o arquivo passa do limite de 999 bytes"},
     };
@@ -137,6 +155,37 @@ TEST(RespostaHttp, DescricaoParaOLog) {
 }
 
 
+const std::wstring kOntem = L"Tue, 15 Dec 2026 10:00:00 GMT";
+const std::wstring kDepois = L"Tue, 15 Dec 2026 10:00:01 GMT";
+
+TEST(RespostaHttp, DataHttp) {
+    struct Caso {
+        std::wstring texto;
+        long long segundos;
+    };
+    const std::vector<Caso> casos = {
+        {L"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+        {L"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+        {L"Tue, 29 Feb 2028 23:59:59 GMT", 1835481599},
+        {L"Wed, 01 Mar 2028 00:00:00 GMT", 1835481600},
+        // Only the fixed form: the obsolete ones, another zone, another case, a bad field.
+        {L"Sunday, 06-Nov-94 08:49:37 GMT", -1},
+        {L"Sun Nov  6 08:49:37 1994", -1},
+        {L"Sun, 06 Nov 1994 08:49:37 UTC", -1},
+        {L"Sun, 06 nov 1994 08:49:37 GMT", -1},
+        {L"Sun, 06 Xov 1994 08:49:37 GMT", -1},
+        {L"Sun, 06 ovD 1994 08:49:37 GMT", -1},
+        {L"Sun, 32 Nov 1994 08:49:37 GMT", -1},
+        {L"Sun, 06 Nov 1994 24:00:00 GMT", -1},
+        {L"Sun, 06 Nov 19x4 08:49:37 GMT", -1},
+        {L"", -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.texto.begin(), c.texto.end()));
+        EXPECT_EQ(plataforma::SegundosDeDataHttp(c.texto), c.segundos);
+    }
+}
+
 TEST(RespostaHttp, CabecalhosDaRetomada) {
     const plataforma::CabecalhosHttp h = plataforma::LerCabecalhos(
         L"HTTP/1.1 206 Partial Content\r\nETag: \"5f-a\"\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n"
@@ -163,10 +212,17 @@ TEST(RespostaHttp, CabecalhosDaRetomada) {
         {L"Content-Range: bytes 0-9/*\r\n", 0, -1, -1, false, L""},
         {L"Content-Range: items 0-9/10\r\n", -1, -1, -1, false, L""},
         {L"Retry-After: Wed, 16 Dec 2026 10:00:00 GMT\r\n", -1, -1, -1, false, L""},
-        {L"Accept-Ranges: None\r\nLast-Modified: ontem\r\n", -1, -1, -1, true, L"ontem"},
-        // A weak ETag cannot ask for part of a resource: Last-Modified does instead.
-        {L"ETag: W/\"x\"\r\nLast-Modified: ontem\r\n", -1, -1, -1, false, L"ontem"},
+        // A date only where there is no entity tag, and only a strong one: the answer sent
+        // at least a second after it.
+        {L"Accept-Ranges: None\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, true,
+         kOntem},
+        {L"Last-Modified: " + kOntem + L"\r\nDate: " + kOntem + L"\r\n", -1, -1, -1, false, L""},
+        {L"Last-Modified: " + kOntem + L"\r\n", -1, -1, -1, false, L""},
+        {L"Last-Modified: ontem\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
+        // A weak ETag asks for no part, and no date stands in for it; nor for a malformed one.
+        {L"ETag: W/\"x\"\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
         {L"ETag: W/\"x\"\r\n", -1, -1, -1, false, L""},
+        {L"ETag: x\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
         // It would go back into a request: nothing that could end a header.
         {L"ETag: \"a\rRange: x\"\r\n", -1, -1, -1, false, L""},
         {L"ETag: \"é\"\r\n", -1, -1, -1, false, L""},
@@ -190,27 +246,74 @@ TEST(RespostaHttp, ComoARespostaDeUmaTentativaEGravada) {
         std::uint32_t status;
         std::wstring cabecalhos;
         Continuacao esperada;
+        std::wstring validador = L"\"v1\"";  // the one sent in If-Range
     };
+    // The 600 bytes from 400 on of a 1000-byte resource, as they should come.
+    const std::wstring kResto = L"Content-Range: bytes 400-999/1000\r\nContent-Length: 600\r\n";
+    const std::wstring kDatas = L"Last-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n";
     const std::vector<Caso> casos = {
-        {"primeira, 200", 0, 200, L"Content-Length: 1000", Continuacao::DoZero},
-        {"primeira, 404", 0, 404, L"", Continuacao::Ignorar},
-        {"primeira, 503", 0, 503, L"", Continuacao::Ignorar},
-        {"206 que continua", 400, 206, L"Content-Range: bytes 400-999/1000", Continuacao::Acrescentar},
-        {"200: intervalo ignorado ou arquivo mudado", 400, 200, L"Content-Length: 1200", Continuacao::DoZero},
-        {"206 de outro início", 400, 206, L"Content-Range: bytes 0-999/1000", Continuacao::Descartar},
-        {"206 de outro total", 400, 206, L"Content-Range: bytes 400-1199/1200", Continuacao::Descartar},
-        {"206 que não chega ao fim", 400, 206, L"Content-Range: bytes 400-499/1000", Continuacao::Descartar},
-        {"206 sem Content-Range", 400, 206, L"", Continuacao::Descartar},
-        {"206 comprimido", 400, 206, L"Content-Range: bytes 400-999/1000\r\nContent-Encoding: gzip",
+        {"primeira, 200", 0, 200, L"Content-Length: 1000", Continuacao::DoZero, L""},
+        {"primeira, 404", 0, 404, L"", Continuacao::Ignorar, L""},
+        {"primeira, 503", 0, 503, L"", Continuacao::Ignorar, L""},
+        {"206 a um pedido sem Range", 0, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000",
+         Continuacao::Descartar, L""},
+        {"206 que continua", 400, 206, kResto + L"ETag: \"v1\"", Continuacao::Acrescentar},
+        {"206 que continua, pela data", 400, 206, kResto + kDatas, Continuacao::Acrescentar, kOntem},
+        {"206 de outro ETag", 400, 206, kResto + L"ETag: \"v2\"", Continuacao::Descartar},
+        {"206 de ETag fraco", 400, 206, kResto + L"ETag: W/\"v1\"", Continuacao::Descartar},
+        {"206 sem ETag", 400, 206, kResto, Continuacao::Descartar},
+        {"206 sem ETag com a data do ETag", 400, 206, kResto + L"Last-Modified: \"v1\"", Continuacao::Descartar},
+        {"206 de outra data", 400, 206, kResto + L"Last-Modified: " + kDepois, Continuacao::Descartar, kOntem},
+        // With an entity tag, the date is not looked at.
+        {"206 com ETag e a data enviada", 400, 206, kResto + L"ETag: \"v1\"\r\n" + kDatas, Continuacao::Descartar,
+         kOntem},
+        {"206 sem validador enviado", 400, 206, kResto + L"ETag: \"v1\"", Continuacao::Descartar, L""},
+        {"206 de Content-Length maior", 400, 206,
+         L"ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\nContent-Length: 700", Continuacao::Descartar},
+        {"206 sem Content-Length", 400, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000",
          Continuacao::Descartar},
+        {"200: intervalo ignorado ou arquivo mudado", 400, 200, L"Content-Length: 1200", Continuacao::DoZero},
+        {"206 de outro início", 400, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000",
+         Continuacao::Descartar},
+        {"206 de outro total", 400, 206,
+         L"ETag: \"v1\"\r\nContent-Range: bytes 400-1199/1200\r\nContent-Length: 800", Continuacao::Descartar},
+        {"206 que não chega ao fim", 400, 206,
+         L"ETag: \"v1\"\r\nContent-Range: bytes 400-499/1000\r\nContent-Length: 100", Continuacao::Descartar},
+        {"206 sem Content-Range", 400, 206, L"ETag: \"v1\"\r\nContent-Length: 600", Continuacao::Descartar},
+        {"206 comprimido", 400, 206, kResto + L"ETag: \"v1\"\r\nContent-Encoding: gzip", Continuacao::Descartar},
         {"416", 400, 416, L"Content-Range: bytes */1000", Continuacao::Descartar},
         {"503 na retomada: o disco fica", 400, 503, L"", Continuacao::Ignorar},
         {"204", 400, 204, L"", Continuacao::Descartar},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(plataforma::AvaliarResposta(c.inicio, 1000, c.status, plataforma::LerCabecalhos(c.cabecalhos)),
+        EXPECT_EQ(plataforma::AvaliarResposta(c.inicio, 1000, c.validador, c.status,
+                                              plataforma::LerCabecalhos(c.cabecalhos)),
                   c.esperada);
+    }
+}
+
+TEST(RespostaHttp, Redirecionamentos) {
+    using plataforma::EsquemaWeb;
+    struct Caso {
+        EsquemaWeb origem;
+        const wchar_t* alvo;
+        Interrupcao esperada;
+    };
+    const std::vector<Caso> casos = {
+        {EsquemaWeb::Http, L"http://b/x", Interrupcao::Nenhuma},
+        {EsquemaWeb::Http, L"HTTPS://b/x", Interrupcao::Nenhuma},
+        {EsquemaWeb::Http, L"file:///c:/x.exe", Interrupcao::RedirecionadoForaDaWeb},
+        {EsquemaWeb::Http, L"\\\\servidor\\pasta\\x.exe", Interrupcao::RedirecionadoForaDaWeb},
+        {EsquemaWeb::Http, L"ftp://b/x", Interrupcao::RedirecionadoForaDaWeb},
+        {EsquemaWeb::Http, L"", Interrupcao::RedirecionadoForaDaWeb},
+        {EsquemaWeb::Https, L"https://b/x", Interrupcao::Nenhuma},
+        {EsquemaWeb::Https, L"http://b/x", Interrupcao::RedirecionadoSemHttps},
+        {EsquemaWeb::Https, L"file:///c:/x.exe", Interrupcao::RedirecionadoSemHttps},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.alvo, c.alvo + std::wcslen(c.alvo)));
+        EXPECT_EQ(plataforma::AvaliarRedirecionamento(c.origem, c.alvo), c.esperada);
     }
 }
 
@@ -259,6 +362,20 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
          Passo::TentarDeNovo, 1000, 400},
         {"parada no limite", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemDados; }),
          Passo::TentarDeNovo, 1000, 400},
+        {"abaixo do piso: retoma como uma parada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Lenta; }),
+         Passo::TentarDeNovo, 1000, 400},
+        {"fora do prazo", com([](Transferencia& t) { t.interrupcao = Interrupcao::ForaDoPrazo; }), Passo::Desistir,
+         0, 0},
+        {"além do anunciado", com([](Transferencia& t) { t.interrupcao = Interrupcao::AlemDoAnunciado; }),
+         Passo::Desistir, 0, 0},
+        {"redirecionado para fora da web",
+         com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoForaDaWeb; }), Passo::Desistir, 0, 0},
+        {"206 a um pedido sem Range: do zero", com([](Transferencia& t) {
+             t.statusHttp = 206;
+             t.interrupcao = Interrupcao::ContinuacaoRecusada;
+             t.continuacao = plataforma::Continuacao::Descartar;
+         }),
+         Passo::TentarDeNovo, 1000, 0},
         {"cancelada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Cancelada; }), Passo::Desistir, 0, 0},
         {"grande demais", com([](Transferencia& t) { t.interrupcao = Interrupcao::GrandeDemais; }),
          Passo::Desistir, 0, 0},

@@ -126,7 +126,8 @@ bool ServidorTeste::ServirArquivo(unsigned long long conexao, const std::string&
         cabecalho = "HTTP/1.1 200 OK\r\n";
     }
     cabecalho += "Content-Type: " + a.sTipo + "\r\nContent-Length: " + std::to_string(conteudo.size() - inicio) + "\r\n";
-    if (!sEtag.empty()) cabecalho += "ETag: " + sEtag + "\r\n";
+    const std::string& sEtagEnviado = inicio > 0 && !a.sEtagDoIntervalo.empty() ? a.sEtagDoIntervalo : sEtag;
+    if (!sEtagEnviado.empty()) cabecalho += "ETag: " + sEtagEnviado + "\r\n";
     if (a.intervalos) cabecalho += "Accept-Ranges: bytes\r\n";
     cabecalho += "Connection: close\r\n\r\n";
     if (!Enviar(cliente, cabecalho.data(), cabecalho.size())) return false;
@@ -228,7 +229,15 @@ void ServidorTeste::Atender(unsigned long long conexao) {
             modo_ == Modo::Completo && anunciado_ > 0 ? anunciado_ : corpoEnviado_;
         std::string corpo(64 * 1024, 'A');
         unsigned long long enviados = 0;
-        while (aberta && enviados < total && !parar_ && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
+        // 400 bytes every half second, while the client stays.
+        while (aberta && modo_ == Modo::Goteja && enviados < corpoEnviado_ && !parar_ &&
+               ::GetTickCount64() - inicio < kMaiorConexaoMs) {
+            const size_t n = static_cast<size_t>(std::min<unsigned long long>(400, corpoEnviado_ - enviados));
+            aberta = Enviar(cliente, corpo.data(), n) && !ClienteSaiu(cliente, 500);
+            enviados += n;
+            enviados_ += n;
+        }
+        while (aberta && modo_ != Modo::Goteja && enviados < total && !parar_ && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
             size_t n = static_cast<size_t>(std::min<unsigned long long>(corpo.size(), total - enviados));
             if (enviados == 0 && !inicioDoCorpo_.empty()) {
                 n = std::min(n, inicioDoCorpo_.size());

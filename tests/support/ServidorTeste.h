@@ -23,6 +23,7 @@ public:
         Completo,     // sends the headers and the whole body, byte 'A' after 'A', then closes
         Fixo,         // sends the bytes it was given, headers and all, then closes
         Curto,        // sends the headers and corpoEnviado bytes, then closes in order
+        Goteja,       // sends the headers, then 400 body bytes every half second (800 B/s), corpoEnviado in all
         Arquivo,      // serves a file with ranges (the Arquivo constructor)
     };
 
@@ -51,6 +52,8 @@ public:
         std::string conteudoDepois;
         // A 206 names this first byte in its Content-Range instead of the one asked for.
         long long inicioErrado = -1;
+        // A 206 carries this ETag instead of the file's (empty: the file's).
+        std::string sEtagDoIntervalo;
         // The first requests get these answers (whole, headers and all), in order.
         std::vector<std::string> antes;
     };

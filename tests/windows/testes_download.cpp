@@ -377,6 +377,8 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
          true, 2, {1}, true},
         {"Content-Range errado: descartada, a terceira do zero",
          arquivo([&](auto& a) { corte40(a); a.inicioErrado = 0; }), true, 3, {1}},
+        {"206 de outro ETag: descartada, a terceira do zero",
+         arquivo([&](auto& a) { corte40(a); a.sEtagDoIntervalo = "\"v9\""; }), true, 3, {1}},
         {"cortada toda vez: 4 tentativas", arquivo([](auto& a) { a.cortarApos = 100000; a.cortes = -1; }), false, 4,
          {1, 2, 3}},
         {"404: uma só", arquivo([](auto& a) { a.antes = {teste::RespostaHttp("404 Not Found", "", "nada")}; }),
@@ -546,6 +548,88 @@ TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
     EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::GrandeDemais);
     // The file's size when the transfer stopped, before it was deleted.
     EXPECT_EQ(acao.Resultado().tamanhoArquivo, 65536 + 100);
+    EXPECT_FALSE(teste::Existe(sDestino));
+}
+
+TEST_F(Download, OCorpoEOTempoTemLimites) {
+    using Modo = teste::ServidorTeste::Modo;
+    using plataforma::Interrupcao;
+    struct Caso {
+        const char* nome;
+        Modo modo;
+        unsigned long long anunciado, enviado;
+        plataforma::LimitesDownload limites;
+        Interrupcao interrupcao;
+        long long tamanho;  // on disk when the transfer ended
+    };
+    const auto limites = [](std::uint64_t bytesSemTamanho, std::uint32_t semDadosMs, std::uint32_t prazoMs) {
+        plataforma::LimitesDownload l;
+        l.bytesSemTamanho = bytesSemTamanho;
+        l.conexaoMs = 5000;
+        l.semDadosMs = semDadosMs;
+        l.prazoMs = prazoMs;
+        l.tentativas = 1;
+        return l;
+    };
+    const std::vector<Caso> casos = {
+        // The bound of a body without a length, exact on disk; one that announces its
+        // length is held to that instead.
+        {"sem tamanho, além do máximo", Modo::Completo, 0, 300000, limites(100000, 5000, 0),
+         Interrupcao::GrandeDemais, 100000},
+        {"com tamanho, além do máximo sem tamanho", Modo::Completo, 300000, 300000, limites(100000, 5000, 0),
+         Interrupcao::Nenhuma, 300000},
+        // 800 B/s: no stall of 1,5 s, but under the floor over the window of 3 s.
+        {"abaixo do piso", Modo::Goteja, 0, 100000, limites(0, 1500, 0), Interrupcao::Lenta, -1},
+        {"fora do prazo", Modo::Goteja, 0, 100000, limites(0, 5000, 2000), Interrupcao::ForaDoPrazo, -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const teste::ServidorTeste servidor(c.modo, c.anunciado, c.enviado);
+        plataforma::TDownLoadURL acao;
+        acao.URL = UrlDe(servidor, L"/quarvo.exe");
+        acao.Filename = sDestino;
+        acao.Limites = c.limites;
+        const ULONGLONG inicio = ::GetTickCount64();
+        const Fim fim = Executar(acao);
+        const ULONGLONG ms = ::GetTickCount64() - inicio;
+        SCOPED_TRACE(teste::Utf8(fim.sRelato));
+        EXPECT_EQ(fim.concluiu, c.interrupcao == Interrupcao::Nenhuma);
+        EXPECT_EQ(acao.Resultado().interrupcao, c.interrupcao);
+        if (c.tamanho >= 0) {
+            EXPECT_EQ(acao.Resultado().tamanhoArquivo, c.tamanho);
+        }
+        if (c.interrupcao == Interrupcao::Lenta) {
+            EXPECT_GE(ms, 2900u);
+            EXPECT_EQ(acao.Resultado().limiteSegundos, 3u);
+        }
+        if (c.interrupcao == Interrupcao::ForaDoPrazo) {
+            EXPECT_GE(ms, 1900u);
+        }
+        EXPECT_EQ(servidor.Conexoes(), 1);
+        EXPECT_EQ(teste::Existe(sDestino), fim.concluiu);
+        acao.TomarArquivo().reset();
+        ::DeleteFileW(sDestino.c_str());
+    }
+}
+
+TEST_F(Download, RedirecionamentoParaForaDaWebRecusado) {
+    // wine's wininet does not follow it and hands the 302 over; where a stack follows it,
+    // the program's own rule refuses it (AvaliarRedirecionamento, in the native tests).
+    // Either way: no file, and not tried again.
+    const teste::ServidorTeste servidor(
+        teste::RespostaHttp("302 Found", "Location: ftp://127.0.0.1/quarvo.exe\r\n", ""));
+    plataforma::TDownLoadURL acao;
+    acao.URL = UrlDe(servidor, L"/quarvo.exe");
+    acao.Filename = sDestino;
+    acao.Limites.tentativas = 4;
+    const Fim fim = Executar(acao);
+    EXPECT_FALSE(fim.concluiu);
+    const plataforma::Transferencia& t = acao.Resultado();
+    EXPECT_TRUE(t.interrupcao == plataforma::Interrupcao::RedirecionadoForaDaWeb ||
+                (t.interrupcao == plataforma::Interrupcao::Nenhuma && t.statusHttp == 302))
+        << teste::Utf8(fim.sRelato);
+    EXPECT_EQ(acao.Resultado().tentativa, 1) << "not tried again";
+    EXPECT_EQ(servidor.Conexoes(), 1);
     EXPECT_FALSE(teste::Existe(sDestino));
 }
 

@@ -245,7 +245,8 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
-        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, PastaDe(Filename)));
+        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, Limites.bytesSemTamanho,
+        PastaDe(Filename)));
     trabalho->sURL = URL;
     RetornoDownload* const retorno = trabalho->retorno.get();
 
@@ -253,11 +254,15 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     retorno_ = retorno;
     if (Cancelado()) retorno->Interromper(Interrupcao::Cancelada);
     const HANDLE terminou = trabalho->terminou.get();
+    const std::uint64_t janelaMs = JanelaDoPisoMs(Limites);
     try {
         const ThreadDaTransferencia thread(trabalho);
         // Messages (repaints, the Cancel button, the progress) until the transfer ends;
-        // between them, the clock.
+        // between them, the clock. The rate floor is judged a window at a time from the
+        // answer on: each must bring its share.
         ULONGLONG paradaEm = 0;
+        ULONGLONG janelaDesde = 0;
+        std::uint64_t chegadosAntes = 0;
         for (;;) {
             const DWORD r =
                 ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -272,10 +277,22 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
                 if (agora - paradaEm >= kEsperaDoAbortoMs) break;
             } else if (Laco().Terminated()) {
                 retorno->Interromper(Interrupcao::Cancelada);
+            } else if (Limites.prazoMs > 0 && agora - inicioDoDownload_ >= Limites.prazoMs) {
+                retorno->Interromper(Interrupcao::ForaDoPrazo);
             } else if (!retorno->Respondeu()) {
                 if (agora - inicio >= Limites.conexaoMs) retorno->Interromper(Interrupcao::SemResposta);
             } else if (agora - retorno->UltimaAtividade() >= Limites.semDadosMs) {
                 retorno->Interromper(Interrupcao::SemDados);
+            } else if (janelaDesde == 0) {
+                janelaDesde = agora;
+                chegadosAntes = retorno->Chegados();
+            } else if (janelaMs > 0 && agora - janelaDesde >= janelaMs) {
+                const std::uint64_t chegados = retorno->Chegados();
+                if (chegados - chegadosAntes < kPisoBytesPorSegundo * janelaMs / 1000) {
+                    retorno->Interromper(Interrupcao::Lenta);
+                }
+                janelaDesde = agora;
+                chegadosAntes = chegados;
             }
         }
     } catch (...) {
@@ -286,8 +303,20 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
 
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
     t.interrupcao = retorno->Motivo();
-    t.limiteSegundos =
-        Segundos(t.interrupcao == Interrupcao::SemResposta ? Limites.conexaoMs : Limites.semDadosMs);
+    switch (t.interrupcao) {
+        case Interrupcao::SemResposta:
+            t.limiteSegundos = Segundos(Limites.conexaoMs);
+            break;
+        case Interrupcao::Lenta:
+            t.limiteSegundos = Segundos(static_cast<DWORD>(std::min<std::uint64_t>(janelaMs, ULONG_MAX)));
+            break;
+        case Interrupcao::ForaDoPrazo:
+            t.limiteSegundos = Segundos(Limites.prazoMs);
+            break;
+        default:
+            t.limiteSegundos = Segundos(Limites.semDadosMs);
+            break;
+    }
     t.limiteBytes = Limites.bytes;
     t.tamanhoArquivo = static_cast<long long>(TamanhoNoDisco());
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
@@ -302,6 +331,11 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     t.recebidos = std::max(retorno->Recebidos(), retorno->Gravados());
     t.anunciados = retorno->Anunciados();
     t.cabecalhos = retorno->Cabecalhos();
+    // A body that announced no length was held to the limit for that, when it is the lower.
+    if ((t.cabecalhos.contentLength < 0 || t.cabecalhos.codificado) && Limites.bytesSemTamanho > 0 &&
+        (t.limiteBytes == 0 || Limites.bytesSemTamanho < t.limiteBytes)) {
+        t.limiteBytes = Limites.bytesSemTamanho;
+    }
     t.continuacao = retorno->ComoGravou();
     t.sRedirecionamentos = retorno->Redirecionamentos();
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
@@ -427,6 +461,7 @@ void TDownLoadURL::AvisarArquivoInteiro() {
 void TDownLoadURL::ExecuteTarget() {
     arquivo_.reset();
     const Janela notificacoes = CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
+    inicioDoDownload_ = ::GetTickCount64();
     CriarArquivo();
     PedidoDaTentativa pedido{URL, 0, 0, L""};
     EstadoDoArquivo estado;

@@ -36,7 +36,9 @@ public:
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
     EventoNovaTentativa AoTentarDeNovo;
-    LimitesDownload Limites;  // its tentativas: how many tries a failure that may pass gets
+    // Its tentativas: how many tries a failure that may pass gets; its prazoMs counts from
+    // ExecuteTarget's start.
+    LimitesDownload Limites;
 
     // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no
@@ -106,6 +108,7 @@ private:
     std::uint64_t bytesRecebidos_ = 0;
     std::uint64_t bytesEsperados_ = 0;
     std::uint32_t esperaEmUsoMs_ = 0;  // how long CriarArquivo waited for another program
+    ULONGLONG inicioDoDownload_ = 0;   // GetTickCount64, for Limites.prazoMs
 };
 
 }  // namespace plataforma

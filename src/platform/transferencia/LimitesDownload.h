@@ -15,9 +15,22 @@ struct LimitesDownload {
     std::uint32_t conexaoMs = kLimiteConexaoMs;
     std::uint32_t semDadosMs = kLimiteSemDadosMs;
     std::uint64_t bytes = 0;  // the most the resource may have; 0: no limit
+    // The most a body that announces no length may bring; 0: no limit but bytes. (One that
+    // announces it never passes that length.)
+    std::uint64_t bytesSemTamanho = 0;
+    // The most the whole transfer may take, its tries and waits included; 0: no deadline.
+    std::uint32_t prazoMs = 0;
     // Tries in all for a failure that may pass (see plataforma::Decidir): 4 for the
     // installer, 2 for the version file.
     int tentativas = 1;
 };
+
+// The rate floor: a try that brings fewer than kPisoBytesPorSegundo a second on average over
+// a whole window ends like a stall, so that a byte now and then does not keep it alive. The
+// window is twice the stall limit (60 s by default; the settings' time limit shortens it).
+inline constexpr std::uint64_t kPisoBytesPorSegundo = 1024;
+inline std::uint64_t JanelaDoPisoMs(const LimitesDownload& l) {
+    return 2ull * l.semDadosMs;
+}
 
 }  // namespace plataforma

@@ -5,6 +5,7 @@
 
 #include "platform/sistema/Ascii.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/transferencia/LimitesDownload.h"
 
 namespace plataforma {
 
@@ -127,6 +128,11 @@ Veredito Julgar(const Transferencia& t) {
             return {s};
         }
         case Interrupcao::ContinuacaoRecusada: {
+            if (t.inicio == 0) {
+                return {L"o servidor respondeu com uma parte do arquivo (HTTP " + Decimal(t.statusHttp) +
+                            L") a um pedido do arquivo inteiro",
+                        true};
+            }
             std::wstring s = L"a resposta ao pedido do restante (do byte " + Decimal(t.inicio) +
                              L" em diante) não continua o arquivo: HTTP " + Decimal(t.statusHttp);
             if (t.cabecalhos.intervaloInicio >= 0) {
@@ -138,6 +144,15 @@ Veredito Julgar(const Transferencia& t) {
         }
         case Interrupcao::RedirecionadoSemHttps:
             return {L"o endereço HTTPS foi redirecionado para fora do HTTPS"};
+        case Interrupcao::RedirecionadoForaDaWeb:
+            return {L"o endereço foi redirecionado para algo que não é um endereço http:// ou https://"};
+        case Interrupcao::AlemDoAnunciado:
+            return {L"o servidor mandou mais que os " + Decimal(t.anunciados) + L" bytes que anunciou"};
+        case Interrupcao::Lenta:
+            return {L"chegou menos de " + Decimal(kPisoBytesPorSegundo / 1024) + L" KiB/s em " + sSegundos + L" s",
+                    true};
+        case Interrupcao::ForaDoPrazo:
+            return {L"o download passou do prazo de " + sSegundos + L" s"};
         case Interrupcao::Nenhuma:
             break;
     }
@@ -237,6 +252,8 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
             resultado.sEtag = std::wstring(valor);
         } else if (sNome == L"last-modified") {
             resultado.sUltimaModificacao = std::wstring(valor);
+        } else if (sNome == L"date") {
+            resultado.sData = std::wstring(valor);
         } else if (sNome == L"accept-ranges") {
             resultado.semIntervalos = ascii::Minusculas(valor) == L"none";
             resultado.aceitaIntervalos = ascii::Minusculas(valor) == L"bytes";
@@ -249,6 +266,34 @@ CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos) {
     return resultado;
 }
 
+long long SegundosDeDataHttp(std::wstring_view s) {
+    // "Sun, 06 Nov 1994 08:49:37 GMT", exactly: 29 characters.
+    static constexpr std::wstring_view kMeses = L"JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (s.size() != 29 || s.substr(3, 2) != L", " || s[7] != L' ' || s[11] != L' ' || s[16] != L' ' ||
+        s[19] != L':' || s[22] != L':' || s.substr(25) != L" GMT") {
+        return -1;
+    }
+    const long long dia = Numero(s.substr(5, 2));
+    const size_t m = kMeses.find(s.substr(8, 3));
+    const long long ano = Numero(s.substr(12, 4));
+    const long long h = Numero(s.substr(17, 2));
+    const long long min = Numero(s.substr(20, 2));
+    const long long seg = Numero(s.substr(23, 2));
+    if (m == std::wstring_view::npos || m % 3 != 0 || dia < 1 || dia > 31 || ano < 1970 || h > 23 || min > 59 ||
+        seg > 60) {
+        return -1;
+    }
+    // Days since 1970-01-01 of a civil date (the proleptic Gregorian calendar).
+    const long long mes = static_cast<long long>(m / 3) + 1;
+    const long long a = ano - (mes <= 2 ? 1 : 0);
+    const long long era = a / 400;
+    const long long anoDaEra = a - era * 400;
+    const long long diaDoAno = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + dia - 1;
+    const long long diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
+    const long long dias = era * 146097 + diaDaEra - 719468;
+    return dias * 86400 + h * 3600 + min * 60 + seg;
+}
+
 std::wstring Validador(const CabecalhosHttp& c) {
     // It goes back into a request header: printable ASCII only, or none.
     const auto imprimivel = [](const std::wstring& s) {
@@ -256,24 +301,46 @@ std::wstring Validador(const CabecalhosHttp& c) {
             if (ch < 0x20 || ch > 0x7E) return false;
         return true;
     };
-    // A weak ETag cannot ask for a part of the resource.
-    if (!c.sEtag.empty() && !ComecaExatamenteCom(c.sEtag, L"W/")) return imprimivel(c.sEtag) ? c.sEtag : std::wstring();
+    // An entity tag, when there is one, is the validator: only a strong, well-formed one
+    // asks for a part, and no date stands in for a weak one.
+    if (!c.sEtag.empty()) {
+        const bool forte = c.sEtag.size() >= 2 && c.sEtag.front() == L'"' && c.sEtag.back() == L'"';
+        return forte && imprimivel(c.sEtag) ? c.sEtag : std::wstring();
+    }
+    // A date is strong only when the answer was sent at least a second after it.
+    const long long modificado = SegundosDeDataHttp(c.sUltimaModificacao);
+    const long long data = SegundosDeDataHttp(c.sData);
+    if (modificado < 0 || data < modificado + 1) return {};
     return imprimivel(c.sUltimaModificacao) ? c.sUltimaModificacao : std::wstring();
 }
 
-Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::uint32_t statusHttp,
-                            const CabecalhosHttp& c) {
+Interrupcao AvaliarRedirecionamento(EsquemaWeb origem, std::wstring_view sAlvo) {
+    const EsquemaWeb destino = Esquema(sAlvo);
+    if (origem == EsquemaWeb::Https && destino != EsquemaWeb::Https) return Interrupcao::RedirecionadoSemHttps;
+    if (destino == EsquemaWeb::Nenhum) return Interrupcao::RedirecionadoForaDaWeb;
+    return Interrupcao::Nenhuma;
+}
+
+Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::wstring_view sValidador,
+                            std::uint32_t statusHttp, const CabecalhosHttp& c) {
     if (statusHttp >= 300) {
         // The rest is asked for again from scratch after a refusal of the range itself.
         return inicio > 0 && statusHttp == 416 ? Continuacao::Descartar : Continuacao::Ignorar;
     }
+    if (statusHttp == 206) {
+        // A part is never the whole file; and it continues the bytes on disk only when it
+        // is a part of the same resource, by its own validator, that ends the file.
+        if (inicio == 0 || sValidador.empty()) return Continuacao::Descartar;
+        const bool mesmoValidador = !c.sEtag.empty() ? c.sEtag == sValidador
+                                                     : c.sUltimaModificacao == sValidador && sValidador.front() != L'"';
+        const bool encaixa = c.intervaloInicio >= 0 && static_cast<std::uint64_t>(c.intervaloInicio) == inicio &&
+                             c.intervaloTotal >= 0 && static_cast<std::uint64_t>(c.intervaloTotal) == total &&
+                             static_cast<std::uint64_t>(c.intervaloFim) + 1 == total &&
+                             c.contentLength == c.intervaloFim - c.intervaloInicio + 1;
+        return mesmoValidador && encaixa && !c.codificado ? Continuacao::Acrescentar : Continuacao::Descartar;
+    }
     if (inicio == 0) return Continuacao::DoZero;
     if (statusHttp == 200) return Continuacao::DoZero;  // the range ignored, or the resource changed
-    if (statusHttp == 206 && c.intervaloInicio >= 0 && static_cast<std::uint64_t>(c.intervaloInicio) == inicio &&
-        c.intervaloTotal >= 0 && static_cast<std::uint64_t>(c.intervaloTotal) == total &&
-        static_cast<std::uint64_t>(c.intervaloFim) + 1 == total && !c.codificado) {
-        return Continuacao::Acrescentar;
-    }
     return Continuacao::Descartar;
 }
 

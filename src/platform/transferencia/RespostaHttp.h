@@ -24,6 +24,7 @@ struct CabecalhosHttp {
     std::wstring sTipo;            // Content-Type, as sent
     std::wstring sEtag;            // ETag, as sent
     std::wstring sUltimaModificacao;  // Last-Modified, as sent
+    std::wstring sData;               // Date, as sent
     bool semIntervalos = false;       // Accept-Ranges: none
     bool aceitaIntervalos = false;    // Accept-Ranges: bytes
     // Content-Range: bytes inicio-fim/total; -1 where absent or unreadable ("*" included).
@@ -36,8 +37,14 @@ struct CabecalhosHttp {
 // The headers above from the raw response headers (CR LF separated, names in any case).
 CabecalhosHttp LerCabecalhos(std::wstring_view sCabecalhos);
 
-// What If-Range may carry: a strong ETag, else Last-Modified; empty when there is none.
+// What If-Range may carry: a strong ETag; with no entity tag at all, a strong Last-Modified
+// (the answer's Date a second or more after it). Empty when there is none: a weak ETag is
+// never stood in for by a date.
 std::wstring Validador(const CabecalhosHttp& c);
+
+// An HTTP date (IMF-fixdate, "Sun, 06 Nov 1994 08:49:37 GMT") in seconds since 1970; -1
+// for anything else.
+long long SegundosDeDataHttp(std::wstring_view s);
 
 // Why a try was stopped before its end, when it was.
 enum class Interrupcao {
@@ -49,7 +56,15 @@ enum class Interrupcao {
     FalhaAoGravar,         // the file could not be written
     ContinuacaoRecusada,   // the answer to a resume does not continue the file on disk
     RedirecionadoSemHttps, // an https:// transfer was sent to another scheme
+    RedirecionadoForaDaWeb,  // sent to something other than an http:// or https:// address
+    AlemDoAnunciado,       // the body went past the length its answer announced
+    Lenta,                 // under the rate floor for a whole window (see LimitesDownload.h)
+    ForaDoPrazo,           // the whole transfer passed its deadline
 };
+
+// What a redirect to sAlvo does to a transfer that began with origem: nothing (Nenhuma),
+// or the stop it calls for. Only http:// and https://, and an https:// one stays there.
+Interrupcao AvaliarRedirecionamento(EsquemaWeb origem, std::wstring_view sAlvo);
 
 // How the answer of a try is taken into the destination file.
 enum class Continuacao {
@@ -59,10 +74,13 @@ enum class Continuacao {
     Descartar,   // a resume answered with something else: this try ends, the next starts from zero
 };
 
-// The answer to a try that asked for the bytes from inicio on (0: the whole resource) of a
-// resource of total bytes, as the earlier answer announced it.
-Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::uint32_t statusHttp,
-                            const CabecalhosHttp& c);
+// The answer to a try that asked for the bytes from inicio on (0: the whole resource, no
+// Range) of a resource of total bytes, with sValidador in If-Range, as the earlier answer
+// announced them. A 206 is appended only when it carries that same validator (its own
+// strong ETag, or with no entity tag its Last-Modified), starts at inicio, ends at the
+// total, and its Content-Length is that of its range; a 206 to no Range is never the file.
+Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::wstring_view sValidador,
+                            std::uint32_t statusHttp, const CabecalhosHttp& c);
 
 // One try of a transfer, as the support log tells it.
 struct Transferencia {
@@ -74,7 +92,9 @@ struct Transferencia {
     std::uint64_t anunciados = 0;   // bytes this try announced; 0: unknown
     long long tamanhoArquivo = -1;  // the file written; -1: none or unknown
     CabecalhosHttp cabecalhos;
-    std::uint32_t limiteSegundos = 0;  // the limit that applied, for the reason text
+    // The limit that applied, for the reason text: the connection's or the stall's; with
+    // Lenta, the window of the rate floor; with ForaDoPrazo, the deadline.
+    std::uint32_t limiteSegundos = 0;
     std::uint64_t limiteBytes = 0;     // 0: none
     std::uint32_t duracaoMs = 0;
     // With FalhaAoGravar: the system's words and error code (a cause on this computer, told

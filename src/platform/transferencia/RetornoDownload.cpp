@@ -21,12 +21,14 @@ LPWSTR CopiaParaUrlmon(const std::wstring& s) {
 }  // namespace
 
 RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta,
-                                 PedidoDaTentativa pedido, std::uint64_t limiteBytes, std::wstring sPasta)
+                                 PedidoDaTentativa pedido, std::uint64_t limiteBytes,
+                                 std::uint64_t limiteSemTamanho, std::wstring sPasta)
     : progresso_(std::move(progresso)),
       porta_(std::move(porta)),
       pedido_(std::move(pedido)),
       https_(Esquema(pedido_.sURL) == EsquemaWeb::Https),
       limiteBytes_(limiteBytes),
+      limiteSemTamanho_(limiteSemTamanho),
       sPasta_(std::move(sPasta)),
       ultimaAtividade_(::GetTickCount64()) {
     base_ = pedido_.inicio;
@@ -38,6 +40,7 @@ void RetornoDownload::Gravar(IStream* origem) {
         ULONG lidos = 0;
         const HRESULT hr = origem->Read(bloco_.data(), static_cast<ULONG>(bloco_.size()), &lidos);
         if (lidos > 0) {
+            chegados_ += lidos;
             if (!GravarBloco(lidos)) return;
             AvisarGravados();
         }
@@ -64,8 +67,9 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
     // Never more than the limit on disk: the block is cut at it.
     ULONG aGravar = lidos;
     bool grandeDemais = false;
-    if (limiteBytes_ > 0 && NoDisco() + lidos > limiteBytes_) {
-        aGravar = static_cast<ULONG>(limiteBytes_ > NoDisco() ? limiteBytes_ - NoDisco() : 0);
+    const std::uint64_t limite = LimiteNoDisco();
+    if (limite > 0 && NoDisco() + lidos > limite) {
+        aGravar = static_cast<ULONG>(limite > NoDisco() ? limite - NoDisco() : 0);
         grandeDemais = true;
     }
     bool gravou = true;
@@ -91,7 +95,9 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
     }
     gravados_ += aGravar;
     if (grandeDemais) {
-        Interromper(Interrupcao::GrandeDemais);
+        // Past the length the answer announced, unless the caller's limit came first.
+        const bool anunciado = limite != limiteBytes_ && cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado;
+        Interromper(anunciado ? Interrupcao::AlemDoAnunciado : Interrupcao::GrandeDemais);
         return false;
     }
     return true;
@@ -160,6 +166,18 @@ std::uint64_t RetornoDownload::Anunciados() const noexcept {
     return anunciados_;
 }
 
+std::uint64_t RetornoDownload::LimiteNoDisco() const noexcept {
+    std::uint64_t limite = limiteBytes_;
+    const auto dentro = [&limite](std::uint64_t n) { limite = limite == 0 ? n : std::min(limite, n); };
+    if (cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado) {
+        // base_ is what this answer continues (0 when it brings the whole file).
+        dentro(base_ + static_cast<std::uint64_t>(cabecalhos_.contentLength));
+    } else if (limiteSemTamanho_ > 0) {
+        dentro(limiteSemTamanho_);
+    }
+    return limite;
+}
+
 HRESULT RetornoDownload::Redirecionado(LPCWSTR sDestino) {
     // Server text, bounded in the log.
     std::wstring sAlvo = sDestino != nullptr ? sDestino : L"";
@@ -168,8 +186,10 @@ HRESULT RetornoDownload::Redirecionado(LPCWSTR sDestino) {
         if (!sRedirecionamentos_.empty()) sRedirecionamentos_ += L"; ";
         sRedirecionamentos_ += sAlvo;
     }
-    if (https_ && Esquema(sAlvo) != EsquemaWeb::Https) {
-        Interromper(Interrupcao::RedirecionadoSemHttps);
+    const Interrupcao recusa =
+        AvaliarRedirecionamento(https_ ? EsquemaWeb::Https : EsquemaWeb::Http, sAlvo);
+    if (recusa != Interrupcao::Nenhuma) {
+        Interromper(recusa);
         return E_ABORT;
     }
     return S_OK;
@@ -320,7 +340,7 @@ STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosRespos
         // A size announced beyond the limit is not acted on here: wine's abort hangs while
         // the answer is still being set up. The data written passes the limit soon enough.
         cabecalhos_ = LerCabecalhos(sCabecalhosResposta != nullptr ? sCabecalhosResposta : L"");
-        continuacao_ = AvaliarResposta(pedido_.inicio, pedido_.total, codigo, cabecalhos_);
+        continuacao_ = AvaliarResposta(pedido_.inicio, pedido_.total, pedido_.sValidador, codigo, cabecalhos_);
         if (continuacao_ == Continuacao::Descartar) {
             Interromper(Interrupcao::ContinuacaoRecusada);
         } else if (continuacao_ == Continuacao::DoZero && base_ > 0) {

@@ -63,9 +63,11 @@ public:
     using Progresso =
         std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
 
-    // sPasta: the destination's folder, whose drive must have room for a length announced.
+    // limiteBytes: the most on disk, 0: none; limiteSemTamanho: the most on disk when the
+    // answer announces no length, 0: none but limiteBytes. sPasta: the destination's folder,
+    // whose drive must have room for a length announced.
     RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
-                    std::uint64_t limiteBytes, std::wstring sPasta);
+                    std::uint64_t limiteBytes, std::uint64_t limiteSemTamanho, std::wstring sPasta);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -109,6 +111,8 @@ public:
     // anything (GetTickCount64).
     bool Respondeu() const noexcept { return respondeu_.load(); }
     ULONGLONG UltimaAtividade() const noexcept { return ultimaAtividade_.load(); }
+    // The body bytes read so far, kept or not (for the rate floor).
+    std::uint64_t Chegados() const noexcept { return chegados_.load(); }
 
     // Once the transfer has ended.
     ULONG StatusHttp() const noexcept { return statusHttp_; }
@@ -135,7 +139,10 @@ private:
     // usable. And the bytes of it on disk.
     std::uint64_t TotalEsperado(std::uint64_t maximo) const noexcept;
     std::uint64_t NoDisco() const noexcept { return base_ + gravados_; }
-    // A redirect: logged, and refused when it leaves HTTPS.
+    // The most this try may have on disk: the length its answer announced (after what it
+    // continues), within limiteBytes_; limiteSemTamanho_ too when it announced none. 0: none.
+    std::uint64_t LimiteNoDisco() const noexcept;
+    // A redirect: logged, and refused when it leaves HTTPS or the web.
     HRESULT Redirecionado(LPCWSTR sDestino);
     // Tells the progress handler of the bytes written when they make a new percentage.
     void AvisarGravados();
@@ -154,7 +161,9 @@ private:
     PedidoDaTentativa pedido_;
     bool https_;
     std::uint64_t limiteBytes_;
+    std::uint64_t limiteSemTamanho_;
     std::wstring sPasta_;
+    std::atomic<std::uint64_t> chegados_{0};
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
     std::atomic<bool> respondeu_{false};
     std::atomic<ULONGLONG> ultimaAtividade_;
