@@ -145,8 +145,47 @@ std::wstring PastaDe(const std::wstring& sArquivo) {
     return barra == std::wstring::npos ? std::wstring() : sArquivo.substr(0, barra + 1);
 }
 
-std::uint32_t Segundos(DWORD ms) {
-    return (ms + 999) / 1000;
+std::uint32_t Segundos(std::uint64_t ms) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>((ms + 999) / 1000, UINT32_MAX));
+}
+
+// The rate floor, judged a window at a time from the answer on: each window must bring its
+// share.
+class PisoDeTaxa {
+public:
+    explicit PisoDeTaxa(std::uint64_t janelaMs) : janelaMs_(janelaMs) {}
+
+    // False when the window that has just closed brought less than the floor.
+    bool Acompanhar(ULONGLONG agora, std::uint64_t chegados) {
+        if (desde_ == 0) {
+            desde_ = agora;
+            antes_ = chegados;
+        }
+        if (janelaMs_ == 0 || agora - desde_ < janelaMs_) return true;
+        const bool bastou = chegados - antes_ >= kPisoBytesPorSegundo * janelaMs_ / 1000;
+        desde_ = agora;
+        antes_ = chegados;
+        return bastou;
+    }
+
+private:
+    std::uint64_t janelaMs_;
+    ULONGLONG desde_ = 0;
+    std::uint64_t antes_ = 0;
+};
+
+// The limit a stop reached, in seconds, for the reason text.
+std::uint32_t SegundosDoLimite(Interrupcao interrupcao, const LimitesDownload& limites) {
+    switch (interrupcao) {
+        case Interrupcao::SemResposta:
+            return Segundos(limites.conexaoMs);
+        case Interrupcao::Lenta:
+            return Segundos(JanelaDoPisoMs(limites));
+        case Interrupcao::ForaDoPrazo:
+            return Segundos(limites.prazoMs);
+        default:
+            return Segundos(limites.semDadosMs);
+    }
 }
 
 }  // namespace
@@ -254,15 +293,12 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     retorno_ = retorno;
     if (Cancelado()) retorno->Interromper(Interrupcao::Cancelada);
     const HANDLE terminou = trabalho->terminou.get();
-    const std::uint64_t janelaMs = JanelaDoPisoMs(Limites);
+    PisoDeTaxa piso(JanelaDoPisoMs(Limites));
     try {
         const ThreadDaTransferencia thread(trabalho);
         // Messages (repaints, the Cancel button, the progress) until the transfer ends;
-        // between them, the clock. The rate floor is judged a window at a time from the
-        // answer on: each must bring its share.
+        // between them, the clock.
         ULONGLONG paradaEm = 0;
-        ULONGLONG janelaDesde = 0;
-        std::uint64_t chegadosAntes = 0;
         for (;;) {
             const DWORD r =
                 ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -283,16 +319,8 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
                 if (agora - inicio >= Limites.conexaoMs) retorno->Interromper(Interrupcao::SemResposta);
             } else if (agora - retorno->UltimaAtividade() >= Limites.semDadosMs) {
                 retorno->Interromper(Interrupcao::SemDados);
-            } else if (janelaDesde == 0) {
-                janelaDesde = agora;
-                chegadosAntes = retorno->Chegados();
-            } else if (janelaMs > 0 && agora - janelaDesde >= janelaMs) {
-                const std::uint64_t chegados = retorno->Chegados();
-                if (chegados - chegadosAntes < kPisoBytesPorSegundo * janelaMs / 1000) {
-                    retorno->Interromper(Interrupcao::Lenta);
-                }
-                janelaDesde = agora;
-                chegadosAntes = chegados;
+            } else if (!piso.Acompanhar(agora, retorno->Chegados())) {
+                retorno->Interromper(Interrupcao::Lenta);
             }
         }
     } catch (...) {
@@ -303,20 +331,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
 
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
     t.interrupcao = retorno->Motivo();
-    switch (t.interrupcao) {
-        case Interrupcao::SemResposta:
-            t.limiteSegundos = Segundos(Limites.conexaoMs);
-            break;
-        case Interrupcao::Lenta:
-            t.limiteSegundos = Segundos(static_cast<DWORD>(std::min<std::uint64_t>(janelaMs, ULONG_MAX)));
-            break;
-        case Interrupcao::ForaDoPrazo:
-            t.limiteSegundos = Segundos(Limites.prazoMs);
-            break;
-        default:
-            t.limiteSegundos = Segundos(Limites.semDadosMs);
-            break;
-    }
+    t.limiteSegundos = SegundosDoLimite(t.interrupcao, Limites);
     t.limiteBytes = Limites.bytes;
     t.tamanhoArquivo = static_cast<long long>(TamanhoNoDisco());
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
