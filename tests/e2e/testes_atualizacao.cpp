@@ -288,10 +288,14 @@ protected:
         return janela;
     }
 
-    // The percentage the bar shows (its window text).
+    // The percentage the bar shows (its window text). Searched again when the bar moved on
+    // while it was searched: its text went from a figure not yet looked at to one already
+    // passed.
     static int Percentual(HWND janela) {
-        for (int p = 100; p >= 0; --p) {
-            if (Filho(janela, std::to_wstring(p) + L"%") != nullptr) return p;
+        for (int busca = 0; busca < 5; ++busca) {
+            for (int p = 100; p >= 0; --p) {
+                if (Filho(janela, std::to_wstring(p) + L"%") != nullptr) return p;
+            }
         }
         return -1;
     }
