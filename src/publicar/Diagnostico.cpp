@@ -423,7 +423,14 @@ bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const
 // started meanwhile would only be told to wait.
 void RegistrarOutraCopia(Relatorio& relatorio) {
     const std::wstring sTitulo = L"Outra cópia do ZVRUpdate";
-    const bool livre = Exclusao::Tentar(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomada();
+    bool livre = true;
+    try {
+        livre = Exclusao::Tentar(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomada();
+    } catch (const Falha& falha) {
+        // As the client does: without the lock, the check goes on.
+        relatorio.Avisar("outra_copia", sTitulo, L"não foi possível saber: " + falha.Mensagem());
+        return;
+    }
     if (livre) {
         relatorio.Registrar("outra_copia", true, sTitulo, L"nenhuma está verificando neste computador agora");
     } else {
