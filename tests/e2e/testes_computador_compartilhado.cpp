@@ -49,6 +49,16 @@ protected:
         EXPECT_FALSE(copia.programa->Terminou(300));
     }
 
+    // A check whose installer comes from parado, a server that stalls after its first bytes
+    // (with a time limit of 30 s): answered Yes, it stays in its download. Its window.
+    HWND BaixandoDeUmServidorParado(const ServidorTeste& parado) {
+        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
+        NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
+        Iniciar();
+        Responder(PerguntaFeita(), IDYES);
+        return JanelaDownload();
+    }
+
     // The question answered Yes, and the genuine installer started, once.
     void SimEInstaladorGenuinoIniciado(const CaixaMensagem& pergunta) {
         EXPECT_EQ(pergunta.sTexto, Pergunta(L"2.5.1"));
@@ -82,13 +92,8 @@ TEST_F(ComputadorCompartilhado, DuasCopiasUmaSoVerificaEAOutraAvisa) {
 }
 
 TEST_F(ComputadorCompartilhado, UmaCopiaIniciadaDuranteODownloadAvisaEOutroDownloadSegue) {
-    // The installer stalls after its first bytes: the first copy stays in its download.
     const ServidorTeste parado(Modo::Para, 1000000, 100000);
-    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
-    NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
-    Iniciar();
-    Responder(PerguntaFeita(), IDYES);
-    const HWND download = JanelaDownload();
+    const HWND download = BaixandoDeUmServidorParado(parado);
     ASSERT_NE(download, nullptr);
 
     Copia segunda;
@@ -105,11 +110,7 @@ TEST_F(ComputadorCompartilhado, UmaCopiaIniciadaDuranteODownloadAvisaEOutroDownl
 TEST_F(ComputadorCompartilhado, UmaCopiaMortaNoMeioDoDownloadNaoImpedeAProxima) {
     {
         const ServidorTeste parado(Modo::Para, 1000000, 100000);
-        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
-        NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
-        Iniciar();
-        Responder(PerguntaFeita(), IDYES);
-        ASSERT_NE(JanelaDownload(), nullptr);
+        ASSERT_NE(BaixandoDeUmServidorParado(parado), nullptr);
         ::Sleep(500);
         const HANDLE processo = ::OpenProcess(PROCESS_TERMINATE, FALSE, programa->Pid());
         ASSERT_NE(processo, nullptr);

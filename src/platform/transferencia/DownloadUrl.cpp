@@ -382,11 +382,11 @@ void TDownLoadURL::CriarArquivo() {
         if (!EmUsoPorOutro(codigo) || esperaEmUsoMs_ >= kEsperaArquivoEmUsoMs) {
             resultado_.esperaArquivoEmUsoMs = esperaEmUsoMs_;
             AnotarFalhaAoGravar(resultado_, codigo);
-            throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+            Falhar();
         }
         if (!Esperar(kPassoArquivoEmUsoMs)) {
             resultado_.interrupcao = Interrupcao::Cancelada;
-            throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
+            Falhar();
         }
     }
 }

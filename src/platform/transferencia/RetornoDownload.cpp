@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Numeros.h"
 
 namespace plataforma {
@@ -107,15 +108,16 @@ bool RetornoDownload::CabeNoDisco() noexcept {
     if (cabecalhos_.contentLength <= 0 || cabecalhos_.codificado || sPasta_.empty()) return true;
     const auto necessarios = static_cast<std::uint64_t>(cabecalhos_.contentLength);
     if (limiteBytes_ > 0 && necessarios > limiteBytes_) return true;  // the limit refuses it
-    ULARGE_INTEGER livres{};
-    if (!::GetDiskFreeSpaceExW(sPasta_.c_str(), &livres, /*lpTotalNumberOfBytes*/ nullptr,
-                               /*lpTotalNumberOfFreeBytes*/ nullptr) ||
-        livres.QuadPart >= necessarios) {
+    std::uint64_t livres = 0;
+    try {
+        livres = plataforma::EspacoLivre(sPasta_);
+    } catch (...) {
         return true;
     }
+    if (livres >= necessarios) return true;
     erroDeGravacao_ = ERROR_DISK_FULL;
     espacoNecessario_ = necessarios;
-    espacoLivre_ = livres.QuadPart;
+    espacoLivre_ = livres;
     return false;
 }
 
