@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace teste {
 
@@ -54,6 +55,10 @@ std::string ArquivoVersao(const std::string& sVersao, const std::string& sLocal)
 }
 
 void Cenario::SetUp() {
+    for (const DWORD pid : EncerrarRestos(L"ZVRUpdate.exe")) {
+        std::fprintf(stderr, "ZVRUpdate.exe de um caso anterior ainda rodava (pid %lu): encerrado\n",
+                     static_cast<unsigned long>(pid));
+    }
     ::CreateDirectoryW(kBase.c_str(), nullptr);
     EsvaziarPasta(kBase);
     EsvaziarPasta(PastaWww());

@@ -3,6 +3,7 @@
 // proxy's 407; and the download held against another process while it comes and until the
 // installer has started.
 #include <algorithm>
+#include <optional>
 
 #include "e2e/Cenario.h"
 #include "support/ServidorTeste.h"
@@ -226,8 +227,11 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     // the download window until the program ends. A move that got through before the check
     // would leave no installer to check; a write before the check would fail it; one
     // between the check and the start would start the other program, which leaves no mark.
-    // Only the signed installer's own mark, after a valid signature, passes. (Once the shell
-    // has started it, the file is let go: what happens to it then is harmless.)
+    // (Once the shell has started it, the file is let go: what happens to it then is harmless.)
+    // The download's writer gives way to the checks' reader in two steps, and a write may
+    // land in the moment between them (more often under emulation): the check then refuses
+    // the file, with a box, and nothing starts. Either way only the signed installer's own
+    // mark, after a valid signature, may ever appear.
     const std::string sAssinado = Instalador(L"assinado");
     const std::string sOutro = LerArquivo(CaminhoWindows(Variavel(L"ZVR_PUBLICAR")));
     ServidorTeste::Arquivo a;
@@ -238,7 +242,9 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     ResponderSim();
     ASSERT_NE(JanelaDownload(), nullptr);
     int recusas = 0;
-    while (!programa->Terminou(0)) {
+    std::optional<CaixaMensagem> recusa;
+    const ULONGLONG limite = ::GetTickCount64() + 120000;
+    while (!programa->Terminou(0) && !recusa && ::GetTickCount64() < limite) {
         if (Existe(kInstalador)) {
             if (!::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0)) ++recusas;
             // Over the file that is there, never one of its own in its place before it came.
@@ -253,10 +259,19 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
                 ++recusas;
             }
         }
-        ::Sleep(5);
+        recusa = EsperarCaixa(programa->Pid(), 5);
     }
-    EXPECT_EQ(programa->CodigoDeSaida(), 0u);
     EXPECT_GT(recusas, 20) << "quase nada foi tentado enquanto o download vinha";
+    if (recusa) {
+        EXPECT_TRUE(recusa->sTexto == kInstaladorNaoBaixado || recusa->sTexto == kSemAssinatura)
+            << Utf8(recusa->sTexto);
+        Responder(*recusa, IDOK);
+        EsperarFimComSaidaZero();
+        EXPECT_TRUE(InstaladoresIniciados().empty()) << Log();
+        return;
+    }
+    ASSERT_TRUE(programa->Terminou(0)) << "o programa não terminou em 2 minutos";
+    EXPECT_EQ(programa->CodigoDeSaida(), 0u);
     EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
     EXPECT_TRUE(Contem(Log(), "Assinatura do instalador: válida")) << Log();
     EXPECT_TRUE(Contem(Log(), "instalador iniciado")) << Log();

@@ -2,6 +2,7 @@
 #include "support/Processo.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <stdexcept>
 
@@ -31,6 +32,26 @@ ProgramaEmTeste::~ProgramaEmTeste() {
         ::WaitForSingleObject(processo_, 5000);
     }
     ::CloseHandle(processo_);
+}
+
+std::vector<DWORD> EncerrarRestos(const wchar_t* sNome) {
+    std::vector<DWORD> encerrados;
+    const HANDLE fotografia = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (fotografia == INVALID_HANDLE_VALUE) return encerrados;
+    PROCESSENTRY32W entrada{};
+    entrada.dwSize = sizeof entrada;
+    for (BOOL ha = ::Process32FirstW(fotografia, &entrada); ha; ha = ::Process32NextW(fotografia, &entrada)) {
+        if (::lstrcmpiW(entrada.szExeFile, sNome) != 0) continue;
+        const HANDLE processo = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entrada.th32ProcessID);
+        if (processo == nullptr) continue;
+        if (::TerminateProcess(processo, 99)) {
+            ::WaitForSingleObject(processo, 5000);
+            encerrados.push_back(entrada.th32ProcessID);
+        }
+        ::CloseHandle(processo);
+    }
+    ::CloseHandle(fotografia);
+    return encerrados;
 }
 
 std::vector<HWND> ProgramaEmTeste::JanelasVisiveis() const {

@@ -40,6 +40,11 @@ private:
     DWORD pid_ = 0;
 };
 
+// Ends every process of the exe named sNome (no folder) that is still running, and returns
+// their ids: a program an earlier case could not end would hold the computer's update lock
+// and fail every case after it for a reason of its own.
+std::vector<DWORD> EncerrarRestos(const wchar_t* sNome);
+
 // What a console program printed on its standard output and on its standard error, and
 // its exit code.
 struct SaidaConsole {
