@@ -25,7 +25,6 @@ long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino, const LimitesDownload& limites,
                    ResultadoDownload* resultado) {
     ResultadoDownload r = Baixar(sURL, sDestino, limites);
-    r.arquivo.reset();  // a plain file from now on, read by its path
     const bool baixado = r.Concluido();
     if (resultado != nullptr) *resultado = std::move(r);
     return baixado;

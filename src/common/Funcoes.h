@@ -26,7 +26,8 @@ long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros
 // Downloads sURL into sDestino after deleting any old file there, with the window still
 // answering meanwhile. False on any failure (no connection, an HTTP error, a body cut
 // short, a limit passed, the application ending), and then no file is left. resultado,
-// when given, receives the whole outcome, for the support log.
+// when given, receives the whole outcome, for the support log, and the file still held as
+// the transfer held it, to be read through that handle; without it the file is let go.
 bool BaixarArquivo(const std::wstring& sURL, const std::wstring& sDestino,
                    const plataforma::LimitesDownload& limites = {},
                    plataforma::ResultadoDownload* resultado = nullptr);

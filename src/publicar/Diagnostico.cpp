@@ -15,6 +15,7 @@
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/Pastas.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
@@ -440,6 +441,33 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
     }
 }
 
+// The client's updates folder as a client would find it: its own (no link), and whether
+// other accounts may write in it.
+void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCliente) {
+    const std::wstring sTitulo = L"Pasta de atualizações";
+    if (::GetFileAttributesW(sPastaCliente.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        relatorio.Registrar("pasta", true, sTitulo,
+                            sPastaCliente + L" ainda não existe: o primeiro cliente a cria só para o seu usuário");
+        return;
+    }
+    try {
+        const PastaSegurada pasta = SegurarPasta(sPastaCliente, /*seguirEnlace*/ false);
+        if (pasta.enlace) {
+            relatorio.Registrar("pasta", false, sTitulo,
+                                sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
+        } else if (OutrosPodemGravar(pasta.handle.get(), sPastaCliente)) {
+            relatorio.Avisar("pasta", sTitulo,
+                             sPastaCliente + L" permite que outras contas deste computador gravem nela; restrinja-a ao "
+                                             L"usuário, ao SYSTEM e aos administradores");
+        } else {
+            relatorio.Registrar("pasta", true, sTitulo,
+                                sPastaCliente + L": só o usuário, o SYSTEM e os administradores gravam nela");
+        }
+    } catch (const Falha& falha) {
+        relatorio.Registrar("pasta", false, sTitulo, falha.Mensagem());
+    }
+}
+
 // The room on the drive of the client's updates folder against the installer's length.
 bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente, const ResultadoDownload& instalador,
                       const std::wstring& sInstalador) {
@@ -462,6 +490,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     uConfiguracoes::Configuracoes c;
     if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
     RegistrarOutraCopia(relatorio);
+    RegistrarPastaDoCliente(relatorio, sPastaCliente);
 
     // The client's own steps, into a folder of ours.
     const PastaTemporaria temporaria;

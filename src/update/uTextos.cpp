@@ -81,6 +81,17 @@ std::wstring PastaInutilizavel(std::wstring sPasta) {
            L"Verifique se existe um arquivo com esse nome ou se você pode gravar nessa pasta e tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
 }
 
+std::wstring PastaComEnlace(std::wstring sPasta) {
+    if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();
+    return L"A pasta " + sPasta +
+           L" não é uma pasta comum, mas um link para outro local, e por segurança não foi usada: nada foi baixado "
+           L"nem executado. Peça ao administrador do computador que remova esse link e tente novamente.";
+}
+
+const std::wstring kInstaladorForaDoLugar =
+    L"O instalador baixado foi movido ou substituído depois de conferido e, por segurança, não foi executado. "
+    L"Tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
+
 const std::wstring kOutraVerificacaoEmAndamento =
     L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
     L"Aguarde o fim dela e tente novamente.";

@@ -45,6 +45,11 @@ std::wstring TextoPergunta(std::wstring_view sVersao);
 // The updates folder sPasta cannot be made or used.
 std::wstring PastaInutilizavel(std::wstring sPasta);
 
+// The updates folder sPasta is a link to somewhere else: refused, nothing downloaded.
+std::wstring PastaComEnlace(std::wstring sPasta);
+// The checked installer's name no longer leads to the file that was checked: not started.
+extern const std::wstring kInstaladorForaDoLugar;
+
 // Another copy of the program is checking or downloading on this computer (perhaps in
 // another user's session).
 extern const std::wstring kOutraVerificacaoEmAndamento;

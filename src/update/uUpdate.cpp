@@ -15,6 +15,7 @@
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/Pastas.h"
 #include "platform/janelas/Tela.h"
 #include "update/uCausasLocais.h"
 #include "update/uConfiguracoes.h"
@@ -35,6 +36,7 @@ namespace {
 // The update state: sDiretorio is fixed; the others are set afresh by every check that finds
 // a settings file, and two of them change meaning on the way (see their notes).
 const std::wstring sDiretorio = uConfiguracoes::kDiretorioBase;  // the base folder, with its "\\"
+std::wstring sBase;             // where the held base folder is (sDiretorio, or an administrator's link's target)
 std::wstring sEndereco;         // server folder + "/", then the installer's URL
 std::wstring sArquivo;          // the main program's file name
 std::wstring sArquivoVersao;    // the version file's name, here and on the server
@@ -49,6 +51,18 @@ LimitesDownload limites;
 // through, and a nested check would delete the files the running one is writing.
 bool bVerificando = false;
 
+// This check's hold on the computer (see TomarAVez). Let go before the program ends, so that a
+// copy that waits for it never reads a clean end as an abandoned one.
+std::optional<Exclusao> vez;
+
+// The base folder and its updates folder, held from before the version file is fetched until
+// the installer has started, so that no other account renames or re-points them meanwhile.
+// The base folder may be a link an administrator made (moved to another drive): it is
+// followed once, and every path below goes through where it led. The updates folder is
+// never used through a link.
+PastaSegurada base;
+PastaSegurada atualizacoes;
+
 // The busy pointer until the end of the caller's scope, also when an error passes.
 auto PonteiroOcupado() {
     Screen.SetCursor(TCursor::crHourGlass);
@@ -60,6 +74,7 @@ const std::wstring kJanelaFechada = L"a janela principal foi fechada";
 // Ends the program at once with exit code 0, without unwinding the running check.
 [[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {
     uLog::Registrar(L"Fim do programa: " + sMotivo);
+    vez.reset();
     Application.Terminate();
     ::ExitProcess(0);
 }
@@ -172,6 +187,15 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
 
 // The checked installer started through the shell, still held until the shell has it.
 std::wstring IniciarDaJanela(Instalacao& inst) {
+    // The shell opens the file again by its name: that name must still lead to the bytes held.
+    const std::wstring sOnde = CaminhoFinal(inst.segurado.get(), inst.sCaminho);
+    if (!MesmoCaminho(sOnde, inst.sCaminho)) {
+        uLog::Registrar(L"O instalador conferido está em " + sOnde + L", não em " + inst.sCaminho +
+                        L": não foi iniciado");
+        inst.Encerrar();
+        Funcoes::Erro(kInstaladorForaDoLugar);
+        return L"o instalador conferido não estava mais no seu caminho";
+    }
     // Past this point a Cancel comes too late: the installer is on its way.
     inst.manter = true;
     long long resultado = 0;
@@ -203,12 +227,46 @@ std::wstring BaixarEInstalar(const std::wstring& sVersao) {
     }
 }
 
-// The updates folder, made when missing. False, after telling the user, when it cannot
-// be used: nothing is downloaded then.
+// Holds the updates folder when it exists (with criar, making it first). False, after telling
+// the user, when it is a link: its lines then go to the base folder's log, never through it.
+// Throws Falha when there is no folder there that can be opened.
+bool SegurarAtualizacoes(bool criar) {
+    bool criada = false;
+    if (criar) {
+        PermissaoPropria permissao;
+        criada = GarantirDiretorio(sDirAtualizacoes, permissao.Atributos());
+    } else if (::GetFileAttributesW(sDirAtualizacoes.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return true;  // the first check makes it
+    }
+    atualizacoes = SegurarPasta(sDirAtualizacoes, /*seguirEnlace*/ false);
+    if (!atualizacoes.enlace) {
+        // A folder someone else made is left as it is (an administrator may have set it so),
+        // but support should know.
+        if (criada) return true;
+        try {
+            if (OutrosPodemGravar(atualizacoes.handle.get(), sDirAtualizacoes)) {
+                uLog::Registrar(L"A pasta " + sDirAtualizacoes +
+                                L" permite que outras contas deste computador gravem nela: quem a administra pode "
+                                L"restringi-la ao usuário, ao SYSTEM e aos administradores");
+            }
+        } catch (const Falha& falha) {
+            uLog::Registrar(falha.Mensagem());
+        }
+        return true;
+    }
+    atualizacoes = {};
+    uLog::DefinirPasta(sBase);
+    uLog::Registrar(L"A pasta " + sDirAtualizacoes +
+                    L" é um link para outro local e foi recusada: nada foi baixado nem iniciado");
+    Funcoes::Erro(PastaComEnlace(sDirAtualizacoes));
+    return false;
+}
+
+// The updates folder, made when missing, and held. False, after telling the user, when it
+// cannot be used: nothing is downloaded then.
 bool PastaDeAtualizacoesPronta() {
     try {
-        GarantirDiretorio(sDirAtualizacoes);
-        return true;
+        return atualizacoes.handle || SegurarAtualizacoes(/*criar*/ true);
     } catch (const Falha& falha) {
         uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + falha.Mensagem());
     }
@@ -234,11 +292,11 @@ std::wstring Processar() {
 
         // An error reading the copy that came goes on to the default error report.
         const uVerificacao::Resultado r = uVerificacao::Verificar(
-            {sEndereco, sArquivo, sDiretorio + sArquivoVersao, sDirAtualizacoes, limites});
+            {sEndereco, sArquivo, sBase + sArquivoVersao, sDirAtualizacoes, limites});
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
         if (Application.Terminated()) return kJanelaFechada;
         if (!r.download.Concluido()) {
-            AvisarFalha(r.download, sDiretorio + sArquivoVersao, kSemConexao);
+            AvisarFalha(r.download, sBase + sArquivoVersao, kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
@@ -280,8 +338,8 @@ std::wstring Processar() {
 // One check at a time on the computer: the base folder is every account's. False, after
 // telling the user, while another copy checks: nothing in the folder is touched then, the
 // log included. A lock that cannot be made is logged and the check goes on without it (the
-// files' share modes still keep them whole). vez holds the lock for as long as it lives.
-bool TomarAVez(std::optional<Exclusao>& vez) {
+// files' share modes still keep them whole).
+bool TomarAVez() {
     std::wstring sSemExclusao;
     try {
         vez.emplace(Exclusao::Tentar(uRegras::NomeDaExclusao(sDiretorio)));
@@ -292,7 +350,24 @@ bool TomarAVez(std::optional<Exclusao>& vez) {
         Funcoes::Informacao(kOutraVerificacaoEmAndamento);
         return false;
     }
-    uLog::DefinirPasta(sDiretorio + uConfiguracoes::kSubpastaAtualizacoes);
+    // Before the first log line, which goes into the updates folder.
+    std::wstring sSemBase;
+    try {
+        base = SegurarPasta(sDiretorio, /*seguirEnlace*/ true);
+        sBase = base.sCaminhoFinal;
+    } catch (const Falha& falha) {
+        sSemBase = falha.Mensagem();  // no settings either, then: told below
+        sBase = sDiretorio;
+    }
+    sDirAtualizacoes = sBase + uConfiguracoes::kSubpastaAtualizacoes;
+    try {
+        if (!SegurarAtualizacoes(/*criar*/ false)) return false;
+    } catch (const Falha&) {
+        // Not a folder: told when the check needs it.
+    }
+    uLog::DefinirPasta(sDirAtualizacoes);
+    if (!sSemBase.empty()) uLog::Registrar(L"A pasta base não pôde ser segurada: " + sSemBase);
+    if (!MesmoCaminho(sBase, sDiretorio)) uLog::Registrar(L"A pasta " + sDiretorio + L" leva a " + sBase);
     if (!sSemExclusao.empty()) {
         uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
     } else if (vez->Abandonada()) {
@@ -306,12 +381,16 @@ bool TomarAVez(std::optional<Exclusao>& vez) {
 void VerificarAtualizacao() {
     if (bVerificando) return;
     bVerificando = true;
-    const AoSair fimDaVerificacao([] { bVerificando = false; });
-    std::optional<Exclusao> vez;  // held until the check ends
-    if (!TomarAVez(vez)) return;
-    const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sDiretorio);
+    const AoSair fimDaVerificacao([] {
+        atualizacoes = {};
+        base = {};
+        vez.reset();
+        bVerificando = false;
+    });
+    if (!TomarAVez()) return;
+    const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sBase);
     if (sIni.empty()) {
-        uLog::Registrar(L"Verificação sem arquivo de configuração em " + sDiretorio);
+        uLog::Registrar(L"Verificação sem arquivo de configuração em " + sBase);
         Funcoes::Erro(kSemConfiguracao);
         return;
     }
@@ -323,7 +402,6 @@ void VerificarAtualizacao() {
     if (!configuracoes.sAviso.empty()) uLog::Registrar(configuracoes.sAviso);
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
-    sDirAtualizacoes = sDiretorio + uConfiguracoes::kSubpastaAtualizacoes;
     ProcessarAtualizacao();
 }
 

@@ -45,12 +45,13 @@ Resultado Verificar(const Pedido& pedido) {
     Resultado r;
     const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(pedido.sArquivo);
     r.sUrlVersao = pedido.sEndereco + sArquivoVersao;
-    if (plataforma::ArquivoExiste(pedido.sCopia)) plataforma::ApagarArquivo(pedido.sCopia);
 
     if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, LimitesArquivoVersao(pedido.limites), &r.download))
         return r;
 
-    const std::string bytes = plataforma::LerBytes(pedido.sCopia, kLimiteArquivoVersao);
+    // Read through the handle that wrote it: the name could lead elsewhere by now.
+    const std::string bytes = plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
+    r.download.arquivo.reset();
     r.inicio = bytes.substr(0, kInicioPagina);
     r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
     r.oferta = OfertaDosBytes(bytes, uRegras::Radical(pedido.sArquivo));

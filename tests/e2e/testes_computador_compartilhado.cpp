@@ -1,6 +1,10 @@
 // One computer, several hands: two copies of the program at once, a copy killed in the
-// middle of its download, a disk too small for the installer, and an old installer another
-// program holds. Each is told as what it is, and only the genuine installer ever starts.
+// middle of its download, a disk too small for the installer, an old installer another
+// program holds, and another account's link or rename in the updates folder. Each is told
+// as what it is, and only the genuine installer ever starts.
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -123,6 +127,109 @@ TEST_F(ComputadorCompartilhado, UmaCopiaMortaNoMeioDoDownloadNaoImpedeAProxima) 
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
     Iniciar();
     SimEInstaladorGenuinoIniciado(PerguntaFeita());
+}
+
+// Another account made the updates folder a link to a folder of its own: refused before
+// anything is asked of the server, and told in the base folder's log, never through the link.
+TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesQueEUmLinkERecusada) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    const std::wstring sAlvo = kBase + L"de-outra-conta";
+    ASSERT_TRUE(::CreateDirectoryW(sAlvo.c_str(), nullptr));
+    ASSERT_TRUE(PlantarEnlace(kBase + L"Atualizacoes", sAlvo));
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Erro...",
+                 L"A pasta C:\\ZVR\\Atualizacoes não é uma pasta comum, mas um link para outro local, e por "
+                 L"segurança não foi usada: nada foi baixado nem executado. Peça ao administrador do computador "
+                 L"que remova esse link e tente novamente.",
+                 L"erro");
+    EXPECT_TRUE(Pedidos().empty());
+    EXPECT_TRUE(Conteudo(sAlvo + L"\\").empty()) << "algo foi gravado através do link";
+    const std::string sLog = Existe(kBase + L"ZVRUpdate.log") ? LerArquivo(kBase + L"ZVRUpdate.log") : "";
+    EXPECT_TRUE(Contem(sLog, "A pasta C:\\ZVR\\Atualizacoes\\ é um link para outro local e foi recusada")) << sLog;
+    EXPECT_TRUE(::IsWindowEnabled(principal));
+    FecharPrincipal();
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+
+    // The doctor says so too.
+    const SaidaConsole doutor = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
+    EXPECT_EQ(doutor.codigo, 1u) << doutor.sTexto;
+    EXPECT_TRUE(Contem(doutor.sTexto, "Pasta de atualizações: C:\\ZVR\\Atualizacoes\\ é um link para outro local"))
+        << doutor.sTexto;
+}
+
+// While the download comes, another process cannot rename the updates folder (to put one of
+// its own in its place): the check holds it.
+TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesNaoERenomeadaDuranteODownload) {
+    const ServidorTeste parado(Modo::Para, 1000000, 100000);
+    const HWND download = BaixandoDeUmServidorParado(parado);
+    ASSERT_NE(download, nullptr);
+    const std::wstring sPasta = kAtualizacoes.substr(0, kAtualizacoes.size() - 1);
+    const std::wstring sOutroNome = kBase + L"Renomeada";
+    const BOOL renomeada = ::MoveFileW(sPasta.c_str(), sOutroNome.c_str());
+    const DWORD erro = ::GetLastError();
+    EXPECT_FALSE(renomeada);
+    EXPECT_EQ(erro, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(Existe(sOutroNome));
+    Pressionar(Filho(download, L"Cancelar"));
+    EsperarFimComSaidaZero();
+    // Let go with the check: now it can be renamed.
+    EXPECT_TRUE(::MoveFileW(sPasta.c_str(), sOutroNome.c_str()));
+}
+
+// Whether the folder's permission lets everyone (S-1-1-0) add files to it.
+bool TodosPodemGravar(const std::wstring& sPasta) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descritor = nullptr;
+    if (::GetNamedSecurityInfoW(sPasta.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descritor) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "a permissão de " << Utf8(sPasta) << " não pôde ser lida";
+        return false;
+    }
+    bool todos = false;
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* p = nullptr;
+        if (!::GetAce(dacl, i, &p)) continue;
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(p);
+        todos = todos || (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (ace->Mask & FILE_ADD_FILE) != 0 &&
+                          ::IsWellKnownSid(const_cast<DWORD*>(&ace->SidStart), WinWorldSid));
+    }
+    ::LocalFree(descritor);
+    return todos;
+}
+
+// The updates folder the program makes is not one other accounts may write in (what it
+// asks of CreateDirectoryW is shown by the Windows tests: wine keeps only a Unix mode). One
+// that they may write in is left as it is, and the log says so.
+TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesAbertaAOutrasContasFicaComoEstaEVaiParaOLog) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    Iniciar();
+    Responder(PerguntaFeita(), IDNO);
+    EsperarFimComSaidaZero();
+    const std::wstring sPasta = kAtualizacoes.substr(0, kAtualizacoes.size() - 1);
+    EXPECT_FALSE(TodosPodemGravar(sPasta));
+    EXPECT_FALSE(Contem(Log(), "permite que outras contas")) << Log();
+
+    // Everyone may write in it now, as an administrator might have set it.
+    PSECURITY_DESCRIPTOR todos = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                       &todos, nullptr));
+    BOOL presente = FALSE, padrao = FALSE;
+    PACL dacl = nullptr;
+    ::GetSecurityDescriptorDacl(todos, &presente, &dacl, &padrao);
+    ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(sPasta.c_str()), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ::LocalFree(todos);
+    ASSERT_TRUE(TodosPodemGravar(sPasta));
+    Iniciar();
+    Responder(PerguntaFeita(), IDNO);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Contem(Log(), "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem nela"))
+        << Log();
+    EXPECT_TRUE(TodosPodemGravar(sPasta)) << "a pasta de um administrador fica como está";
 }
 
 // An old installer of the same name that another program holds open, sharing reading only

@@ -78,6 +78,66 @@ std::string LerArquivo(const std::wstring& sCaminho) {
     return bytes;
 }
 
+namespace {
+
+// The Unix path wine keeps for a Windows one (its kernel32 export); empty when it has none.
+std::string CaminhoUnix(const std::wstring& sCaminho) {
+    using Conversao = char*(__cdecl*)(const wchar_t*);
+    const auto converter = reinterpret_cast<Conversao>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (converter == nullptr) return {};
+    char* s = converter(sCaminho.c_str());
+    if (s == nullptr) return {};
+    std::string r = s;
+    ::HeapFree(::GetProcessHeap(), 0, s);
+    return r;
+}
+
+// Starts a Unix program (wine starts one given by its Z: path) with these arguments, each
+// quoted; false, after saying why on stderr, when it could not be started. Wine gives no
+// handle that tells when such a program ends: the caller waits for what it does.
+bool IniciarUnix(const std::wstring& sPrograma, const std::vector<std::string>& args) {
+    std::wstring sLinha = sPrograma;
+    for (const std::string& sArg : args) sLinha += L" \"" + std::wstring(sArg.begin(), sArg.end()) + L"\"";
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(sPrograma.c_str(), sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
+                          &info)) {
+        std::fprintf(stderr, "%s não pôde ser iniciado: erro %lu\n", Utf8(sPrograma).c_str(), ::GetLastError());
+        return false;
+    }
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return true;
+}
+
+}  // namespace
+
+bool PlantarEnlace(const std::wstring& sEnlace, const std::wstring& sAlvo) {
+    const std::string sEnlaceUnix = CaminhoUnix(sEnlace), sAlvoUnix = CaminhoUnix(sAlvo);
+    if (sEnlaceUnix.empty() || sAlvoUnix.empty()) {
+        std::fprintf(stderr, "sem caminho Unix para %s ou %s\n", Utf8(sEnlace).c_str(), Utf8(sAlvo).c_str());
+        return false;
+    }
+    if (!IniciarUnix(L"Z:\\usr\\bin\\ln", {"-s", sAlvoUnix, sEnlaceUnix})) return false;
+    // Wine shows a link to a folder as a reparse point, one to a file as that file.
+    for (int i = 0; i < 100; ++i, ::Sleep(50)) {
+        if (::GetFileAttributesW(sEnlace.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    }
+    std::fprintf(stderr, "o link %s não foi criado\n", Utf8(sEnlace).c_str());
+    return false;
+}
+
+bool RemoverEnlace(const std::wstring& sEnlace) {
+    const std::string sUnix = CaminhoUnix(sEnlace);
+    if (sUnix.empty() || !IniciarUnix(L"Z:\\usr\\bin\\rm", {"-f", sUnix})) return false;
+    for (int i = 0; i < 100; ++i, ::Sleep(50)) {
+        if (::GetFileAttributesW(sEnlace.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    }
+    return false;
+}
+
 bool Existe(const std::wstring& sCaminho) {
     return ::GetFileAttributesW(sCaminho.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -92,7 +152,10 @@ void EsvaziarPasta(const std::wstring& sPasta) {
         const std::wstring nome = dados.cFileName;
         if (nome == L"." || nome == L"..") continue;
         const std::wstring caminho = base + nome;
-        if (dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (dados.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link a case planted: the link goes, not what it points to.
+            RemoverEnlace(caminho);
+        } else if (dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             EsvaziarPasta(caminho);
             ::RemoveDirectoryW(caminho.c_str());
         } else {

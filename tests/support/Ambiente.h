@@ -28,6 +28,15 @@ std::string LerArquivo(const std::wstring& sCaminho);
 bool ConfiarRaiz(const std::wstring& sArquivo);
 bool Existe(const std::wstring& sCaminho);
 
+// Makes sEnlace (a name not in use) a symbolic link to sAlvo, as another account could: a
+// Unix symlink (wine's CreateSymbolicLinkW makes nothing), which wine shows as a reparse
+// point when sAlvo is a folder. False, after saying why on stderr, when it could not.
+bool PlantarEnlace(const std::wstring& sEnlace, const std::wstring& sAlvo);
+
+// Removes the link sEnlace itself (wine's DeleteFileW would delete what a link to a file
+// points to); false when it is still there.
+bool RemoverEnlace(const std::wstring& sEnlace);
+
 // Deletes a folder's contents (files and subfolders), keeping the folder.
 void EsvaziarPasta(const std::wstring& sPasta);
 

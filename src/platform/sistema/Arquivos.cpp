@@ -9,6 +9,7 @@
 
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Handle.h"
+#include "platform/sistema/Pastas.h"
 
 namespace plataforma {
 
@@ -45,9 +46,9 @@ bool CriarDiretorio(const std::wstring& sCaminho) {
     return ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr) != FALSE;
 }
 
-bool GarantirDiretorio(const std::wstring& sCaminho) {
+bool GarantirDiretorio(const std::wstring& sCaminho, SECURITY_ATTRIBUTES* atributos) {
     if (DiretorioExiste(sCaminho)) return false;
-    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr)
+    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), atributos)
                            ? ERROR_SUCCESS
                            : ::GetLastError();
     // Another process may have made it meanwhile: what counts is that it is a folder now.
@@ -63,20 +64,70 @@ std::string LerBytes(const std::wstring& sCaminho, size_t maximo) {
         const DWORD erro = ::GetLastError();
         LancarErroWin32(L"abrir o arquivo " + sCaminho, erro);
     }
+    return LerBytesAbertos(arquivo.get(), sCaminho, maximo);
+}
 
+std::string LerBytesAbertos(HANDLE arquivo, const std::wstring& sNome, size_t maximo) {
+    const LARGE_INTEGER inicio{};
+    if (!::SetFilePointerEx(arquivo, inicio, /*lpNewFilePointer*/ nullptr, FILE_BEGIN)) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"ler o arquivo " + sNome, erro);
+    }
     std::string bytes;
     char bloco[8192];
     while (bytes.size() < maximo) {
         const DWORD pedir = static_cast<DWORD>(std::min(sizeof bloco, maximo - bytes.size()));
         DWORD lidos = 0;
-        if (!::ReadFile(arquivo.get(), bloco, pedir, &lidos, /*lpOverlapped*/ nullptr)) {
+        if (!::ReadFile(arquivo, bloco, pedir, &lidos, /*lpOverlapped*/ nullptr)) {
             const DWORD erro = ::GetLastError();
-            LancarErroWin32(L"ler o arquivo " + sCaminho, erro);
+            LancarErroWin32(L"ler o arquivo " + sNome, erro);
         }
         if (lidos == 0) break;
         bytes.append(bloco, lidos);
     }
     return bytes;
+}
+
+HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo) {
+    // Another process may give the name a file again between the delete and the create:
+    // a few rounds, then its code.
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        HandleArquivo antigo(::CreateFileW(sCaminho.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           /*hTemplateFile*/ nullptr));
+        if (antigo) {
+            // Some systems (wine among them) open what a link points to even when asked for
+            // the link, and would delete that: a file that is not where it was asked for is
+            // left alone, and the name refused.
+            bool noLugar = false;
+            try {
+                noLugar = MesmoCaminho(CaminhoFinal(antigo.get(), sCaminho), sCaminho);
+            } catch (const Falha&) {
+            }
+            if (!noLugar) {
+                codigo = ERROR_CANT_ACCESS_FILE;
+                return {};
+            }
+            FILE_DISPOSITION_INFO apagar{/*DeleteFile*/ TRUE};
+            if (!::SetFileInformationByHandle(antigo.get(), FileDispositionInfo, &apagar, sizeof apagar)) {
+                codigo = ::GetLastError();
+                return {};
+            }
+            antigo.reset();  // the name goes with this last handle of ours
+        } else if (codigo = ::GetLastError(); codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND) {
+            return {};
+        }
+        HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                         /*lpSecurityAttributes*/ nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         /*hTemplateFile*/ nullptr));
+        if (novo) return novo;
+        codigo = ::GetLastError();
+        if (codigo != ERROR_FILE_EXISTS && codigo != ERROR_ALREADY_EXISTS) return {};
+    }
+    return {};
 }
 
 bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes) {

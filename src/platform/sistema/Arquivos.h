@@ -23,14 +23,26 @@ bool ApagarArquivo(const std::wstring& sCaminho);
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
 
-// Makes sure the folder exists, creating its last level when missing; true when it was
-// created now. Throws Falha, with the system's reason, when there is no folder there
-// afterwards (it cannot be created, or a file has its name).
-bool GarantirDiretorio(const std::wstring& sCaminho);
+// Makes sure the folder exists, creating its last level when missing (with atributos'
+// permission when given); true when it was created now. Throws Falha, with the system's
+// reason, when there is no folder there afterwards (it cannot be created, or a file has its name).
+bool GarantirDiretorio(const std::wstring& sCaminho, SECURITY_ATTRIBUTES* atributos = nullptr);
 
 // The file's first bytes, at most maximo of them; throws Falha when it cannot be opened or
 // read. What lies beyond is never read, however large the file.
 std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
+
+// The first bytes of a file open for reading, from its start, at most maximo of them; sNome
+// names it in the error. Throws Falha.
+std::string LerBytesAbertos(HANDLE arquivo, const std::wstring& sNome, size_t maximo);
+
+// Creates sCaminho (a full path) anew for reading and writing, shared for reading only,
+// without following a link of that name: an old file there is deleted through its own
+// handle first, and the new file is made only where nothing has the name. An invalid handle
+// and the system's code when it cannot: a sharing violation when another program holds the
+// old one, ERROR_CANT_ACCESS_FILE for a link that leads elsewhere (what it points to is
+// never touched).
+HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo);
 
 // Appends bytes at the end of the file, creating it if needed; false when it cannot, and
 // when the name is a reparse point (a link) or the file has other names (hard links).

@@ -27,7 +27,6 @@ ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso,
                          Parada* parada, const EventoNovaTentativa& novaTentativa) {
     ResultadoDownload r;
-    if (ArquivoExiste(sDestino)) ApagarArquivo(sDestino);
     TDownLoadURL download;
     download.URL = sURL;
     download.Filename = sDestino;

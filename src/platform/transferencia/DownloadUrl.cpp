@@ -371,11 +371,9 @@ void TDownLoadURL::CriarArquivo() {
     resultado_.tentativas = std::max(1, Limites.tentativas);
     const ULONGLONG inicio = ::GetTickCount64();
     for (;;) {
-        arquivo_.reset(::CreateFileW(Filename.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                     /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                     /*hTemplateFile*/ nullptr));
+        DWORD codigo = ERROR_SUCCESS;
+        arquivo_ = CriarArquivoNovo(Filename, codigo);
         if (arquivo_) return;
-        const DWORD codigo = ::GetLastError();
         esperaEmUsoMs_ = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
         // An old file another program holds for a moment (a scanner, a backup) is waited
         // out, the window answering and a Cancel acting at once.

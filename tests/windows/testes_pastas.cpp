@@ -1,0 +1,178 @@
+// Folders held and files made anew, against real Win32 under wine: a link is told and never
+// followed, a held folder cannot be renamed, the program's own permission, and who else may
+// write in a folder.
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Pastas.h"
+#include "support/Ambiente.h"
+#include "support/PastaTemporaria.h"
+
+namespace {
+
+using namespace plataforma;
+using Entradas = std::set<std::tuple<std::wstring, DWORD, BYTE>>;
+
+class Pastas : public teste::PastaTemporaria {
+protected:
+    // A new, empty folder of the suite's, without its last "\".
+    static std::wstring NovaPasta(const std::wstring& sNome) {
+        static int n = 0;
+        std::wstring sCaminho;
+        do {
+            sCaminho = sPasta + sNome + std::to_wstring(++n);
+        } while (!::CreateDirectoryW(sCaminho.c_str(), nullptr) && n < 1000);
+        return sCaminho;
+    }
+
+    // The links a case planted go with it.
+    void TearDown() override { teste::EsvaziarPasta(sPasta); }
+};
+
+// The allowing entries of a descriptor's permission: the account as SDDL, the rights, the
+// inheritance.
+Entradas EntradasDe(PACL dacl) {
+    Entradas r;
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* p = nullptr;
+        if (!::GetAce(dacl, i, &p)) continue;
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(p);
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        wchar_t* sSid = nullptr;
+        ::ConvertSidToStringSidW(const_cast<DWORD*>(&ace->SidStart), &sSid);
+        r.emplace(sSid, ace->Mask, ace->Header.AceFlags);
+        ::LocalFree(sSid);
+    }
+    return r;
+}
+
+std::wstring SidDesteUsuario() {
+    HANDLE token = nullptr;
+    ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token);
+    BYTE dados[256];
+    DWORD n = 0;
+    ::GetTokenInformation(token, TokenUser, dados, sizeof dados, &n);
+    ::CloseHandle(token);
+    wchar_t* sSid = nullptr;
+    ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(dados)->User.Sid, &sSid);
+    std::wstring r = sSid;
+    ::LocalFree(sSid);
+    return r;
+}
+
+// Wine keeps no permission on a folder (it maps one to the Unix mode), so what the program
+// asks for is read from the descriptor it hands to CreateDirectoryW.
+TEST_F(Pastas, PermissaoPropriaDeixaOutrasContasSoLerENaoHerdaNada) {
+    PermissaoPropria permissao;
+    PSECURITY_DESCRIPTOR descritor = permissao.Atributos()->lpSecurityDescriptor;
+    SECURITY_DESCRIPTOR_CONTROL controle = 0;
+    DWORD revisao = 0;
+    ASSERT_TRUE(::GetSecurityDescriptorControl(descritor, &controle, &revisao));
+    EXPECT_NE(controle & SE_DACL_PROTECTED, 0) << "herdaria a permissão de C:\\ZVR";
+    BOOL presente = FALSE, padrao = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(descritor, &presente, &dacl, &padrao));
+    ASSERT_TRUE(presente && dacl != nullptr);
+    constexpr BYTE kHerdada = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    EXPECT_EQ(EntradasDe(dacl), (Entradas{
+                                    {L"S-1-5-18", FILE_ALL_ACCESS, kHerdada},
+                                    {L"S-1-5-32-544", FILE_ALL_ACCESS, kHerdada},
+                                    {SidDesteUsuario(), FILE_ALL_ACCESS, kHerdada},
+                                    {L"S-1-5-11", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kHerdada},
+                                }));
+}
+
+TEST_F(Pastas, OutrosPodemGravarQuandoAPermissaoDeixa) {
+    struct Caso {
+        const wchar_t* sddl;  // nullptr: the folder as the system makes it
+        bool outros;
+    };
+    for (const Caso& caso : {Caso{nullptr, false}, Caso{L"D:P(A;OICI;FA;;;WD)", true},
+                             Caso{L"D:P(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;WD)", false}}) {
+        SCOPED_TRACE(caso.sddl == nullptr ? "padrão" : teste::Utf8(caso.sddl));
+        const std::wstring sCaminho = NovaPasta(L"permissao");
+        if (caso.sddl != nullptr) {
+            PSECURITY_DESCRIPTOR descritor = nullptr;
+            ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(caso.sddl, SDDL_REVISION_1,
+                                                                               &descritor, nullptr));
+            BOOL presente = FALSE, padrao = FALSE;
+            PACL dacl = nullptr;
+            ::GetSecurityDescriptorDacl(descritor, &presente, &dacl, &padrao);
+            EXPECT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(sCaminho.c_str()), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                              nullptr, nullptr, dacl, nullptr),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            ::LocalFree(descritor);
+        }
+        const PastaSegurada pasta = SegurarPasta(sCaminho, /*seguirEnlace*/ false);
+        EXPECT_EQ(OutrosPodemGravar(pasta.handle.get(), sCaminho), caso.outros);
+    }
+}
+
+TEST_F(Pastas, UmaPastaSeguradaNaoERenomeadaEUmLinkEDito) {
+    const std::wstring sCaminho = NovaPasta(L"segurada");
+    const std::wstring sOutroNome = sCaminho + L"-renomeada";
+    {
+        const PastaSegurada pasta = SegurarPasta(sCaminho + L"\\", /*seguirEnlace*/ false);
+        EXPECT_FALSE(pasta.enlace);
+        EXPECT_TRUE(MesmoCaminho(pasta.sCaminhoFinal, sCaminho + L"\\")) << teste::Utf8(pasta.sCaminhoFinal);
+        const BOOL renomeada = ::MoveFileW(sCaminho.c_str(), sOutroNome.c_str());
+        const DWORD erro = ::GetLastError();
+        EXPECT_FALSE(renomeada);
+        EXPECT_EQ(erro, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    ASSERT_TRUE(::MoveFileW(sCaminho.c_str(), sOutroNome.c_str())) << "a pasta não foi solta";
+
+    // A link to it: told without following, followed when asked to.
+    ASSERT_TRUE(teste::PlantarEnlace(sCaminho, sOutroNome));
+    const PastaSegurada enlace = SegurarPasta(sCaminho, /*seguirEnlace*/ false);
+    EXPECT_TRUE(enlace.enlace);
+    EXPECT_FALSE(enlace.handle) << "o alvo de um link ficou segurado";
+    const PastaSegurada seguida = SegurarPasta(sCaminho, /*seguirEnlace*/ true);
+    EXPECT_FALSE(seguida.enlace);
+    EXPECT_TRUE(MesmoCaminho(seguida.sCaminhoFinal, sOutroNome + L"\\")) << teste::Utf8(seguida.sCaminhoFinal);
+}
+
+// A new file where an old one, or a link to someone else's file, has the name: the old
+// file goes; a link is refused (wine opens what it points to), and what it pointed to stays
+// as it was.
+TEST_F(Pastas, CriarArquivoNovoTiraOAntigoENuncaSegueUmLink) {
+    const std::wstring sCaminho = NovaPasta(L"novos");
+    const std::wstring sArquivo = sCaminho + L"\\instalador.exe";
+    teste::EscreverArquivo(sArquivo, "velho");
+    DWORD codigo = 0;
+    {
+        const HandleArquivo novo = CriarArquivoNovo(sArquivo, codigo);
+        ASSERT_TRUE(novo) << codigo;
+        EXPECT_EQ(TamanhoAberto(novo.get(), sArquivo), 0u);
+        DWORD escritos = 0;
+        ::WriteFile(novo.get(), "novo", 4, &escritos, nullptr);
+    }
+    const std::wstring sLink = sCaminho + L"\\versao.ver";
+    const std::wstring sAlheio = NovaPasta(L"alheia") + L"\\documento.txt";
+    teste::EscreverArquivo(sAlheio, "de outra conta");
+    ASSERT_TRUE(teste::PlantarEnlace(sLink, sAlheio));
+    EXPECT_FALSE(CriarArquivoNovo(sLink, codigo));
+    EXPECT_EQ(codigo, static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
+    EXPECT_EQ(teste::LerArquivo(sAlheio), "de outra conta");
+    EXPECT_TRUE(teste::RemoverEnlace(sLink));
+
+    // Held by another program that shares reading only: its code, nothing deleted.
+    const HANDLE outro = ::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
+    ASSERT_NE(outro, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(CriarArquivoNovo(sArquivo, codigo));
+    EXPECT_EQ(codigo, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ::CloseHandle(outro);
+    EXPECT_EQ(teste::LerArquivo(sArquivo), "novo");
+}
+
+}  // namespace
