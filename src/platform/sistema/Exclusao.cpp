@@ -14,20 +14,15 @@ namespace {
 constexpr wchar_t kAcessoDeTodos[] = L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100001;;;AU)";
 constexpr DWORD kAcesso = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
-struct DescritorDeSeguranca {
-    PSECURITY_DESCRIPTOR p = nullptr;
-    ~DescritorDeSeguranca() { ::LocalFree(p); }
-};
-
 }  // namespace
 
 Exclusao Exclusao::Tentar(const std::wstring& sNome) {
-    DescritorDeSeguranca descritor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAcessoDeTodos, SDDL_REVISION_1, &descritor.p,
+    MemoriaLocal descritor;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAcessoDeTodos, SDDL_REVISION_1, descritor.put(),
                                                                  /*SecurityDescriptorSize*/ nullptr)) {
         LancarUltimoErro(L"preparar a permissão da trava de atualização");
     }
-    SECURITY_ATTRIBUTES atributos{sizeof(atributos), descritor.p, /*bInheritHandle*/ FALSE};
+    SECURITY_ATTRIBUTES atributos{sizeof(atributos), descritor.get(), /*bInheritHandle*/ FALSE};
     Exclusao e;
     e.mutex_.reset(::CreateMutexExW(&atributos, sNome.c_str(), /*dwFlags*/ 0, kAcesso));
     if (!e.mutex_) {

@@ -58,6 +58,8 @@ void LiberarCom(I* p) noexcept {
 
 using HandleKernel = Recurso<HANDLE, &::CloseHandle>;
 using HandleArquivo = Recurso<HANDLE, &::CloseHandle, -1>;
+// What the system allocated for us with LocalAlloc (a security descriptor, a SID's text).
+using MemoriaLocal = Recurso<HLOCAL, &::LocalFree>;
 using Fonte = Recurso<HFONT, &::DeleteObject>;
 using Bitmap = Recurso<HBITMAP, &::DeleteObject>;
 using Pincel = Recurso<HBRUSH, &::DeleteObject>;

@@ -52,8 +52,6 @@ PastaSegurada SegurarPasta(const std::wstring& sCaminho, bool seguirEnlace) {
 
 namespace {
 
-using Memoria = Recurso<HLOCAL, &::LocalFree>;
-
 // The SID of the account this process runs as, in the token's own buffer.
 std::vector<BYTE> UsuarioDoProcesso() {
     HandleKernel token;
@@ -79,20 +77,16 @@ PermissaoPropria::PermissaoPropria() {
     std::vector<BYTE> usuario = UsuarioDoProcesso();
     wchar_t* sSid = nullptr;
     if (!::ConvertSidToStringSidW(Sid(usuario), &sSid)) LancarUltimoErro(L"ler a conta do programa");
-    const Memoria liberarSid(sSid);
+    const MemoriaLocal liberarSid(sSid);
     // P: not inherited from the base folder, which every account may change. 0x1200a9 is
     // reading, listing and running.
     const std::wstring sSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + std::wstring(sSid) +
                                L")(A;OICI;0x1200a9;;;AU)";
-    atributos_.nLength = sizeof atributos_;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1,
-                                                                 &atributos_.lpSecurityDescriptor, nullptr)) {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, descritor_.put(),
+                                                                 nullptr)) {
         LancarUltimoErro(L"preparar a permissão da pasta de atualizações");
     }
-}
-
-PermissaoPropria::~PermissaoPropria() {
-    ::LocalFree(atributos_.lpSecurityDescriptor);
+    atributos_ = {sizeof atributos_, descritor_.get(), /*bInheritHandle*/ FALSE};
 }
 
 bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome) {
@@ -101,7 +95,7 @@ bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome) {
     const DWORD erro = ::GetSecurityInfo(pasta, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                                          nullptr, &descritor);
     if (erro != ERROR_SUCCESS) LancarErroWin32(L"ler a permissão da pasta " + sNome, erro);
-    const Memoria liberar(descritor);
+    const MemoriaLocal liberar(descritor);
     if (dacl == nullptr) return true;
     std::vector<BYTE> usuario = UsuarioDoProcesso();
     constexpr DWORD kMudar = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES |

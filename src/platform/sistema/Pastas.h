@@ -26,12 +26,10 @@ PastaSegurada SegurarPasta(const std::wstring& sCaminho, bool seguirEnlace);
 class PermissaoPropria {
 public:
     PermissaoPropria();
-    ~PermissaoPropria();
-    PermissaoPropria(const PermissaoPropria&) = delete;
-    PermissaoPropria& operator=(const PermissaoPropria&) = delete;
     SECURITY_ATTRIBUTES* Atributos() noexcept { return &atributos_; }
 
 private:
+    MemoriaLocal descritor_;
     SECURITY_ATTRIBUTES atributos_{};
 };
 
