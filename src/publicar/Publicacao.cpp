@@ -72,6 +72,19 @@ void ProvarArquivo(const std::wstring& sCaminho) {
     }
 }
 
+// The copy of the installer held for its checks and its rename, both through this handle:
+// meanwhile no one else may write, move or delete it.
+HandleArquivo SegurarCopia(const std::wstring& sCopia) {
+    HandleArquivo copia(::CreateFileW(sCopia.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
+                                      /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, /*hTemplateFile*/ nullptr));
+    if (!copia) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"reter a cópia " + sCopia, erro);
+    }
+    return copia;
+}
+
 // The same for a folder: made and removed again.
 void ProvarPasta(const std::wstring& sPasta) {
     GarantirDiretorio(sPasta);
@@ -374,14 +387,12 @@ Fim CopiarInstalador(Publicacao& p) {
         const std::wstring sTemporario = sDestino + kTemporario;
         try {
             CopiarArquivo(p.o.sInstalador, sTemporario);
-            {
-                const HandleArquivo copia = AbrirSoParaLeitura(sTemporario);
-                if (!uInstalador::Conferir(sTemporario, copia.get(), p.o.sVersao).Aceito() ||
-                    !MesmoConteudo(p.o.sInstalador, sTemporario)) {
-                    throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
-                }
+            const HandleArquivo copia = SegurarCopia(sTemporario);
+            if (!uInstalador::Conferir(sTemporario, copia.get(), p.o.sVersao).Aceito() ||
+                !MesmoConteudo(p.fonte.get(), p.o.sInstalador, copia.get(), sTemporario)) {
+                throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
             }
-            SubstituirArquivo(sTemporario, sDestino);
+            RenomearAberto(copia.get(), sTemporario, sDestino);
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();
             ApagarArquivo(sTemporario);

@@ -100,6 +100,7 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         segurado.reset();
         Conferencia c;
         c.sNaoRetido = falha.Mensagem();
+        c.codigoNaoRetido = falha.Codigo();
         return c;
     }
     return Conferir(sCaminho, segurado.get(), sVersao);
@@ -112,8 +113,8 @@ std::vector<std::wstring> Conferencia::LinhasDoLog() const {
     return linhas;
 }
 
-bool Apagar(const std::wstring& sCaminho) {
-    ApagarArquivo(sCaminho);
+bool Apagar(HandleArquivo segurado, const std::wstring& sCaminho) {
+    ApagarEste(std::move(segurado), sCaminho);
     return ::GetFileAttributesW(sCaminho.c_str()) == INVALID_FILE_ATTRIBUTES &&
            ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }

@@ -34,6 +34,7 @@ struct Conferencia {
     uRegras::VersaoDoInstalador versao;
     uRegras::ConcordanciaVersao concordancia = uRegras::ConcordanciaVersao::SemRecurso;
     std::wstring sNaoRetido;      // why it could not be held (NaoRetido)
+    unsigned long codigoNaoRetido = 0;  // the system's code of that, when the cause is local
     std::wstring sErro;           // the error box's text for any other refusal
     std::wstring sRecusa;         // why, in a few words for the log's last line
     std::wstring sLogAssinatura;  // the lines for the support log
@@ -67,7 +68,8 @@ uRegras::VersaoDoInstalador LerVersao(HANDLE hArquivo);
 std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wstring& sVersao,
                                    const uRegras::VersaoDoInstalador& versao);
 
-// Deletes the file; true only when it is gone afterwards.
-bool Apagar(const std::wstring& sCaminho);
+// Deletes the file segurado holds, at sCaminho (never another that took its name); true
+// only when it is gone afterwards.
+bool Apagar(plataforma::HandleArquivo segurado, const std::wstring& sCaminho);
 
 }  // namespace uInstalador

@@ -128,12 +128,18 @@ struct Instalacao {
     bool manter = false;     // the installer stays on disk: started, or kept for the user
 
     // The hold let go, the window gone (before any box is shown) and, unless kept, the
-    // file deleted. Safe to call more than once.
+    // file deleted: through the handle that held it, or by its name (never through a link)
+    // when the hold was lost. Safe to call more than once.
     void Encerrar() noexcept {
+        HandleArquivo nosso = segurado ? std::move(segurado) : std::move(download.arquivo);
         download.arquivo.reset();
-        segurado.reset();
+        if (manter) nosso.reset();
         Application.Release(frmAtualizacao);
-        if (!manter) ApagarArquivo(sCaminho);
+        if (manter) return;
+        if (nosso)
+            ApagarEste(std::move(nosso), sCaminho);
+        else
+            ApagarArquivo(sCaminho);
     }
 };
 
@@ -171,14 +177,17 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
         uLog::Registrar(sFalha.empty() ? L"Instalador não retido: " + conferencia.sNaoRetido
                                        : L"O instalador não pôde ser conferido: " + sFalha);
         inst.Encerrar();
-        Funcoes::Informacao(kInstaladorNaoBaixado);
+        // Another program that opened the finished file is a cause on this computer.
+        if (const DWORD codigo = conferencia.codigoNaoRetido; sFalha.empty() && codigo != ERROR_SUCCESS)
+            Funcoes::Erro(uCausasLocais::Texto({codigo, TextoDoSistema(codigo), inst.sCaminho}));
+        else
+            Funcoes::Informacao(kInstaladorNaoBaixado);
         return sFalha.empty() ? L"o instalador não foi baixado" : L"o instalador não pôde ser conferido";
     }
     if (conferencia.Aceito()) return {};
-    inst.segurado.reset();
     // Deleting a file of gigabytes takes a while too.
     bool apagado = false;
-    frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(inst.sCaminho); });
+    frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(std::move(inst.segurado), inst.sCaminho); });
     inst.manter = !apagado;  // what could not be deleted is named below
     inst.Encerrar();
     Funcoes::Erro(conferencia.sErro);

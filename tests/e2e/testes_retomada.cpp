@@ -229,9 +229,10 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     // between the check and the start would start the other program, which leaves no mark.
     // (Once the shell has started it, the file is let go: what happens to it then is harmless.)
     // The download's writer gives way to the checks' reader in two steps, and a write may
-    // land in the moment between them (more often under emulation): the check then refuses
-    // the file, with a box, and nothing starts. Either way only the signed installer's own
-    // mark, after a valid signature, may ever appear.
+    // land in the moment between them (more often under emulation): the file is then refused,
+    // as held by another program when that program's handle keeps it from being held, or
+    // by the check when the write went through, and nothing starts. Either way only the
+    // signed installer's own mark, after a valid signature, may ever appear.
     const std::string sAssinado = Instalador(L"assinado");
     const std::string sOutro = LerArquivo(CaminhoWindows(Variavel(L"ZVR_PUBLICAR")));
     ServidorTeste::Arquivo a;
@@ -263,7 +264,11 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     }
     EXPECT_GT(recusas, 20) << "quase nada foi tentado enquanto o download vinha";
     if (recusa) {
-        EXPECT_TRUE(recusa->sTexto == kInstaladorNaoBaixado || recusa->sTexto == kSemAssinatura)
+        const std::wstring sEmUso = L"O arquivo " + kInstalador +
+                                    L" está em uso por outro programa (um antivírus ou um backup, por exemplo). "
+                                    L"Feche o programa que o usa ou aguarde um pouco e tente novamente.";
+        EXPECT_TRUE(recusa->sTexto == sEmUso || recusa->sTexto == kInstaladorNaoBaixado ||
+                    recusa->sTexto == kSemAssinatura)
             << Utf8(recusa->sTexto);
         Responder(*recusa, IDOK);
         EsperarFimComSaidaZero();

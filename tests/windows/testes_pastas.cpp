@@ -1,6 +1,6 @@
-// Folders held and files made anew, against real Win32 under wine: a link is told and never
-// followed, a held folder cannot be renamed, the program's own permission, and who else may
-// write in a folder.
+// Folders held and files made, deleted and renamed in them, against real Win32 under wine: a
+// link is told and never followed, a held folder cannot be renamed, a file is deleted only
+// when it is still ours, the program's own permission, and who else may write in a folder.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Erros.h"
 #include "platform/sistema/Pastas.h"
 #include "support/Ambiente.h"
 #include "support/PastaTemporaria.h"
@@ -173,6 +174,66 @@ TEST_F(Pastas, CriarArquivoNovoTiraOAntigoENuncaSegueUmLink) {
     EXPECT_EQ(codigo, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     ::CloseHandle(outro);
     EXPECT_EQ(teste::LerArquivo(sArquivo), "novo");
+}
+
+// A file is deleted as itself: a link's target stays, and a file that took the name of ours
+// after we let go stays too.
+TEST_F(Pastas, ApagarSoApagaONossoENuncaSegueUmLink) {
+    const std::wstring sCaminho = NovaPasta(L"apagar");
+    const std::wstring sAlheio = NovaPasta(L"alheia") + L"\\documento.txt";
+    teste::EscreverArquivo(sAlheio, "de outra conta");
+    const std::wstring sLink = sCaminho + L"\\instalador.exe";
+    ASSERT_TRUE(teste::PlantarEnlace(sLink, sAlheio));
+    EXPECT_FALSE(ApagarArquivo(sLink));
+    EXPECT_EQ(teste::LerArquivo(sAlheio), "de outra conta");
+    EXPECT_TRUE(teste::RemoverEnlace(sLink));
+
+    const std::wstring sArquivo = sCaminho + L"\\instalador.exe";
+    DWORD codigo = 0;
+    HandleArquivo nosso = CriarArquivoNovo(sArquivo, codigo);
+    ASSERT_TRUE(nosso) << codigo;
+    EXPECT_FALSE(ApagarEste(HandleArquivo(), sArquivo)) << "sem o arquivo em mãos, nada é apagado";
+    EXPECT_TRUE(ApagarEste(std::move(nosso), sArquivo));
+    EXPECT_FALSE(teste::Existe(sArquivo));
+
+    // Ours moved aside (a handle that shares deletion) and another file under its name.
+    const HANDLE outro = ::CreateFileW((sCaminho + L"\\nosso.exe").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(outro, INVALID_HANDLE_VALUE);
+    HandleArquivo movido(outro);
+    ASSERT_TRUE(::MoveFileW((sCaminho + L"\\nosso.exe").c_str(), (sCaminho + L"\\de-lado.exe").c_str()));
+    teste::EscreverArquivo(sCaminho + L"\\nosso.exe", "de outro");
+    EXPECT_FALSE(ApagarEste(std::move(movido), sCaminho + L"\\nosso.exe"));
+    EXPECT_EQ(teste::LerArquivo(sCaminho + L"\\nosso.exe"), "de outro");
+    EXPECT_TRUE(teste::Existe(sCaminho + L"\\de-lado.exe"));
+}
+
+// A copy held for reading and renamed through its handle: no one else moves it meanwhile,
+// its bytes compare through the handles, and it replaces what had the new name.
+TEST_F(Pastas, UmaCopiaSeguradaERenomeadaPeloHandle) {
+    const std::wstring sCaminho = NovaPasta(L"renomear");
+    const std::wstring sCopia = sCaminho + L"\\instalador.exe.tmp";
+    const std::wstring sDestino = sCaminho + L"\\instalador.exe";
+    const std::wstring sFonte = sCaminho + L"\\fonte.exe";
+    teste::EscreverArquivo(sCopia, "os bytes conferidos");
+    teste::EscreverArquivo(sFonte, "os bytes conferidos");
+    teste::EscreverArquivo(sDestino, "o anterior");
+    const HandleArquivo copia(::CreateFileW(sCopia.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(copia);
+    const HandleArquivo fonte(::CreateFileW(sFonte.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            0, nullptr));
+    ASSERT_TRUE(fonte);
+    EXPECT_FALSE(::MoveFileW(sCopia.c_str(), (sCaminho + L"\\de-lado.exe").c_str()));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(MesmoConteudo(fonte.get(), sFonte, copia.get(), sCopia));
+    teste::EscreverArquivo(sCaminho + L"\\outro.exe", "os bytes conferidoS");
+    EXPECT_FALSE(MesmoConteudo(sFonte, sCaminho + L"\\outro.exe"));
+
+    RenomearAberto(copia.get(), sCopia, sDestino);
+    EXPECT_FALSE(teste::Existe(sCopia));
+    EXPECT_EQ(teste::LerArquivo(sDestino), "os bytes conferidos");
+    EXPECT_THROW(RenomearAberto(copia.get(), sDestino, sCaminho + L"\\nao-existe\\x.exe"), Falha);
 }
 
 }  // namespace

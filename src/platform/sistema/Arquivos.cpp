@@ -38,8 +38,70 @@ std::wstring CaminhoCompleto(const std::wstring& sCaminho) {
     }
 }
 
+namespace {
+
+// What has the name, opened as itself to be deleted; an empty handle and the system's code
+// when it cannot be: ERROR_FILE_NOT_FOUND when nothing has it, ERROR_CANT_ACCESS_FILE for a
+// link that leads elsewhere.
+HandleArquivo AbrirParaApagar(const std::wstring& sCaminho, DWORD& codigo) {
+    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        /*hTemplateFile*/ nullptr));
+    if (!arquivo) {
+        codigo = ::GetLastError();
+        return {};
+    }
+    // Some systems (wine among them) open what a link points to even when asked for the
+    // link, and would delete that: a file that is not where it was asked for is left alone.
+    bool noLugar = false;
+    try {
+        noLugar = MesmoCaminho(CaminhoFinal(arquivo.get(), sCaminho), sCaminho);
+    } catch (const Falha&) {
+    }
+    if (!noLugar) {
+        codigo = ERROR_CANT_ACCESS_FILE;
+        return {};
+    }
+    return arquivo;
+}
+
+// Marks the file for deletion through a handle opened with DELETE: the name goes with the
+// last handle to it. The system's code.
+DWORD ApagarPeloHandle(HANDLE arquivo) {
+    FILE_DISPOSITION_INFO apagar{/*DeleteFile*/ TRUE};
+    return ::SetFileInformationByHandle(arquivo, FileDispositionInfo, &apagar, sizeof apagar) ? ERROR_SUCCESS
+                                                                                               : ::GetLastError();
+}
+
+bool MesmoArquivo(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 bool ApagarArquivo(const std::wstring& sCaminho) {
-    return ::DeleteFileW(sCaminho.c_str()) != FALSE;
+    DWORD codigo = ERROR_SUCCESS;
+    const HandleArquivo arquivo = AbrirParaApagar(sCaminho, codigo);
+    return arquivo && ApagarPeloHandle(arquivo.get()) == ERROR_SUCCESS;
+}
+
+bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept {
+    try {
+        BY_HANDLE_FILE_INFORMATION nosso{};
+        if (!arquivo || !::GetFileInformationByHandle(arquivo.get(), &nosso)) return false;
+        // Ours may not share deletion: let go, then the name opened again must still be it.
+        arquivo.reset();
+        DWORD codigo = ERROR_SUCCESS;
+        const HandleArquivo nome = AbrirParaApagar(sCaminho, codigo);
+        BY_HANDLE_FILE_INFORMATION agora{};
+        return nome && ::GetFileInformationByHandle(nome.get(), &agora) && MesmoArquivo(nosso, agora) &&
+               ApagarPeloHandle(nome.get()) == ERROR_SUCCESS;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool CriarDiretorio(const std::wstring& sCaminho) {
@@ -92,31 +154,9 @@ HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo) {
     // Another process may give the name a file again between the delete and the create:
     // a few rounds, then its code.
     for (int rodada = 0; rodada < 3; ++rodada) {
-        HandleArquivo antigo(::CreateFileW(sCaminho.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                           /*hTemplateFile*/ nullptr));
-        if (antigo) {
-            // Some systems (wine among them) open what a link points to even when asked for
-            // the link, and would delete that: a file that is not where it was asked for is
-            // left alone, and the name refused.
-            bool noLugar = false;
-            try {
-                noLugar = MesmoCaminho(CaminhoFinal(antigo.get(), sCaminho), sCaminho);
-            } catch (const Falha&) {
-            }
-            if (!noLugar) {
-                codigo = ERROR_CANT_ACCESS_FILE;
-                return {};
-            }
-            FILE_DISPOSITION_INFO apagar{/*DeleteFile*/ TRUE};
-            if (!::SetFileInformationByHandle(antigo.get(), FileDispositionInfo, &apagar, sizeof apagar)) {
-                codigo = ::GetLastError();
-                return {};
-            }
-            antigo.reset();  // the name goes with this last handle of ours
-        } else if (codigo = ::GetLastError(); codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND) {
+        if (HandleArquivo antigo = AbrirParaApagar(sCaminho, codigo)) {
+            if (codigo = ApagarPeloHandle(antigo.get()); codigo != ERROR_SUCCESS) return {};
+        } else if (codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND) {
             return {};
         }
         HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
@@ -213,6 +253,20 @@ void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara) {
     }
 }
 
+void RenomearAberto(HANDLE arquivo, const std::wstring& sDe, const std::wstring& sPara) {
+    // FILE_RENAME_INFO ends in the new name, which takes the place of its one-character array.
+    std::vector<unsigned char> bloco(sizeof(FILE_RENAME_INFO) + (sPara.size() + 1) * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(bloco.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(sPara.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, sPara.c_str(), (sPara.size() + 1) * sizeof(wchar_t));
+    if (!::SetFileInformationByHandle(arquivo, FileRenameInfo, info, static_cast<DWORD>(bloco.size()))) {
+        const DWORD erro = ::GetLastError();
+        LancarErroWin32(L"renomear " + sDe + L" para " + sPara, erro);
+    }
+}
+
 void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara) {
     if (!::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD erro = ::GetLastError();
@@ -220,9 +274,27 @@ void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara) {
     }
 }
 
+bool MesmoConteudo(HANDLE arquivo1, const std::wstring& sNome1, HANDLE arquivo2, const std::wstring& sNome2) {
+    const unsigned long long tamanho = TamanhoAberto(arquivo1, sNome1);
+    if (tamanho != TamanhoAberto(arquivo2, sNome2)) return false;
+    constexpr unsigned long long kBloco = 64 * 1024;
+    std::vector<char> blocos[2] = {std::vector<char>(kBloco), std::vector<char>(kBloco)};
+    const HANDLE arquivos[2] = {arquivo1, arquivo2};
+    const std::wstring* nomes[2] = {&sNome1, &sNome2};
+    for (unsigned long long offset = 0; offset < tamanho; offset += kBloco) {
+        const size_t n = static_cast<size_t>(std::min(kBloco, tamanho - offset));
+        for (int i = 0; i < 2; ++i) {
+            if (!LerNaPosicao(arquivos[i], offset, blocos[i].data(), n)) {
+                const DWORD erro = ::GetLastError();
+                LancarErroWin32(L"ler o arquivo " + *nomes[i], erro == ERROR_SUCCESS ? ERROR_HANDLE_EOF : erro);
+            }
+        }
+        if (std::memcmp(blocos[0].data(), blocos[1].data(), n) != 0) return false;
+    }
+    return true;
+}
+
 bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2) {
-    const long long tamanho = TamanhoArquivo(sArquivo1);
-    if (tamanho != TamanhoArquivo(sArquivo2)) return false;
     HandleArquivo arquivos[2];
     const std::wstring* caminhos[2] = {&sArquivo1, &sArquivo2};
     for (int i = 0; i < 2; ++i) {
@@ -234,21 +306,7 @@ bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2)
             LancarErroWin32(L"abrir o arquivo " + *caminhos[i], erro);
         }
     }
-    constexpr DWORD kBloco = 64 * 1024;
-    std::vector<char> blocos[2] = {std::vector<char>(kBloco), std::vector<char>(kBloco)};
-    for (;;) {
-        DWORD lidos[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            if (!::ReadFile(arquivos[i].get(), blocos[i].data(), kBloco, &lidos[i],
-                            /*lpOverlapped*/ nullptr)) {
-                const DWORD erro = ::GetLastError();
-                LancarErroWin32(L"ler o arquivo " + *caminhos[i], erro);
-            }
-        }
-        if (lidos[0] != lidos[1]) return false;
-        if (lidos[0] == 0) return true;
-        if (std::memcmp(blocos[0].data(), blocos[1].data(), lidos[0]) != 0) return false;
-    }
+    return MesmoConteudo(arquivos[0].get(), sArquivo1, arquivos[1].get(), sArquivo2);
 }
 
 HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminho) {
@@ -267,6 +325,22 @@ HandleArquivo SomenteLeitura(HandleArquivo escritor, const std::wstring& sCaminh
         LancarErroWin32(L"reter para leitura o arquivo " + sCaminho, erro);
     }
     return leitor;
+}
+
+bool LerNaPosicao(HANDLE hArquivo, unsigned long long offset, void* destino, size_t n) {
+    auto* p = static_cast<unsigned char*>(destino);
+    while (n > 0) {
+        OVERLAPPED posicao{};
+        posicao.Offset = static_cast<DWORD>(offset);
+        posicao.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD pedido = n > 0x100000 ? 0x100000 : static_cast<DWORD>(n);
+        DWORD lidos = 0;
+        if (!::ReadFile(hArquivo, p, pedido, &lidos, &posicao) || lidos == 0) return false;
+        p += lidos;
+        offset += lidos;
+        n -= lidos;
+    }
+    return true;
 }
 
 unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho) {

@@ -17,8 +17,15 @@ bool DiretorioExiste(const std::wstring& sCaminho);
 // cannot be.
 std::wstring CaminhoCompleto(const std::wstring& sCaminho);
 
-// Deletes a file; false (and no exception) when it could not be deleted.
+// Deletes the file that has the name, through a handle of its own, never what a link of
+// that name points to (such a name is left alone); false (and no exception) when nothing
+// was deleted.
 bool ApagarArquivo(const std::wstring& sCaminho);
+
+// Deletes the file arquivo has open, at sCaminho: the handle is let go, and the name,
+// opened again without following a link, is deleted only when it still is that same file.
+// False when nothing was deleted; an empty handle deletes nothing.
+bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept;
 
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
@@ -63,6 +70,10 @@ void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes);
 // Copies a file, replacing the target, on disk before it returns; throws Falha.
 void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
+// Renames the open file (opened with DELETE) to sPara through its handle, replacing what is
+// there, whatever its name is by then; sDe names it in the error. Throws Falha.
+void RenomearAberto(HANDLE arquivo, const std::wstring& sDe, const std::wstring& sPara);
+
 // Renames a file in one step, replacing the target, on disk before it returns; throws Falha.
 void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
@@ -78,5 +89,12 @@ unsigned long long TamanhoAberto(HANDLE arquivo, const std::wstring& sCaminho);
 
 // Whether two files hold the same bytes; throws Falha when either cannot be read.
 bool MesmoConteudo(const std::wstring& sArquivo1, const std::wstring& sArquivo2);
+// The same through two open handles (read at their offsets; their file pointers are not
+// relied on); the names are for the error.
+bool MesmoConteudo(HANDLE arquivo1, const std::wstring& sNome1, HANDLE arquivo2, const std::wstring& sNome2);
+
+// Reads n bytes at offset through a file handle opened for reading; false when they are
+// not all there. Thread-safe on one handle (each read names its offset).
+bool LerNaPosicao(HANDLE hArquivo, unsigned long long offset, void* destino, size_t n);
 
 }  // namespace plataforma

@@ -199,22 +199,6 @@ HandleArquivo AbrirSoParaLeitura(const std::wstring& sArquivo) {
     return arquivo;
 }
 
-bool LerNaPosicao(HANDLE hArquivo, unsigned long long offset, void* destino, size_t n) {
-    auto* p = static_cast<unsigned char*>(destino);
-    while (n > 0) {
-        OVERLAPPED posicao{};
-        posicao.Offset = static_cast<DWORD>(offset);
-        posicao.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD pedido = n > 0x100000 ? 0x100000 : static_cast<DWORD>(n);
-        DWORD lidos = 0;
-        if (!::ReadFile(hArquivo, p, pedido, &lidos, &posicao) || lidos == 0) return false;
-        p += lidos;
-        offset += lidos;
-        n -= lidos;
-    }
-    return true;
-}
-
 std::wstring VereditoAssinatura::Descrever() const {
     const std::wstring sCodigos = L"código " + Hexadecimal(static_cast<std::uint32_t>(resultado)) +
                                   L", cadeia " + Hexadecimal(errosDaCadeia);

@@ -59,8 +59,4 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
 // process is writing, for instance).
 HandleArquivo AbrirSoParaLeitura(const std::wstring& sArquivo);
 
-// Reads n bytes at offset through a file handle opened for reading; false when they are
-// not all there. Thread-safe on one handle (each read names its offset).
-bool LerNaPosicao(HANDLE hArquivo, unsigned long long offset, void* destino, size_t n);
-
 }  // namespace plataforma

@@ -5,8 +5,8 @@
 
 namespace plataforma {
 
-Falha::Falha(std::wstring sMensagem)
-    : sMensagem_(std::move(sMensagem)), sMensagemUtf8_(TextoParaUtf8(sMensagem_)) {}
+Falha::Falha(std::wstring sMensagem, DWORD codigo)
+    : sMensagem_(std::move(sMensagem)), sMensagemUtf8_(TextoParaUtf8(sMensagem_)), codigo_(codigo) {}
 
 std::wstring TextoDoSistema(DWORD codigo) {
     wchar_t* buffer = nullptr;
@@ -42,7 +42,7 @@ std::wstring Montar(std::wstring_view sAcao, const std::wstring& sDetalhe, const
 }  // namespace
 
 void LancarErroWin32(std::wstring_view sAcao, DWORD codigo) {
-    throw Falha(Montar(sAcao, TextoDoSistema(codigo), Decimal(codigo)));
+    throw Falha(Montar(sAcao, TextoDoSistema(codigo), Decimal(codigo)), codigo);
 }
 
 void LancarUltimoErro(std::wstring_view sAcao) {

@@ -12,13 +12,16 @@ namespace plataforma {
 
 class Falha : public std::exception {
 public:
-    explicit Falha(std::wstring sMensagem);
+    explicit Falha(std::wstring sMensagem, DWORD codigo = ERROR_SUCCESS);
     const std::wstring& Mensagem() const noexcept { return sMensagem_; }
+    // The system's error code behind it, when it came from one (else ERROR_SUCCESS).
+    DWORD Codigo() const noexcept { return codigo_; }
     const char* what() const noexcept override { return sMensagemUtf8_.c_str(); }
 
 private:
     std::wstring sMensagem_;
     std::string sMensagemUtf8_;
+    DWORD codigo_;
 };
 
 // The system's own words for an error code, without the trailing line break and full stop.

@@ -53,8 +53,12 @@ ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
     if (r.desfecho == Desfecho::Concluido) {
         r.arquivo = download.TomarArquivo();
     } else {
-        download.TomarArquivo().reset();  // held until now: let go, then deleted
-        ApagarArquivo(sDestino);
+        // What it wrote, held until now; or, when it never began, an old file of that name
+        // (never what a link there points to).
+        if (HandleArquivo escrito = download.TomarArquivo())
+            ApagarEste(std::move(escrito), sDestino);
+        else
+            ApagarArquivo(sDestino);
         // A stop that came as the transfer ended is told as the stop it is.
         if (sErro.empty()) r.transferencia.interrupcao = Interrupcao::Cancelada;
     }

@@ -251,8 +251,7 @@ void TDownLoadURL::Falhar() {
         LARGE_INTEGER zero{};
         ::SetFilePointerEx(arquivo_.get(), zero, nullptr, FILE_BEGIN);
         ::SetEndOfFile(arquivo_.get());
-        arquivo_.reset();
-        ApagarArquivo(Filename);
+        ApagarEste(std::move(arquivo_), Filename);
     }
     if (erroDoManipulador_) std::rethrow_exception(erroDoManipulador_);
     throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
@@ -415,10 +414,7 @@ Transferencia TDownLoadURL::TentarDe(HWND notificacoes, const PedidoDaTentativa&
         Tentar(notificacoes, pedido, t);
     } catch (...) {
         resultado_ = t;
-        if (arquivo_) {
-            arquivo_.reset();
-            ApagarArquivo(Filename);
-        }
+        ApagarEste(std::move(arquivo_), Filename);
         throw;
     }
     resultado_ = t;
