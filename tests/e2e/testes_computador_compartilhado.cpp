@@ -159,6 +159,35 @@ TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesQueEUmLinkERecusada) {
         << doutor.sTexto;
 }
 
+// C:\ZVR moved by an administrator (to another volume, here with its own), with a link left
+// in its place: followed once, and everything after goes through where it led. The link
+// re-pointed while the download comes changes nothing.
+TEST_F(ComputadorCompartilhado, PastaBaseQueEUmLinkDoAdministradorESeguidaUmaVez) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    ASSERT_TRUE(MoverDeixandoEnlace(L"ZVR", L"ZVR-movida"));
+    struct DeVolta {
+        ~DeVolta() { EXPECT_TRUE(MoverDeVolta(L"ZVR", L"ZVR-movida")) << "C:\\ZVR não voltou ao lugar"; }
+    } deVolta;
+    ASSERT_TRUE(::CreateDirectoryW(L"C:\\ZVR-outra", nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+
+    Iniciar();
+    const CaixaMensagem pergunta = PerguntaFeita();
+    // The name re-pointed, as anyone who may write in C:\ could, while the question is up.
+    const bool repontado = RemoverEnlace(L"C:\\ZVR") && PlantarEnlace(L"C:\\ZVR", L"C:\\ZVR-outra");
+    Responder(pergunta, IDYES);
+    EsperarFimComSaidaZero();
+    const std::wstring sPasta = L"C:\\ZVR-movida\\Atualizacoes\\";
+    const std::vector<std::string> iniciados = EsperarInstalador();
+    ASSERT_EQ(iniciados.size(), 1u) << LerArquivo(sPasta + L"ZVRUpdate.log");
+    EXPECT_EQ(iniciados[0].substr(0, iniciados[0].find('\t')), Utf8(sPasta + L"quarvo_2_5_1.exe"));
+    const std::string sLog = LerArquivo(sPasta + L"ZVRUpdate.log");
+    EXPECT_TRUE(Contem(sLog, "-> " + Utf8(sPasta) + "quarvo_2_5_1.exe")) << sLog;
+    EXPECT_TRUE(repontado);
+    EXPECT_TRUE(Conteudo(L"C:\\ZVR-outra\\").empty()) << "algo foi gravado onde o link passou a levar";
+    ::RemoveDirectoryW(L"C:\\ZVR-outra");
+}
+
 // While the download comes, another process cannot rename the updates folder (to put one of
 // its own in its place): the check holds it.
 TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesNaoERenomeadaDuranteODownload) {

@@ -129,6 +129,47 @@ bool PlantarEnlace(const std::wstring& sEnlace, const std::wstring& sAlvo) {
     return false;
 }
 
+namespace {
+
+// Runs a Unix shell script in C:\ and waits up to 10 s for the file sFeito (a name in C:\)
+// that it makes when it got through: wine tells nothing of how it ended.
+bool ScriptEmC(const std::string& sScript, const std::wstring& sFeito) {
+    const std::string sC = CaminhoUnix(L"C:\\");
+    if (sC.empty()) return false;
+    const std::wstring sMarca = L"C:\\" + sFeito;
+    ::DeleteFileW(sMarca.c_str());
+    const std::string sMarcaUnix(sFeito.begin(), sFeito.end());
+    if (!IniciarUnix(L"Z:\\usr\\bin\\sh", {"-c", "cd '" + sC + "' && " + sScript + " && /usr/bin/touch " + sMarcaUnix}))
+        return false;
+    for (int i = 0; i < 200; ++i, ::Sleep(50)) {
+        if (Existe(sMarca)) {
+            ::DeleteFileW(sMarca.c_str());
+            return true;
+        }
+    }
+    std::fprintf(stderr, "o script não terminou: %s\n", sScript.c_str());
+    return false;
+}
+
+}  // namespace
+
+// A volume is moved with its mount (mount --move needs root, as the volume itself did).
+bool MoverDeixandoEnlace(const std::wstring& sPasta, const std::wstring& sNovoNome) {
+    const std::string de(sPasta.begin(), sPasta.end()), para(sNovoNome.begin(), sNovoNome.end());
+    return ScriptEmC("if /usr/bin/mountpoint -q " + de + "; then /usr/bin/mkdir " + para + " && /usr/bin/mount --move " +
+                         de + " " + para + " && /usr/bin/rmdir " + de + "; else /usr/bin/mv " + de + " " + para +
+                         "; fi && /usr/bin/ln -s " + para + " " + de,
+                     L"zvr-movida.txt");
+}
+
+bool MoverDeVolta(const std::wstring& sPasta, const std::wstring& sNovoNome) {
+    const std::string de(sPasta.begin(), sPasta.end()), para(sNovoNome.begin(), sNovoNome.end());
+    return ScriptEmC("/usr/bin/rm " + de + " && if /usr/bin/mountpoint -q " + para + "; then /usr/bin/mkdir " + de +
+                         " && /usr/bin/mount --move " + para + " " + de + " && /usr/bin/rmdir " + para +
+                         "; else /usr/bin/mv " + para + " " + de + "; fi",
+                     L"zvr-de-volta.txt");
+}
+
 bool RemoverEnlace(const std::wstring& sEnlace) {
     const std::string sUnix = CaminhoUnix(sEnlace);
     if (sUnix.empty() || !IniciarUnix(L"Z:\\usr\\bin\\rm", {"-f", sUnix})) return false;

@@ -33,6 +33,12 @@ bool Existe(const std::wstring& sCaminho);
 // point when sAlvo is a folder. False, after saying why on stderr, when it could not.
 bool PlantarEnlace(const std::wstring& sEnlace, const std::wstring& sAlvo);
 
+// Moves the folder named sPasta in C:\ (a volume of its own or not) to sNovoNome beside it,
+// and leaves a link to it in its place, as an administrator who moved it would; MoverDeVolta
+// undoes it. Plain names, without spaces. False, after saying why on stderr, when it could not.
+bool MoverDeixandoEnlace(const std::wstring& sPasta, const std::wstring& sNovoNome);
+bool MoverDeVolta(const std::wstring& sPasta, const std::wstring& sNovoNome);
+
 // Removes the link sEnlace itself (wine's DeleteFileW would delete what a link to a file
 // points to); false when it is still there.
 bool RemoverEnlace(const std::wstring& sEnlace);
