@@ -76,13 +76,14 @@ struct NomesComuns {
 
 NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
     NomesComuns nomes;
-    CERT_NAME_INFO* info = nullptr;
+    MemoriaLocal decodificado;
     DWORD tamanho = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME,
                                certificado->pCertInfo->Subject.pbData, certificado->pCertInfo->Subject.cbData,
-                               CRYPT_DECODE_ALLOC_FLAG, /*pDecodePara*/ nullptr, &info, &tamanho)) {
+                               CRYPT_DECODE_ALLOC_FLAG, /*pDecodePara*/ nullptr, decodificado.put(), &tamanho)) {
         return nomes;
     }
+    const auto* info = static_cast<const CERT_NAME_INFO*>(decodificado.get());
     for (DWORD i = 0; i < info->cRDN; ++i) {
         const CERT_RDN& rdn = info->rgRDN[i];
         for (DWORD j = 0; j < rdn.cRDNAttr; ++j) {
@@ -96,7 +97,6 @@ NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
             nomes.lista.push_back(nome.sNome);
         }
     }
-    ::LocalFree(info);
     return nomes;
 }
 

@@ -1,6 +1,7 @@
 // Building the program's exceptions from Win32 error codes and HRESULTs.
 #include "platform/sistema/Erros.h"
 
+#include "platform/sistema/Handle.h"
 #include "platform/sistema/Numeros.h"
 
 namespace plataforma {
@@ -9,14 +10,13 @@ Falha::Falha(std::wstring sMensagem, DWORD codigo)
     : sMensagem_(std::move(sMensagem)), sMensagemUtf8_(TextoParaUtf8(sMensagem_)), codigo_(codigo) {}
 
 std::wstring TextoDoSistema(DWORD codigo) {
-    wchar_t* buffer = nullptr;
+    MemoriaLocal buffer;
     const DWORD tamanho = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        /*lpSource*/ nullptr, codigo, /*dwLanguageId*/ 0, reinterpret_cast<wchar_t*>(&buffer),
+        /*lpSource*/ nullptr, codigo, /*dwLanguageId*/ 0, reinterpret_cast<wchar_t*>(buffer.put()),
         /*nSize*/ 0, /*Arguments*/ nullptr);
     std::wstring sTexto;
-    if (tamanho != 0 && buffer != nullptr) sTexto.assign(buffer, tamanho);
-    if (buffer != nullptr) ::LocalFree(buffer);
+    if (tamanho != 0 && buffer) sTexto.assign(static_cast<const wchar_t*>(buffer.get()), tamanho);
     while (!sTexto.empty() && (sTexto.back() == L'\r' || sTexto.back() == L'\n' || sTexto.back() == L' ' ||
                                sTexto.back() == L'.')) {
         sTexto.pop_back();
