@@ -4,6 +4,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -12,13 +13,36 @@
 
 namespace teste {
 
+namespace {
+
+// CreateProcessW for the tests. Wine now and then fails a start with ERROR_INTERNAL_ERROR:
+// the new process ended before its start-up reached wineserver, so nothing of the program
+// ran (seen once in several hundred starts, on a loaded machine). That start is tried once
+// more, and said on stderr; any other failure is the case's.
+BOOL Criar(std::wstring& sLinha, BOOL herdar, DWORD bandeiras, const wchar_t* sPasta, STARTUPINFOW& inicio,
+           PROCESS_INFORMATION& info) {
+    for (int tentativa = 1;; ++tentativa) {
+        if (::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, herdar, bandeiras, nullptr, sPasta, &inicio,
+                             &info))
+            return TRUE;
+        const DWORD erro = ::GetLastError();
+        if (erro != ERROR_INTERNAL_ERROR || tentativa == 2) {
+            ::SetLastError(erro);
+            return FALSE;
+        }
+        std::fprintf(stderr, "wine não iniciou %s (erro 1359): nova tentativa\n", Utf8(sLinha).c_str());
+        ::Sleep(200);
+    }
+}
+
+}  // namespace
+
 ProgramaEmTeste::ProgramaEmTeste() {
     std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(L"ZVR_EXE")) + L"\"";
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
-                          &info)) {
+    if (!Criar(sLinha, FALSE, 0, nullptr, inicio, info)) {
         throw std::runtime_error("iniciar ZVRUpdate.exe: erro " + std::to_string(::GetLastError()));
     }
     ::CloseHandle(info.hThread);
@@ -107,8 +131,7 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     inicio.hStdOutput = escrita[0];
     inicio.hStdError = escrita[1];
     PROCESS_INFORMATION info{};
-    const BOOL criado = ::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                         nullptr, sPasta.empty() ? nullptr : sPasta.c_str(), &inicio, &info);
+    const BOOL criado = Criar(sLinha, TRUE, CREATE_NO_WINDOW, sPasta.empty() ? nullptr : sPasta.c_str(), inicio, info);
     const DWORD erro = ::GetLastError();
     // The child's copies are the only writers left: their end is our EOF.
     for (HANDLE h : escrita) ::CloseHandle(h);
@@ -200,8 +223,7 @@ TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std:
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                          &inicio, &info)) {
+    if (!Criar(sLinha, FALSE, CREATE_NEW_CONSOLE, nullptr, inicio, info)) {
         throw std::runtime_error("iniciar " + Utf8(sLinha) + ": erro " + std::to_string(::GetLastError()));
     }
     ::CloseHandle(info.hThread);

@@ -82,10 +82,14 @@ bool MesmoArquivo(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 
 }  // namespace
 
-bool ApagarArquivo(const std::wstring& sCaminho) {
-    DWORD codigo = ERROR_SUCCESS;
-    const HandleArquivo arquivo = AbrirParaApagar(sCaminho, codigo);
-    return arquivo && ApagarPeloHandle(arquivo.get()) == ERROR_SUCCESS;
+bool ApagarArquivo(const std::wstring& sCaminho) noexcept {
+    try {
+        DWORD codigo = ERROR_SUCCESS;
+        const HandleArquivo arquivo = AbrirParaApagar(sCaminho, codigo);
+        return arquivo && ApagarPeloHandle(arquivo.get()) == ERROR_SUCCESS;
+    } catch (...) {
+        return false;  // out of memory for the paths compared: nothing deleted
+    }
 }
 
 bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept {

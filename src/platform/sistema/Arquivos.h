@@ -20,7 +20,7 @@ std::wstring CaminhoCompleto(const std::wstring& sCaminho);
 // Deletes the file that has the name, through a handle of its own, never what a link of
 // that name points to (such a name is left alone); false (and no exception) when nothing
 // was deleted.
-bool ApagarArquivo(const std::wstring& sCaminho);
+bool ApagarArquivo(const std::wstring& sCaminho) noexcept;
 
 // Deletes the file arquivo has open, at sCaminho: the handle is let go, and the name,
 // opened again without following a link, is deleted only when it still is that same file.
