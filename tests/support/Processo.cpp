@@ -112,10 +112,9 @@ DWORD ProgramaEmTeste::CodigoDeSaida() const {
     return codigo;
 }
 
-SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args, DWORD esperaMs,
-                             const std::wstring& sPasta) {
-    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
-    for (const auto& a : args) sLinha += L" \"" + a + L"\"";
+namespace {
+
+SaidaConsole ExecutarConsoleUmaVez(std::wstring& sLinha, DWORD esperaMs, const std::wstring& sPasta) {
     SECURITY_ATTRIBUTES herdavel{sizeof herdavel, nullptr, TRUE};
     // Standard output and standard error, each through a pipe of its own.
     HANDLE leitura[2] = {};
@@ -181,6 +180,23 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     ::GetExitCodeProcess(info.hProcess, &saida.codigo);
     ::CloseHandle(info.hProcess);
     for (HANDLE h : leitura) ::CloseHandle(h);
+    return saida;
+}
+
+}  // namespace
+
+SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::wstring>& args, DWORD esperaMs,
+                             const std::wstring& sPasta) {
+    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(sVariavel)) + L"\"";
+    for (const auto& a : args) sLinha += L" \"" + a + L"\"";
+    SaidaConsole saida = ExecutarConsoleUmaVez(sLinha, esperaMs, sPasta);
+    // Wine sometimes fails a new process while its DLLs start (STATUS_DLL_INIT_FAILED, seen
+    // about once a full run), before any of the program ran: that start is tried once more.
+    if (saida.codigo == static_cast<DWORD>(STATUS_DLL_INIT_FAILED) && saida.sTexto.empty() && saida.sErro.empty()) {
+        std::fprintf(stderr, "wine não iniciou as DLLs de %s (0xC0000142): nova tentativa\n", Utf8(sLinha).c_str());
+        ::Sleep(200);
+        saida = ExecutarConsoleUmaVez(sLinha, esperaMs, sPasta);
+    }
     return saida;
 }
 
