@@ -17,8 +17,8 @@ namespace {
 
 // CreateProcessW for the tests. Wine now and then fails a start with ERROR_INTERNAL_ERROR:
 // the new process ended before its start-up reached wineserver, so nothing of the program
-// ran (seen once in several hundred starts, on a loaded machine). That start is tried once
-// more, and said on stderr; any other failure is the case's.
+// ran (seen about once in a full run). That start is tried once more, and said on stderr;
+// any other failure is the case's.
 BOOL Criar(std::wstring& sLinha, BOOL herdar, DWORD bandeiras, const wchar_t* sPasta, STARTUPINFOW& inicio,
            PROCESS_INFORMATION& info) {
     for (int tentativa = 1;; ++tentativa) {
