@@ -69,7 +69,7 @@ auto PonteiroOcupado() {
     return AoSair([] { Screen.SetCursor(TCursor::crDefault); });
 }
 
-const std::wstring kJanelaFechada = L"a janela principal foi fechada";
+constexpr wchar_t kJanelaFechada[] = L"a janela principal foi fechada";
 
 // Ends the program at once with exit code 0, without unwinding the running check.
 [[noreturn]] void EncerrarPrograma(const std::wstring& sMotivo) {

@@ -42,8 +42,8 @@ namespace {
 
 // What has the name, opened as itself to be deleted; an empty handle and the system's code
 // when it cannot be: ERROR_FILE_NOT_FOUND when nothing has it, ERROR_CANT_ACCESS_FILE for a
-// link that leads elsewhere.
-HandleArquivo AbrirParaApagar(const std::wstring& sCaminho, DWORD& codigo) {
+// link that leads elsewhere (or when where it is cannot be told).
+HandleArquivo AbrirParaApagar(const std::wstring& sCaminho, DWORD& codigo) noexcept {
     HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
@@ -58,7 +58,7 @@ HandleArquivo AbrirParaApagar(const std::wstring& sCaminho, DWORD& codigo) {
     bool noLugar = false;
     try {
         noLugar = MesmoCaminho(CaminhoFinal(arquivo.get(), sCaminho), sCaminho);
-    } catch (const Falha&) {
+    } catch (...) {
     }
     if (!noLugar) {
         codigo = ERROR_CANT_ACCESS_FILE;
@@ -83,29 +83,21 @@ bool MesmoArquivo(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 }  // namespace
 
 bool ApagarArquivo(const std::wstring& sCaminho) noexcept {
-    try {
-        DWORD codigo = ERROR_SUCCESS;
-        const HandleArquivo arquivo = AbrirParaApagar(sCaminho, codigo);
-        return arquivo && ApagarPeloHandle(arquivo.get()) == ERROR_SUCCESS;
-    } catch (...) {
-        return false;  // out of memory for the paths compared: nothing deleted
-    }
+    DWORD codigo = ERROR_SUCCESS;
+    const HandleArquivo arquivo = AbrirParaApagar(sCaminho, codigo);
+    return arquivo && ApagarPeloHandle(arquivo.get()) == ERROR_SUCCESS;
 }
 
 bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept {
-    try {
-        BY_HANDLE_FILE_INFORMATION nosso{};
-        if (!arquivo || !::GetFileInformationByHandle(arquivo.get(), &nosso)) return false;
-        // Ours may not share deletion: let go, then the name opened again must still be it.
-        arquivo.reset();
-        DWORD codigo = ERROR_SUCCESS;
-        const HandleArquivo nome = AbrirParaApagar(sCaminho, codigo);
-        BY_HANDLE_FILE_INFORMATION agora{};
-        return nome && ::GetFileInformationByHandle(nome.get(), &agora) && MesmoArquivo(nosso, agora) &&
-               ApagarPeloHandle(nome.get()) == ERROR_SUCCESS;
-    } catch (...) {
-        return false;
-    }
+    BY_HANDLE_FILE_INFORMATION nosso{};
+    if (!arquivo || !::GetFileInformationByHandle(arquivo.get(), &nosso)) return false;
+    // Ours may not share deletion: let go, then the name opened again must still be it.
+    arquivo.reset();
+    DWORD codigo = ERROR_SUCCESS;
+    const HandleArquivo nome = AbrirParaApagar(sCaminho, codigo);
+    BY_HANDLE_FILE_INFORMATION agora{};
+    return nome && ::GetFileInformationByHandle(nome.get(), &agora) && MesmoArquivo(nosso, agora) &&
+           ApagarPeloHandle(nome.get()) == ERROR_SUCCESS;
 }
 
 bool CriarDiretorio(const std::wstring& sCaminho) {
