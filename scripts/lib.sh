@@ -30,6 +30,7 @@ ZVR_WINE_DO_WINESERVER=
 ZVR_NGINX_PIDS=()
 ZVR_APT_ATUALIZADO=
 ZVR_BINFMT=
+ZVR_ETAPAS=()
 
 zvr_msg() { printf '[zvr] %s\n' "$*" >&2; }
 
@@ -87,9 +88,16 @@ zvr_desmontar_volumes() {
 
 # --- Teardown -------------------------------------------------------------------------------
 
-# zvr_limpar: stops whatever this run started, in this order: nginx, the wineserver, the
-# wine processes left over, Xvfb, and unmounts the base folders' volumes. Safe to call more than once.
+# zvr_limpar: stops whatever this run started: the stages running beside it, then its own
+# services (zvr_parar_servicos). Safe to call more than once.
 zvr_limpar() {
+    zvr_parar_etapas
+    zvr_parar_servicos
+}
+
+# zvr_parar_servicos: stops the services this shell started, in this order: nginx, the
+# wineserver, the wine processes left over, Xvfb, and unmounts the base folders' volumes.
+zvr_parar_servicos() {
     local pid
     for pid in "${ZVR_NGINX_PIDS[@]}"; do
         zvr_parar_nginx "$pid"
@@ -101,6 +109,21 @@ zvr_limpar() {
     zvr_parar_xvfb
     zvr_desmontar_volumes
     return 0
+}
+
+# zvr_parar_etapas: the stages in ZVR_ETAPAS, subshells that run beside this shell with a
+# teardown of their own. Bash runs a subshell's trap only once its current command ends, so
+# that command (a ctest, say) is stopped first.
+zvr_parar_etapas() {
+    local pid
+    for pid in "${ZVR_ETAPAS[@]}"; do
+        zvr_vivo "$pid" || continue
+        pkill -TERM -P "$pid" 2>/dev/null
+        kill -TERM "$pid" 2>/dev/null
+        zvr_esperar_fim "$pid" 600 || kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+    done
+    ZVR_ETAPAS=()
 }
 
 # zvr_armar_limpeza: zvr_limpar on any way out. An interrupted run exits 130/143 after it.
