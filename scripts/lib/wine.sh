@@ -210,8 +210,36 @@ zvr_iniciar_wineserver() {
     }
 }
 
+# zvr_iniciar_guarda WINE LOG: a cmd.exe of WINE, in the prefix of the wineserver just started,
+# that waits, reading a pipe nobody writes to, until zvr_parar_wineserver. Wine's desktop (explorer.exe /desktop) ends a moment after the
+# last process that uses it, and each case would start it again: a few seconds of every case
+# under qemu, and a start that fails now and then when it meets the desktop going away.
+ZVR_PID_GUARDA=
+ZVR_FD_GUARDA=
+zvr_iniciar_guarda() {
+    local wine fifo
+    zvr_wine "$1" wine || return 1
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/zvr-guarda.XXXXXX")
+    mkfifo -m 600 "$fifo" || return 1
+    # Open for reading and writing, so that neither end waits for the other; the name goes.
+    exec {ZVR_FD_GUARDA}<>"$fifo"
+    rm -f -- "$fifo"
+    "${wine[@]}" cmd.exe /c pause <&"$ZVR_FD_GUARDA" >>"$2" 2>&1 &
+    ZVR_PID_GUARDA=$!
+}
+
+zvr_parar_guarda() {
+    zvr_parar_pid "$ZVR_PID_GUARDA" TERM 20
+    ZVR_PID_GUARDA=
+    if [[ -n $ZVR_FD_GUARDA ]]; then
+        exec {ZVR_FD_GUARDA}>&-
+        ZVR_FD_GUARDA=
+    fi
+}
+
 zvr_parar_wineserver() {
     local pid=$ZVR_PID_WINESERVER wineserver
+    zvr_parar_guarda
     [[ -n $pid ]] || return 0
     ZVR_PID_WINESERVER=
     zvr_wineserver "$ZVR_WINE_DO_WINESERVER" wineserver

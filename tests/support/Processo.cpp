@@ -130,7 +130,9 @@ SaidaConsole ExecutarConsoleUmaVez(std::wstring& sLinha, DWORD esperaMs, const s
     inicio.hStdOutput = escrita[0];
     inicio.hStdError = escrita[1];
     PROCESS_INFORMATION info{};
-    const BOOL criado = Criar(sLinha, TRUE, CREATE_NO_WINDOW, sPasta.empty() ? nullptr : sPasta.c_str(), inicio, info);
+    // No console: the program's output goes to the pipes either way, and a console of its own
+    // (CREATE_NO_WINDOW) costs a conhost.exe started for every run, a second of each under qemu.
+    const BOOL criado = Criar(sLinha, TRUE, DETACHED_PROCESS, sPasta.empty() ? nullptr : sPasta.c_str(), inicio, info);
     const DWORD erro = ::GetLastError();
     // The child's copies are the only writers left: their end is our EOF.
     for (HANDLE h : escrita) ::CloseHandle(h);
