@@ -211,9 +211,9 @@ zvr_iniciar_wineserver() {
 }
 
 # zvr_iniciar_guarda WINE LOG: a cmd.exe of WINE, in the prefix of the wineserver just started,
-# that waits, reading a pipe nobody writes to, until zvr_parar_wineserver. Wine's desktop (explorer.exe /desktop) ends a moment after the
-# last process that uses it, and each case would start it again: a few seconds of every case
-# under qemu, and a start that fails now and then when it meets the desktop going away.
+# that waits, reading a pipe nobody writes to, until zvr_parar_wineserver. Wine's desktop
+# (explorer.exe /desktop) ends a moment after the last process that uses it, and each case
+# would start it again: seconds of every case under qemu.
 ZVR_PID_GUARDA=
 ZVR_FD_GUARDA=
 zvr_iniciar_guarda() {
