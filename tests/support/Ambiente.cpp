@@ -250,8 +250,35 @@ void LimparLogDeAcesso() {
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 
+namespace {
+
+// True when the user's Root store already holds the certificate, looked up in the registry
+// where that store keeps it (by its SHA-1 thumbprint). Adding it again through the store cost
+// about a second of every case under qemu; after the first case of a prefix the roots are there.
+bool JaConfia(const std::string& der) {
+    BYTE sha1[20];
+    DWORD n = sizeof sha1;
+    if (!::CryptHashCertificate(0, CALG_SHA1, 0, reinterpret_cast<const BYTE*>(der.data()),
+                                static_cast<DWORD>(der.size()), sha1, &n) ||
+        n != sizeof sha1) {
+        return false;
+    }
+    std::wstring sChave = L"Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\";
+    for (const BYTE b : sha1) {
+        sChave += L"0123456789ABCDEF"[b >> 4];
+        sChave += L"0123456789ABCDEF"[b & 0xF];
+    }
+    HKEY chave = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, sChave.c_str(), 0, KEY_QUERY_VALUE, &chave) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(chave);
+    return true;
+}
+
+}  // namespace
+
 bool ConfiarRaiz(const std::wstring& sArquivo) {
     const std::string der = LerArquivo(CaminhoWindows(sArquivo));
+    if (JaConfia(der)) return true;
     if (::CertAddEncodedCertificateToSystemStoreW(L"Root", reinterpret_cast<const BYTE*>(der.data()),
                                                   static_cast<DWORD>(der.size()))) {
         return true;
