@@ -145,6 +145,13 @@ std::wstring PastaDe(const std::wstring& sArquivo) {
     return barra == std::wstring::npos ? std::wstring() : sArquivo.substr(0, barra + 1);
 }
 
+// The time from an instant to now. The transfer's thread stamps its activity with its own
+// reading of the clock, which can come after the waiting thread's "now": that is no time
+// at all, not the wrapped-around difference (a stall declared at once).
+ULONGLONG Desde(ULONGLONG instante, ULONGLONG agora) {
+    return agora > instante ? agora - instante : 0;
+}
+
 std::uint32_t Segundos(std::uint64_t ms) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>((ms + 999) / 1000, UINT32_MAX));
 }
@@ -316,7 +323,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
                 retorno->Interromper(Interrupcao::ForaDoPrazo);
             } else if (!retorno->Respondeu()) {
                 if (agora - inicio >= Limites.conexaoMs) retorno->Interromper(Interrupcao::SemResposta);
-            } else if (agora - retorno->UltimaAtividade() >= Limites.semDadosMs) {
+            } else if (Desde(retorno->UltimaAtividade(), agora) >= Limites.semDadosMs) {
                 retorno->Interromper(Interrupcao::SemDados);
             } else if (!piso.Acompanhar(agora, retorno->Chegados())) {
                 retorno->Interromper(Interrupcao::Lenta);
