@@ -19,6 +19,8 @@ inline const std::wstring kBase = L"C:\\ZVR\\";
 inline const std::wstring kBotaoVerificar = L"Verificar Atualizações";
 inline const std::wstring kAtualizacoes = L"C:\\ZVR\\Atualizacoes\\";
 inline const std::wstring kLog = L"C:\\ZVR\\Atualizacoes\\ZVRUpdate.log";
+// Where the program keeps the installer of version 2.5.1, the one most cases publish.
+inline const std::wstring kInstalador = L"C:\\ZVR\\Atualizacoes\\quarvo_2_5_1.exe";
 
 // The information boxes of a check that could not fetch the version file, and of an
 // installer that could not be downloaded.

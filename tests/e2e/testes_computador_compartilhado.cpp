@@ -20,11 +20,6 @@ using Modo = ServidorTeste::Modo;
 const std::wstring kOutraEmAndamento =
     L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
     L"Aguarde o fim dela e tente novamente.";
-const std::wstring kInstalador = kAtualizacoes + L"quarvo_2_5_1.exe";
-
-bool Contem(const std::string& sTexto, const std::string& sTrecho) {
-    return sTexto.find(sTrecho) != std::string::npos;
-}
 
 // The signed test installer's size as the boxes tell it ("691 KB"; the builds differ).
 std::string TamanhoDoInstalador() {

@@ -10,10 +10,6 @@
 namespace teste {
 namespace {
 
-bool Contem(const std::string& s, const std::string& parte) {
-    return s.find(parte) != std::string::npos;
-}
-
 // Printable ASCII text as the log writes it: a backslash before another doubled (the cases'
 // texts hold no "\x" or "\u" escape look-alikes).
 std::string ComoNoLog(const std::string& s) {

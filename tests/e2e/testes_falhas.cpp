@@ -17,10 +17,6 @@ const std::wstring kVersaoLonga =
     L"nome de arquivo, por isso a atualização não foi baixada. Entre em contato com "
     L"o suporte técnico.";
 
-bool Contem(const std::string& sTexto, const std::string& sTrecho) {
-    return sTexto.find(sTrecho) != std::string::npos;
-}
-
 class Falhas : public Cenario {
 protected:
     // update.ini for Quarvo.exe on sHost, with a time limit of its own (seconds) unless empty.

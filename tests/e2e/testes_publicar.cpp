@@ -13,10 +13,6 @@ namespace {
 
 using Args = std::vector<std::wstring>;
 
-std::wstring W(const std::string& s) {
-    return std::wstring(s.begin(), s.end());
-}
-
 class Publicacao : public Cenario {
 protected:
     static SaidaConsole Ferramenta(const Args& args) { return ExecutarConsole(L"ZVR_PUBLICAR", args); }

@@ -18,14 +18,9 @@ const std::wstring kPaginaDaRede =
 const std::wstring kProxyPedeSenha =
     L"O proxy da sua rede pede uma senha para acessar a internet. Entre em contato "
     L"com o suporte da sua rede e tente novamente.";
-const std::wstring kInstalador = L"C:\\ZVR\\Atualizacoes\\quarvo_2_5_1.exe";
 
 std::string Instalador(const std::wstring& sVariante) {
     return LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\" + sVariante + L".exe");
-}
-
-bool Contem(const std::string& sTexto, const std::string& sTrecho) {
-    return sTexto.find(sTrecho) != std::string::npos;
 }
 
 class Retomada : public Cenario {

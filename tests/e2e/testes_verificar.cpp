@@ -10,10 +10,6 @@
 namespace teste {
 namespace {
 
-std::wstring W(const std::string& s) {
-    return std::wstring(s.begin(), s.end());
-}
-
 // The doctor's temporary folders left under the temporary folder.
 std::vector<std::wstring> PastasTemporarias() {
     wchar_t sTemp[MAX_PATH + 1] = L"";

@@ -56,7 +56,7 @@ struct Fim {
     bool concluiu;
     std::wstring sRelato;
 };
-Fim Executar(plataforma::TDownLoadURL& acao) {
+Fim ExecutarAteOFim(plataforma::TDownLoadURL& acao) {
     bool concluiu = true;
     try {
         acao.ExecuteTarget();
@@ -417,7 +417,7 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
             voltou |= Sender.BytesRecebidos() < maior;
             maior = std::max(maior, Sender.BytesRecebidos());
         };
-        const Fim fim = Executar(acao);
+        const Fim fim = ExecutarAteOFim(acao);
         SCOPED_TRACE(teste::Utf8(fim.sRelato));
         EXPECT_EQ(fim.concluiu, c.conclui);
         const std::vector<std::string> pedidos = servidor.Pedidos();
@@ -590,7 +590,7 @@ TEST_F(Download, OCorpoEOTempoTemLimites) {
         acao.Filename = sDestino;
         acao.Limites = c.limites;
         const ULONGLONG inicio = ::GetTickCount64();
-        const Fim fim = Executar(acao);
+        const Fim fim = ExecutarAteOFim(acao);
         const ULONGLONG ms = ::GetTickCount64() - inicio;
         SCOPED_TRACE(teste::Utf8(fim.sRelato));
         EXPECT_EQ(fim.concluiu, c.interrupcao == Interrupcao::Nenhuma);
@@ -622,7 +622,7 @@ TEST_F(Download, RedirecionamentoParaForaDaWebRecusado) {
     acao.URL = UrlDe(servidor, L"/quarvo.exe");
     acao.Filename = sDestino;
     acao.Limites.tentativas = 4;
-    const Fim fim = Executar(acao);
+    const Fim fim = ExecutarAteOFim(acao);
     EXPECT_FALSE(fim.concluiu);
     const plataforma::Transferencia& t = acao.Resultado();
     EXPECT_TRUE(t.interrupcao == plataforma::Interrupcao::RedirecionadoForaDaWeb ||
@@ -649,7 +649,7 @@ TEST_F(Download, RedirecionamentoLogadoEHttpsNuncaContinuaEmHttp) {
         acao.URL = c.sURL;
         acao.Filename = sDestino;
         acao.Limites.tentativas = 4;
-        const Fim fim = Executar(acao);
+        const Fim fim = ExecutarAteOFim(acao);
         EXPECT_EQ(fim.concluiu, c.conclui) << teste::Utf8(fim.sRelato);
         EXPECT_NE(fim.sRelato.find(L"redirecionado para " + Url(L"/dl/dados.bin")), std::wstring::npos)
             << teste::Utf8(fim.sRelato);
