@@ -220,7 +220,12 @@ TEST_F(Download, BaixarDizComoTerminou) {
         }
         if (caso.parar == Parar::Antes) {
             ::Sleep(300);
-            EXPECT_TRUE(teste::LogDeAcesso().empty()) << "a request was sent after the stop";
+            // Only this case's path: nginx logs the transfer stopped in the case before when it
+            // sees the connection closed, which under emulation can be as late as now.
+            for (const std::string& linha : teste::LogDeAcesso()) {
+                EXPECT_EQ(linha.find(teste::Utf8(caso.sCaminho) + " "), std::string::npos)
+                    << "a request was sent after the stop: " << linha;
+            }
         }
     }
 }
