@@ -215,11 +215,11 @@ zvr_iniciar_wineserver() {
 # (explorer.exe /desktop) ends a moment after the last process that uses it, and each case
 # would start it again: seconds of every case under qemu.
 #
-# The desktop itself is started here too, its output going to LOG. Wine starts it for the
-# first program that needs it, and it inherits that program's Unix descriptors, standard
-# output and error included: when that program was ctest's listing of the cases, the kept
-# desktop held ctest's pipe open, and ctest waited for the end of the list until its time
-# limit (seen as "Error running test executable" with the whole list printed).
+# Wine starts the desktop for the first program that needs it, and the desktop inherits that
+# program's Unix descriptors, its standard output and error included. Kept for the whole
+# stage, it holds them open: whoever reads that program's output through a pipe waits for
+# an end that comes only with the stage's. So the first program that needs the desktop
+# should write to a file (scripts/test runs one before ctest).
 ZVR_PID_GUARDA=
 ZVR_FD_GUARDA=
 zvr_iniciar_guarda() {
@@ -232,8 +232,6 @@ zvr_iniciar_guarda() {
     rm -f -- "$fifo"
     "${wine[@]}" cmd.exe /c pause <&"$ZVR_FD_GUARDA" >>"$2" 2>&1 &
     ZVR_PID_GUARDA=$!
-    # Stopped with wine's other processes (zvr_parar_processos_wine).
-    "${wine[@]}" explorer.exe /desktop </dev/null >>"$2" 2>&1 &
 }
 
 zvr_parar_guarda() {
