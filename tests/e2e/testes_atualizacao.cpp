@@ -185,7 +185,7 @@ TEST_P(NomesDoInstalador, BaixaDaUrlCertaESalvaComONomeDaVersao) {
     InstaladorNoServidor(c.servidoEm, L"assinado");
     Iniciar();
     const CaixaMensagem caixa = PerguntaFeita();
-    EXPECT_EQ(caixa.sTexto, Pergunta(std::wstring(c.versao.begin(), c.versao.end())));
+    EXPECT_EQ(caixa.sTexto, Pergunta(W(c.versao)));
     Responder(caixa, IDYES);
     EsperarFimComSaidaZero();
     EXPECT_TRUE(Pediu(Pedidos(), "GET /" + c.servidoEm + " 200"));

@@ -354,7 +354,7 @@ TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
     const std::string sTamanho = TamanhoDoInstalador();  // ASCII
     const std::wstring sAnunciado = L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " +
-                                    std::wstring(sTamanho.begin(), sTamanho.end()) +
+                                    W(sTamanho) +
                                     L" na pasta C:\\ZVR\\Atualizacoes, e o disco tem ";
     if (GetParam().anunciado) {
         EXPECT_EQ(caixa.sTexto.substr(0, sAnunciado.size()), sAnunciado) << Utf8(caixa.sTexto);

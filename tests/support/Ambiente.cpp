@@ -98,7 +98,7 @@ std::string CaminhoUnix(const std::wstring& sCaminho) {
 // handle that tells when such a program ends: the caller waits for what it does.
 bool IniciarUnix(const std::wstring& sPrograma, const std::vector<std::string>& args) {
     std::wstring sLinha = sPrograma;
-    for (const std::string& sArg : args) sLinha += L" \"" + std::wstring(sArg.begin(), sArg.end()) + L"\"";
+    for (const std::string& sArg : args) sLinha += L" \"" + W(sArg) + L"\"";
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};

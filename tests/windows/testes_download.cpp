@@ -47,8 +47,7 @@ bool LogTemLinha(const std::string& sLinha, bool soInicio = false) {
 
 // An address of one of our servers, with a path.
 std::wstring UrlDe(const teste::ServidorTeste& servidor, const std::wstring& sCaminho) {
-    const std::string sBase = servidor.Url();
-    return std::wstring(sBase.begin(), sBase.end()) + sCaminho;
+    return teste::W(servidor.Url()) + sCaminho;
 }
 
 // Runs the transfer: whether it ended with the file, and the log's account of it.
