@@ -126,6 +126,15 @@ zvr_parar_etapas() {
     ZVR_ETAPAS=()
 }
 
+# zvr_esquecer_etapas PID...: stages that ended, taken out of ZVR_ETAPAS.
+zvr_esquecer_etapas() {
+    local etapa outras=()
+    for etapa in "${ZVR_ETAPAS[@]}"; do
+        [[ " $* " == *" $etapa "* ]] || outras+=("$etapa")
+    done
+    ZVR_ETAPAS=("${outras[@]}")
+}
+
 # zvr_armar_limpeza: zvr_limpar on any way out. An interrupted run exits 130/143 after it.
 zvr_armar_limpeza() {
     trap 'zvr_limpar' EXIT
