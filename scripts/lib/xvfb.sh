@@ -23,7 +23,10 @@ zvr_iniciar_xvfb() {
         for ((t = 0; t < 100; t++)); do
             # Lost a race for this display to someone else: try the next one.
             zvr_vivo "$pid" || break
-            if [[ -S /tmp/.X11-unix/X$n ]] && zvr_display_responde ":$n"; then
+            # Ours only when its lock names our server: another run's server started on the
+            # same display at the same moment answers there too, while ours is still failing.
+            if [[ -S /tmp/.X11-unix/X$n && $(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) == "$pid" ]] &&
+                zvr_display_responde ":$n"; then
                 export DISPLAY=:$n
                 return 0
             fi

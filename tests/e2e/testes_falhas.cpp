@@ -329,6 +329,9 @@ TEST_P(OLog, ContaComoAChecagemTerminou) {
         if (c.versao.empty()) {
             Responder(Caixa(), IDOK);
         } else {
+            // Nothing is shown: the check's end is only in the log, which on a busy machine
+            // comes later than any fixed wait.
+            for (int i = 0; i < 300 && !Contem(Log(), c.linhas.back()); ++i) ::Sleep(50);
             EXPECT_TRUE(SemCaixa(1000));
         }
         FecharPrincipal();

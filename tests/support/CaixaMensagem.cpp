@@ -3,6 +3,8 @@
 // icons drawn here (an icon handle of another process cannot be compared).
 #include "support/CaixaMensagem.h"
 
+#include <algorithm>
+
 #include "support/Janelas.h"
 
 namespace teste {
@@ -93,8 +95,10 @@ std::optional<CaixaMensagem> EsperarCaixa(DWORD pid, DWORD esperaMs) {
             caixa.sIcone = IdentificarIcone(caixa.hwnd);
             return caixa;
         }
-        if (::GetTickCount() - inicio > esperaMs) return std::nullopt;
-        ::Sleep(20);
+        const DWORD passou = ::GetTickCount() - inicio;
+        if (passou > esperaMs) return std::nullopt;
+        // As in EsperarJanela, not more often than each 50 ms, but never past the wait asked.
+        ::Sleep(std::min<DWORD>(50, esperaMs - passou + 1));
     }
 }
 

@@ -90,7 +90,9 @@ HWND ProgramaEmTeste::EsperarJanela(const std::wstring& sBotao, DWORD esperaMs) 
                 return janela;
             }
         }
-        ::Sleep(20);
+        // Each look asks the window server about every window: under emulation a few ms of
+        // the CPU the program under test needs.
+        ::Sleep(50);
     } while (::GetTickCount() - inicio < esperaMs);
     return nullptr;
 }
@@ -172,7 +174,9 @@ SaidaConsole ExecutarConsoleUmaVez(std::wstring& sLinha, DWORD esperaMs, const s
             venceu = true;
             break;
         }
-        ::Sleep(10);
+        // Woken at once when it ends; meanwhile the pipes are looked at 40 times a second,
+        // which costs the program under emulation little of the CPU it shares.
+        ::WaitForSingleObject(info.hProcess, 25);
     }
     if (venceu || ::WaitForSingleObject(info.hProcess, 5000) != WAIT_OBJECT_0) {
         ::TerminateProcess(info.hProcess, 99);
