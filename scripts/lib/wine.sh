@@ -318,6 +318,19 @@ zvr_remover_binfmt() {
     return 0
 }
 
+# zvr_esconder_raizes_do_sistema ROOT: the machine's CA bundle and folder hidden from 32-bit
+# wine behind empty ones in ROOT, the QEMU_LD_PREFIX (qemu-user opens a file of ROOT in place of
+# the absolute path it shadows). Every process that opens the Root store otherwise imports the
+# machine's 140-odd public roots again, checking each against the others: 0.9 s of CPU under
+# emulation, in every signature check and every test driver (measured: ZVRPublicar publicar
+# 1.7 s before, 0.8 s after). The tests' prefixes then trust only the roots the tests give them
+# and wine's built-in ones, as intended.
+zvr_esconder_raizes_do_sistema() {
+    local dir=$1/etc/ssl/certs
+    [[ -f $dir/ca-certificates.crt && ! -s $dir/ca-certificates.crt ]] && return 0
+    mkdir -p "$dir" && : >"$dir/ca-certificates.crt"
+}
+
 # zvr_preparar_wine32: makes wine32 runnable: the packages fetched into build/wine32 (first
 # time about a minute), and the binfmt_misc entry that hands them to qemu-i386. Checks that
 # it starts and matches wine64's native wineserver.
@@ -328,6 +341,7 @@ zvr_preparar_wine32() {
         return 1
     }
     zvr_registrar_binfmt "$ZVR_WINE32_CACHE/qemu-i386" || return 1
+    zvr_esconder_raizes_do_sistema "$ZVR_WINE32_CACHE/raiz"
     zvr_wine wine32 wine
     zvr_wineserver wine32 wineserver
     if ! versao=$(timeout 60 "${wine[@]}" --version 2>&1); then
