@@ -327,7 +327,6 @@ zvr_remover_binfmt() {
 # and wine's built-in ones, as intended.
 zvr_esconder_raizes_do_sistema() {
     local dir=$1/etc/ssl/certs
-    [[ -f $dir/ca-certificates.crt && ! -s $dir/ca-certificates.crt ]] && return 0
     mkdir -p "$dir" && : >"$dir/ca-certificates.crt"
 }
 
