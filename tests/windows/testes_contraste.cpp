@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "support/Ambiente.h"
 #include "support/Janelas.h"
 #include "update/ufrmAtualizacao.h"
 
@@ -153,6 +155,25 @@ Captura Capturar(HWND controle) {
     return Captura{r.right - r.left, teste::PixelsDaTela(r)};
 }
 
+// With ZVR_FOTO_ALTO_CONTRASTE set (scripts/fotos), the whole window in high contrast is
+// written to the file it names, as a binary PPM, for the picture in docs/.
+void GuardarFoto(HWND janela) {
+    wchar_t sArquivo[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableW(L"ZVR_FOTO_ALTO_CONTRASTE", sArquivo, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    const Captura c = Capturar(janela);
+    const int altura = static_cast<int>(c.pixels.size()) / c.largura;
+    std::FILE* f = ::_wfopen(teste::CaminhoWindows(sArquivo).c_str(), L"wb");
+    ASSERT_NE(f, nullptr) << "ZVR_FOTO_ALTO_CONTRASTE";
+    std::fprintf(f, "P6\n%d %d\n255\n", c.largura, altura);
+    for (const COLORREF p : c.pixels) {
+        const unsigned char rgb[] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                     static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, sizeof rgb, f);
+    }
+    EXPECT_EQ(std::fclose(f), 0);
+}
+
 TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
     AltoContrasteNoTeste contraste;
     auto janela = std::make_unique<TfrmAtualizacao>();
@@ -220,6 +241,7 @@ TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
         // The picture stays as it was: its middle is opaque.
         const Captura imagem = Capturar(janela->Image1.Handle());
         EXPECT_EQ(imagem.Em(16, 16), imagemAntes.Em(16, 16));
+        GuardarFoto(janela->Handle());
     }
 
     // Off again: the window follows the setting alone, with the palette unchanged.
