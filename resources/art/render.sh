@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Renders resources/art/*.svg into the program's icon and pictures (run from anywhere).
-# Needs rsvg-convert (apt-get install librsvg2-bin: IM6 has no good SVG coder) and python3.
+# Needs rsvg-convert (apt-get install librsvg2-bin: IM6 has no good SVG coder), zopflipng
+# (apt-get install zopfli: the same pixels in about a tenth fewer bytes) and python3.
 set -euo pipefail
 art=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$(dirname "$art")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-png() { rsvg-convert -w "$2" -h "$2" -o "$tmp/$3.png" "$art/$1.svg"; }
+png() {
+    rsvg-convert -w "$2" -h "$2" -o "$tmp/$3.png" "$art/$1.svg"
+    zopflipng -m -y "$tmp/$3.png" "$tmp/$3.png" >/dev/null
+}
 
 # Icon: 16..256, 32-bit with alpha, every size stored as PNG (see ico.py).
 icons=()
