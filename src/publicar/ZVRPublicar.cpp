@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/BuscaDeDlls.h"
 #include "platform/sistema/Handle.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
@@ -165,6 +166,7 @@ int ComandoVerificar(const std::vector<std::wstring>& args) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    BuscarDllsSoNoSistema();
     const std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.empty()) {
         publicar::Escrever(kAjuda);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/janelas/Aplicacao.h"
+#include "platform/sistema/BuscaDeDlls.h"
 #include "platform/sistema/Erros.h"
 #include "shell/ufrmPrincipal.h"
 
@@ -10,6 +11,7 @@ using namespace plataforma;
 
 int WINAPI wWinMain(HINSTANCE /*instancia*/, HINSTANCE /*anterior*/, PWSTR /*linhaComando*/,
                     int /*mostrar*/) {
+    BuscarDllsSoNoSistema();
     try {
         Application.Initialize();
         Application.MainFormOnTaskBar = true;
