@@ -19,9 +19,9 @@ void Erro(const std::wstring& sMensagem);
 // The value of sChave in sSecao (both upper-cased first), or the empty text.
 std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, const std::wstring& sChave);
 
-// Opens the file with the shell's default action; returns the shell's result (above 32 is
-// success, otherwise an error code).
-long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros);
+// Opens the file with the shell's default action, started in sPasta (when given); returns
+// the shell's result (above 32 is success, otherwise an error code).
+long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros, const std::wstring& sPasta = {});
 
 // Downloads sURL into sDestino after deleting any old file there, with the window still
 // answering meanwhile. False on any failure (no connection, an HTTP error, a body cut

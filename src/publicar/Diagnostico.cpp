@@ -426,7 +426,7 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
     const std::wstring sTitulo = L"Outra cópia do ZVRUpdate";
     bool livre = true;
     try {
-        livre = Exclusao::Tentar(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomada();
+        livre = Exclusao::Abrir(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomar();
     } catch (const Falha& falha) {
         // As the client does: without the lock, the check goes on.
         relatorio.Avisar("outra_copia", sTitulo, L"não foi possível saber: " + falha.Mensagem());
@@ -455,13 +455,17 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
         if (pasta.enlace) {
             relatorio.Registrar("pasta", false, sTitulo,
                                 sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
-        } else if (OutrosPodemGravar(pasta.handle.get(), sPastaCliente)) {
+            return;
+        }
+        const DonoDaPasta dono = LerDono(pasta.handle.get(), sPastaCliente, /*usuarioConfiavel*/ true);
+        const std::wstring sQuem = L" (dono e permissão: " + dono.sSddl + L")";
+        if (OutrosPodemGravar(pasta.handle.get(), sPastaCliente) || !dono.donoConfiavel) {
             relatorio.Avisar("pasta", sTitulo,
-                             sPastaCliente + L" permite que outras contas deste computador gravem nela; restrinja-a ao "
-                                             L"usuário, ao SYSTEM e aos administradores");
+                             sPastaCliente + uTextos::PastaAlheia(!dono.donoConfiavel) + sQuem +
+                                 L"; restrinja-a ao usuário, ao SYSTEM e aos administradores");
         } else {
             relatorio.Registrar("pasta", true, sTitulo,
-                                sPastaCliente + L": só o usuário, o SYSTEM e os administradores gravam nela");
+                                sPastaCliente + L": só o usuário, o SYSTEM e os administradores gravam nela" + sQuem);
         }
     } catch (const Falha& falha) {
         relatorio.Registrar("pasta", false, sTitulo, falha.Mensagem());

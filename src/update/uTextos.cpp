@@ -50,6 +50,19 @@ const std::wstring kLocalInvalido =
     L"http:// ou https://, por isso a atualização não foi baixada. Entre em contato com o "
     L"suporte técnico.";
 
+std::wstring PastaAlheia(bool donoAlheio) {
+    return donoAlheio ? L" tem um dono que não é o usuário, o SYSTEM nem os administradores"
+                      : L" permite que outras contas deste computador gravem nela";
+}
+
+std::wstring SemPastaDeInicio(std::wstring_view sTextoDoSistema) {
+    return L"A atualização foi baixada e conferida, mas não foi possível preparar neste computador a pasta só sua "
+           L"de onde o instalador é iniciado: " +
+           std::wstring(sTextoDoSistema) +
+           L". Por segurança, nada foi executado. Verifique o espaço livre no disco e a sua pasta temporária e tente "
+           L"novamente; caso o problema persista, entre em contato com o suporte técnico.";
+}
+
 std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {
     return L"A atualização foi baixada, mas o instalador não pôde ser iniciado. Ele está em " +
            std::wstring(sCaminho) +

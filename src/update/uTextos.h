@@ -47,6 +47,10 @@ std::wstring PastaInutilizavel(std::wstring sPasta);
 
 // The updates folder sPasta is a link to somewhere else: refused, nothing downloaded.
 std::wstring PastaComEnlace(std::wstring sPasta);
+// After an updates folder's name, in the log and the doctor: why it is not the program's own.
+std::wstring PastaAlheia(bool donoAlheio);
+// The box when the installer's own folder to start from cannot be made.
+std::wstring SemPastaDeInicio(std::wstring_view sTextoDoSistema);
 // The checked installer's name no longer leads to the file that was checked: not started.
 extern const std::wstring kInstaladorForaDoLugar;
 

@@ -15,6 +15,7 @@
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/PastaPrivada.h"
 #include "platform/sistema/Pastas.h"
 #include "platform/janelas/Tela.h"
 #include "update/uCausasLocais.h"
@@ -51,9 +52,12 @@ LimitesDownload limites;
 // through, and a nested check would delete the files the running one is writing.
 bool bVerificando = false;
 
-// This check's hold on the computer (see TomarAVez). Let go before the program ends, so that a
-// copy that waits for it never reads a clean end as an abandoned one.
+// The computer's lock (see TomarAVez), held only while this check writes or starts files,
+// never while a box waits for the user. Let go before the program ends, so that a copy that
+// waits for it never reads a clean end as an abandoned one. Empty when it could not be opened.
 std::optional<Exclusao> vez;
+// How long a copy that finds it taken waits for it, its window answering, before its box.
+constexpr ULONGLONG kEsperaDaVezMs = 5000;
 
 // The base folder and its updates folder, held from before the version file is fetched until
 // the installer has started, so that no other account renames or re-points them meanwhile.
@@ -62,6 +66,39 @@ std::optional<Exclusao> vez;
 // never used through a link.
 PastaSegurada base;
 PastaSegurada atualizacoes;
+// The updates folder is another's (an owner or a permission not the program's): the
+// installer is copied out of it, never linked, to start from a folder of its own.
+bool bAtualizacoesAlheia = false;
+
+// The boxes of a check: the computer's lock is let go first, so that a box left open blocks
+// no other copy.
+void Erro(const std::wstring& sTexto) {
+    if (vez) vez->Soltar();
+    Funcoes::Erro(sTexto);
+}
+void Informacao(const std::wstring& sTexto) {
+    if (vez) vez->Soltar();
+    Funcoes::Informacao(sTexto);
+}
+
+// Takes the computer's lock for what follows, waiting for it up to kEsperaDaVezMs while the
+// windows answer. False when another copy still holds it then (or the program is ending).
+bool TomarTrava() {
+    if (!vez) return true;  // it could not be opened: the share modes keep the files whole
+    const ULONGLONG fim = ::GetTickCount64() + kEsperaDaVezMs;
+    for (;;) {
+        try {
+            if (vez->Tomar()) return true;
+        } catch (const Falha& falha) {
+            uLog::Registrar(L"Verificação sem a trava do computador: " + falha.Mensagem());
+            vez.reset();
+            return true;
+        }
+        if (::GetTickCount64() >= fim || Application.Terminated()) return false;
+        Application.ProcessMessages();
+        ::Sleep(50);
+    }
+}
 
 // The busy pointer until the end of the caller's scope, also when an error passes.
 auto PonteiroOcupado() {
@@ -100,21 +137,21 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
 void AvisarFalha(const ResultadoDownload& r, const std::wstring& sArquivo, const std::wstring& sUsual) {
     const Transferencia& t = r.transferencia;
     if (r.desfecho == Desfecho::Falhou && t.interrupcao == Interrupcao::FalhaAoGravar) {
-        Funcoes::Erro(uCausasLocais::Texto(
+        Erro(uCausasLocais::Texto(
             {t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo, t.espacoNecessario, t.espacoLivre}));
         return;
     }
     switch (r.aviso) {
         case AvisoDaRede::PaginaDaRede:
-            Funcoes::Informacao(kPaginaDaRede);
+            Informacao(kPaginaDaRede);
             return;
         case AvisoDaRede::ProxyComSenha:
-            Funcoes::Informacao(kProxyPedeSenha);
+            Informacao(kProxyPedeSenha);
             return;
         case AvisoDaRede::Nenhum:
             break;
     }
-    Funcoes::Informacao(sUsual);
+    Informacao(sUsual);
 }
 
 // One download of the installer, from its window's creation to the installer's start.
@@ -179,9 +216,9 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
         inst.Encerrar();
         // Another program that opened the finished file is a cause on this computer.
         if (const DWORD codigo = conferencia.codigoNaoRetido; sFalha.empty() && codigo != ERROR_SUCCESS)
-            Funcoes::Erro(uCausasLocais::Texto({codigo, TextoDoSistema(codigo), inst.sCaminho}));
+            Erro(uCausasLocais::Texto({codigo, TextoDoSistema(codigo), inst.sCaminho}));
         else
-            Funcoes::Informacao(kInstaladorNaoBaixado);
+            Informacao(kInstaladorNaoBaixado);
         return sFalha.empty() ? L"o instalador não foi baixado" : L"o instalador não pôde ser conferido";
     }
     if (conferencia.Aceito()) return {};
@@ -190,30 +227,58 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
     frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(std::move(inst.segurado), inst.sCaminho); });
     inst.manter = !apagado;  // what could not be deleted is named below
     inst.Encerrar();
-    Funcoes::Erro(conferencia.sErro);
+    Erro(conferencia.sErro);
     return conferencia.sRecusa + (apagado ? L", apagado" : L", que não pôde ser apagado: " + inst.sCaminho);
 }
 
 // The checked installer started through the shell, still held until the shell has it.
 std::wstring IniciarDaJanela(Instalacao& inst) {
-    // The shell opens the file again by its name: that name must still lead to the bytes held.
+    // The file is placed by its name: that name must still lead to the bytes held.
     const std::wstring sOnde = CaminhoFinal(inst.segurado.get(), inst.sCaminho);
     if (!MesmoCaminho(sOnde, inst.sCaminho)) {
         uLog::Registrar(L"O instalador conferido está em " + sOnde + L", não em " + inst.sCaminho +
                         L": não foi iniciado");
         inst.Encerrar();
-        Funcoes::Erro(kInstaladorForaDoLugar);
+        Erro(kInstaladorForaDoLugar);
         return L"o instalador conferido não estava mais no seu caminho";
     }
+    // It starts from a folder made for this start, which only this user may write in and which
+    // holds nothing else: whatever lies beside it in the updates folder (a DLL it would load)
+    // stays out of it. Held, with the file, until the shell has it.
+    std::optional<PastaPrivada> privada;
+    HandleArquivo colocado;
+    std::wstring sFalha;
+    const Desfecho colocar = frmAtualizacao->Aguardar([&] {
+        try {
+            privada.emplace(PastaPrivada::Criar());
+            colocado = privada->Colocar(inst.segurado.get(), inst.sCaminho, sInstalador, !bAtualizacoesAlheia);
+        } catch (...) {
+            sFalha = MensagemDaExcecaoAtual();
+        }
+    });
+    if (std::wstring sParada = MotivoDaParada(colocar); !sParada.empty()) {
+        if (privada) privada->Remover(std::move(colocado), sInstalador);
+        return sParada;
+    }
+    if (!sFalha.empty()) {
+        uLog::Registrar(L"O instalador conferido não foi iniciado: " + sFalha);
+        inst.manter = true;  // the checked copy stays where the user can see it
+        inst.Encerrar();
+        Erro(SemPastaDeInicio(sFalha));
+        return L"instalador conferido mas sem pasta de onde iniciá-lo, mantido em " + inst.sCaminho;
+    }
+    const std::wstring sIniciado = privada->Caminho() + sInstalador;
+    uLog::Registrar(L"Instalador iniciado de " + sIniciado);
     // Past this point a Cancel comes too late: the installer is on its way.
     inst.manter = true;
     long long resultado = 0;
-    frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(inst.sCaminho, L""); });
+    frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(sIniciado, L"", privada->Caminho()); });
     inst.Encerrar();
     if (resultado > 32) return L"instalador iniciado";
+    privada->Remover(std::move(colocado), sInstalador);
     uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) + L" (" +
                     TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
-    Funcoes::Informacao(InstaladorNaoIniciado(inst.sCaminho));
+    Informacao(InstaladorNaoIniciado(inst.sCaminho));
     return L"instalador conferido mas não iniciado, mantido em " + inst.sCaminho;
 }
 
@@ -250,15 +315,19 @@ bool SegurarAtualizacoes(bool criar) {
     atualizacoes = SegurarPasta(sDirAtualizacoes, /*seguirEnlace*/ false);
     if (!atualizacoes.enlace) {
         // A folder someone else made is left as it is (an administrator may have set it so),
-        // but support should know.
+        // but support should know, and nothing is started from it (see IniciarDaJanela).
         if (criada) return true;
         try {
-            if (OutrosPodemGravar(atualizacoes.handle.get(), sDirAtualizacoes)) {
-                uLog::Registrar(L"A pasta " + sDirAtualizacoes +
-                                L" permite que outras contas deste computador gravem nela: quem a administra pode "
-                                L"restringi-la ao usuário, ao SYSTEM e aos administradores");
+            const DonoDaPasta dono = LerDono(atualizacoes.handle.get(), sDirAtualizacoes, /*usuarioConfiavel*/ true);
+            if (OutrosPodemGravar(atualizacoes.handle.get(), sDirAtualizacoes) || !dono.donoConfiavel) {
+                bAtualizacoesAlheia = true;
+                uLog::Registrar(L"A pasta " + sDirAtualizacoes + PastaAlheia(!dono.donoConfiavel) +
+                                L" (dono e permissão: " + dono.sSddl +
+                                L"): o instalador não é iniciado dela; quem a administra pode restringi-la ao usuário, "
+                                L"ao SYSTEM e aos administradores");
             }
         } catch (const Falha& falha) {
+            bAtualizacoesAlheia = true;
             uLog::Registrar(falha.Mensagem());
         }
         return true;
@@ -267,7 +336,7 @@ bool SegurarAtualizacoes(bool criar) {
     uLog::DefinirPasta(sBase);
     uLog::Registrar(L"A pasta " + sDirAtualizacoes +
                     L" é um link para outro local e foi recusada: nada foi baixado nem iniciado");
-    Funcoes::Erro(PastaComEnlace(sDirAtualizacoes));
+    Erro(PastaComEnlace(sDirAtualizacoes));
     return false;
 }
 
@@ -279,7 +348,7 @@ bool PastaDeAtualizacoesPronta() {
     } catch (const Falha& falha) {
         uLog::Registrar(L"A pasta " + sDirAtualizacoes + L" não pode ser usada: " + falha.Mensagem());
     }
-    Funcoes::Erro(PastaInutilizavel(sDirAtualizacoes));
+    Erro(PastaInutilizavel(sDirAtualizacoes));
     return false;
 }
 
@@ -294,7 +363,7 @@ std::wstring Processar() {
         // credentials), a file or another scheme is not contacted at all.
         if (!uRegras::EnderecoHttp(sEndereco)) {
             uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco + L"\"; nada foi contatado");
-            Funcoes::Informacao(kSemConexao);
+            Informacao(kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
@@ -319,44 +388,55 @@ std::wstring Processar() {
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:
                 uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
-                Funcoes::Erro(kVersaoInvalida);
+                Erro(kVersaoInvalida);
                 return {};
             case uVerificacao::Fim::VersaoLonga:
                 uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
                                 L" caracteres)");
-                Funcoes::Erro(kVersaoLonga);
+                Erro(kVersaoLonga);
                 return {};
             case uVerificacao::Fim::LocalRecusado:
                 uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + r.oferta.sLocal +
                                 L"\"");
-                Funcoes::Erro(kLocalInvalido);
+                Erro(kLocalInvalido);
                 return {};
             case uVerificacao::Fim::Oferta:
                 break;
         }
 
         uLog::Registrar(L"Versão oferecida: " + sVersao);
+        if (vez) vez->Soltar();  // another copy may check while the question waits
         const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
         if (Application.Terminated()) return kJanelaFechada;
         if (!sim) return L"o usuário respondeu Não";
+        if (!TomarTrava()) {
+            if (Application.Terminated()) return kJanelaFechada;
+            uLog::Registrar(L"Outra cópia baixa uma atualização neste computador: nada foi baixado");
+            Informacao(kOutraVerificacaoEmAndamento);
+            return {};
+        }
+        if (vez && vez->Abandonada()) {
+            uLog::Registrar(L"A cópia que tinha a trava do computador foi encerrada no meio da sua verificação");
+        }
     }
     const auto ocupado = PonteiroOcupado();
     return BaixarEInstalar(sVersao);
 }
 
-// One check at a time on the computer: the base folder is every account's. False, after
-// telling the user, while another copy checks: nothing in the folder is touched then, the
-// log included. A lock that cannot be made is logged and the check goes on without it (the
-// files' share modes still keep them whole).
+// One copy at a time writes in the base folder, which is every account's. False, after
+// telling the user, while another copy writes there still after the wait: nothing in the
+// folder is touched then, the log included. A lock that cannot be opened (another account
+// made it shutting everyone out) is logged and the check goes on without it (the files'
+// share modes and their creation where nothing has their name still keep them whole).
 bool TomarAVez() {
     std::wstring sSemExclusao;
     try {
-        vez.emplace(Exclusao::Tentar(uRegras::NomeDaExclusao(sDiretorio)));
+        vez.emplace(Exclusao::Abrir(uRegras::NomeDaExclusao(sDiretorio)));
     } catch (const Falha& falha) {
         sSemExclusao = falha.Mensagem();
     }
-    if (vez && !vez->Tomada()) {
-        Funcoes::Informacao(kOutraVerificacaoEmAndamento);
+    if (!TomarTrava()) {
+        if (!Application.Terminated()) Informacao(kOutraVerificacaoEmAndamento);
         return false;
     }
     // Before the first log line, which goes into the updates folder.
@@ -379,7 +459,7 @@ bool TomarAVez() {
     if (!MesmoCaminho(sBase, sDiretorio)) uLog::Registrar(L"A pasta " + sDiretorio + L" leva a " + sBase);
     if (!sSemExclusao.empty()) {
         uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
-    } else if (vez->Abandonada()) {
+    } else if (vez && vez->Abandonada()) {
         uLog::Registrar(L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
     }
     return true;
@@ -393,14 +473,19 @@ void VerificarAtualizacao() {
     const AoSair fimDaVerificacao([] {
         atualizacoes = {};
         base = {};
+        bAtualizacoesAlheia = false;
         vez.reset();
         bVerificando = false;
     });
     if (!TomarAVez()) return;
+    // The folders earlier checks started installers from, once those have ended.
+    if (const int removidas = RemoverPastasPrivadasAntigas(); removidas > 0) {
+        uLog::Registrar(L"Pastas de início de instaladores anteriores removidas: " + Decimal(removidas));
+    }
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sBase);
     if (sIni.empty()) {
         uLog::Registrar(L"Verificação sem arquivo de configuração em " + sBase);
-        Funcoes::Erro(kSemConfiguracao);
+        Erro(kSemConfiguracao);
         return;
     }
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);

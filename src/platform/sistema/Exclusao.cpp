@@ -16,7 +16,7 @@ constexpr DWORD kAcesso = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
 }  // namespace
 
-Exclusao Exclusao::Tentar(const std::wstring& sNome) {
+Exclusao Exclusao::Abrir(const std::wstring& sNome) {
     MemoriaLocal descritor;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAcessoDeTodos, SDDL_REVISION_1, descritor.put(),
                                                                  /*SecurityDescriptorSize*/ nullptr)) {
@@ -27,27 +27,33 @@ Exclusao Exclusao::Tentar(const std::wstring& sNome) {
     e.mutex_.reset(::CreateMutexExW(&atributos, sNome.c_str(), /*dwFlags*/ 0, kAcesso));
     if (!e.mutex_) {
         const DWORD codigo = ::GetLastError();
-        // Made by someone whose permission shuts us out: it exists, so someone holds it.
-        if (codigo == ERROR_ACCESS_DENIED) return e;
-        LancarErroWin32(L"criar a trava de atualização " + sNome, codigo);
+        LancarErroWin32(L"abrir a trava de atualização " + sNome, codigo);
     }
-    switch (::WaitForSingleObject(e.mutex_.get(), 0)) {
+    return e;
+}
+
+bool Exclusao::Tomar() {
+    if (tomada_) return true;
+    switch (::WaitForSingleObject(mutex_.get(), 0)) {
         case WAIT_ABANDONED:
-            e.abandonada_ = true;
-            [[fallthrough]];
+            abandonada_ = true;
+            tomada_ = true;
+            break;
         case WAIT_OBJECT_0:
-            e.tomada_ = true;
+            abandonada_ = false;
+            tomada_ = true;
             break;
         case WAIT_TIMEOUT:
             break;
         default:
             LancarUltimoErro(L"tomar a trava de atualização");
     }
-    return e;
+    return tomada_;
 }
 
-Exclusao::~Exclusao() {
+void Exclusao::Soltar() noexcept {
     if (tomada_) ::ReleaseMutex(mutex_.get());
+    tomada_ = false;
 }
 
 }  // namespace plataforma

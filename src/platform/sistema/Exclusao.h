@@ -12,20 +12,24 @@ namespace plataforma {
 
 class Exclusao {
 public:
-    // Takes the mutex named sNome when no one holds it; Tomada() tells whether it did.
-    // Throws Falha when the mutex can be neither made nor opened for another reason than
-    // that someone else made it (then it is held by them, as far as we can tell).
-    static Exclusao Tentar(const std::wstring& sNome);
+    // Makes or opens the mutex named sNome, without taking it. Throws Falha when it can be
+    // neither made nor opened: another account may have made it with a permission that
+    // shuts everyone out, and such a lock is no one's.
+    static Exclusao Abrir(const std::wstring& sNome);
 
     Exclusao(Exclusao&& outra) noexcept
         : mutex_(std::move(outra.mutex_)),
           tomada_(std::exchange(outra.tomada_, false)),
           abandonada_(outra.abandonada_) {}
     Exclusao& operator=(Exclusao&&) = delete;
-    ~Exclusao();
+    ~Exclusao() { Soltar(); }
+
+    // Takes it when no one holds it, without waiting; whether it is ours now. Throws Falha.
+    bool Tomar();
+    void Soltar() noexcept;
 
     bool Tomada() const noexcept { return tomada_; }
-    // The holder that had it before died without letting go.
+    // The holder that had it before the last Tomar died without letting go.
     bool Abandonada() const noexcept { return abandonada_; }
 
 private:

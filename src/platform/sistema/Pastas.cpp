@@ -73,7 +73,7 @@ PSID Sid(std::vector<BYTE>& usuario) {
 
 }  // namespace
 
-PermissaoPropria::PermissaoPropria() {
+PermissaoPropria::PermissaoPropria(bool soDoUsuario) {
     std::vector<BYTE> usuario = UsuarioDoProcesso();
     wchar_t* sSid = nullptr;
     if (!::ConvertSidToStringSidW(Sid(usuario), &sSid)) LancarUltimoErro(L"ler a conta do programa");
@@ -81,7 +81,7 @@ PermissaoPropria::PermissaoPropria() {
     // P: not inherited from the base folder, which every account may change. 0x1200a9 is
     // reading, listing and running.
     const std::wstring sSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + std::wstring(sSid) +
-                               L")(A;OICI;0x1200a9;;;AU)";
+                               (soDoUsuario ? L")" : L")(A;OICI;0x1200a9;;;AU)");
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, descritor_.put(),
                                                                  nullptr)) {
         LancarUltimoErro(L"preparar a permissão da pasta de atualizações");
@@ -116,6 +116,33 @@ bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome) {
         return true;
     }
     return false;
+}
+
+DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiavel) {
+    PSID dono = nullptr;
+    PSECURITY_DESCRIPTOR descritor = nullptr;
+    constexpr SECURITY_INFORMATION kQue = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const DWORD erro = ::GetSecurityInfo(pasta, SE_FILE_OBJECT, kQue, &dono, nullptr, nullptr, nullptr, &descritor);
+    if (erro != ERROR_SUCCESS) LancarErroWin32(L"ler o dono da pasta " + sNome, erro);
+    const MemoriaLocal liberar(descritor);
+    DonoDaPasta d;
+    wchar_t* sSddl = nullptr;
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descritor, SDDL_REVISION_1, kQue, &sSddl, nullptr)) {
+        d.sSddl = sSddl;
+        ::LocalFree(sSddl);
+    }
+    // NT SERVICE\TrustedInstaller, the owner of the system's own folders.
+    static const wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    PSID instalador = nullptr;
+    ::ConvertStringSidToSidW(kTrustedInstaller, &instalador);
+    const MemoriaLocal liberarSid(instalador);
+    std::vector<BYTE> usuario;
+    if (usuarioConfiavel) usuario = UsuarioDoProcesso();
+    d.donoConfiavel = dono != nullptr &&
+                      (::IsWellKnownSid(dono, WinLocalSystemSid) || ::IsWellKnownSid(dono, WinBuiltinAdministratorsSid) ||
+                       (instalador != nullptr && ::EqualSid(dono, instalador)) ||
+                       (usuarioConfiavel && ::EqualSid(dono, Sid(usuario))));
+    return d;
 }
 
 std::wstring CaminhoFinal(HANDLE aberto, const std::wstring& sNome) {

@@ -21,11 +21,12 @@ struct PastaSegurada {
 PastaSegurada SegurarPasta(const std::wstring& sCaminho, bool seguirEnlace);
 
 // The folder's permission when the program makes it: the user who runs it, SYSTEM and the
-// administrators may change it, every other signed-in account only read it; nothing is
-// inherited from above. A security descriptor for CreateDirectoryW; throws Falha.
+// administrators may change it, every other signed-in account only read it (with
+// soDoUsuario, not even that); nothing is inherited from above. A security descriptor for
+// CreateDirectoryW; throws Falha.
 class PermissaoPropria {
 public:
-    PermissaoPropria();
+    explicit PermissaoPropria(bool soDoUsuario = false);
     SECURITY_ATTRIBUTES* Atributos() noexcept { return &atributos_; }
 
 private:
@@ -37,6 +38,15 @@ private:
 // program, SYSTEM and the administrators create, delete or rename what is in it, or change
 // the folder (no permission at all counts as everyone's). Throws Falha.
 bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome);
+
+// Who owns the held folder and who may use it, as the log and the doctor tell it.
+struct DonoDaPasta {
+    std::wstring sSddl;          // its owner and permission in SDDL ("O:S-1-5-...D:P(A;;FA;;;SY)...")
+    bool donoConfiavel = false;  // the owner is SYSTEM, the administrators, TrustedInstaller or
+                                 // (with usuarioConfiavel) the user who runs the program
+};
+// Throws Falha.
+DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiavel);
 
 // The path the system gives for an open file or folder, in drive-letter form and without
 // the "\\?\" prefix; sNome names it in the error. Throws Falha.
