@@ -37,7 +37,8 @@ void Escrever(std::wstring_view sTexto) {
 }
 
 void EscreverErro(std::wstring_view sTexto) {
-    EscreverEm(STD_ERROR_HANDLE, sTexto);
+    // Reasons quote the server's text too: escaped as the report's lines are.
+    EscreverEm(STD_ERROR_HANDLE, uRegras::EscaparControles(sTexto));
 }
 
 namespace {

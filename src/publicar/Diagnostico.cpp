@@ -12,6 +12,7 @@
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Assinatura.h"
 #include "platform/transferencia/Baixar.h"
+#include "platform/transferencia/LimitesDownload.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
@@ -477,7 +478,7 @@ bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente, c
                       const std::wstring& sInstalador) {
     const unsigned long long tamanho = TamanhoAberto(instalador.arquivo.get(), sInstalador);
     const unsigned long long livres = EspacoLivre(sPastaCliente);
-    const bool cabe = livres >= tamanho;
+    const bool cabe = livres >= tamanho + kMargemLivre;
     relatorio
         .Registrar("espaco", cabe, L"Espaço em disco",
                    uTextos::Tamanho(livres) + L" livres no disco de " + sPastaCliente + L", o instalador tem " +

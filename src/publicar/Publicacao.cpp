@@ -64,7 +64,8 @@ void ProvarArquivo(const std::wstring& sCaminho) {
     const HandleArquivo arquivo(::CreateFileW(
         sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0, /*lpSecurityAttributes*/ nullptr,
         sobra ? OPEN_EXISTING : CREATE_NEW,
-        sobra ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+        (sobra ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE) |
+            FILE_FLAG_OPEN_REPARSE_POINT,
         /*hTemplateFile*/ nullptr));
     if (!arquivo) {
         const DWORD erro = ::GetLastError();
@@ -72,17 +73,14 @@ void ProvarArquivo(const std::wstring& sCaminho) {
     }
 }
 
-// The copy of the installer held for its checks and its rename, both through this handle:
-// meanwhile no one else may write, move or delete it.
-HandleArquivo SegurarCopia(const std::wstring& sCopia) {
-    HandleArquivo copia(::CreateFileW(sCopia.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
-                                      /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, /*hTemplateFile*/ nullptr));
-    if (!copia) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"reter a cópia " + sCopia, erro);
-    }
-    return copia;
+// A temporary file made anew as itself (a link of that name is never followed, an old file
+// there is deleted through its own handle first), held for its writing, its checks and its
+// rename, all through this handle: meanwhile no one else may write, move or delete it.
+HandleArquivo CriarTemporario(const std::wstring& sTemporario) {
+    DWORD codigo = ERROR_SUCCESS;
+    HandleArquivo arquivo = CriarArquivoNovo(sTemporario, codigo, DELETE);
+    if (!arquivo) LancarErroWin32(L"criar o arquivo " + sTemporario, codigo);
+    return arquivo;
 }
 
 // The same for a folder: made and removed again.
@@ -386,8 +384,8 @@ Fim CopiarInstalador(Publicacao& p) {
     if (!p.o.simular && p.copiar) {
         const std::wstring sTemporario = sDestino + kTemporario;
         try {
-            CopiarArquivo(p.o.sInstalador, sTemporario);
-            const HandleArquivo copia = SegurarCopia(sTemporario);
+            const HandleArquivo copia = CriarTemporario(sTemporario);
+            CopiarAberto(p.fonte.get(), p.o.sInstalador, copia.get(), sTemporario);
             if (!uInstalador::Conferir(sTemporario, copia.get(), p.o.sVersao).Aceito() ||
                 !MesmoConteudo(p.fonte.get(), p.o.sInstalador, copia.get(), sTemporario)) {
                 throw Falha(L"a cópia " + sTemporario + L" não confere com o instalador conferido");
@@ -415,8 +413,10 @@ Fim GravarArquivoDeVersao(Publicacao& p) {
     if (!p.o.simular) {
         const std::wstring sTemporario = sArquivoVersao + kTemporario;
         try {
-            GravarArquivo(sTemporario, p.conteudo);
-            SubstituirArquivo(sTemporario, sArquivoVersao);
+            const HandleArquivo arquivo = CriarTemporario(sTemporario);
+            GravarAberto(arquivo.get(), sTemporario, p.conteudo.data(), static_cast<DWORD>(p.conteudo.size()));
+            if (!::FlushFileBuffers(arquivo.get())) LancarUltimoErro(L"gravar o arquivo de versão");
+            RenomearAberto(arquivo.get(), sTemporario, sArquivoVersao);
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();
             ApagarArquivo(sTemporario);

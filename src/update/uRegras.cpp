@@ -159,8 +159,8 @@ ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const Ver
         return ConcordanciaVersao::Concorda;
     if (!instalador.temFixa) return ConcordanciaVersao::Discorda;
 
-    // The leading number, after an optional "v": digits, and more digits after each dot that
-    // is followed by one. A text without one names no version of this resource.
+    // The whole text a dotted number, after an optional "v": digits, and more digits after each
+    // dot. Anything else ("2.5.1 beta", "2.5.") names no version of this resource.
     auto digito = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
     std::size_t i = !sVersao.empty() && (sVersao[0] == L'v' || sVersao[0] == L'V') ? 1 : 0;
     if (i >= sVersao.size() || !digito(sVersao[i])) return ConcordanciaVersao::Discorda;
@@ -180,6 +180,7 @@ ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const Ver
         }
         break;
     }
+    if (i != sVersao.size()) return ConcordanciaVersao::Discorda;
     for (std::size_t k = 0; k < 4; ++k)
         if (partes[k] != instalador.fixa[k]) return ConcordanciaVersao::Discorda;
     return ConcordanciaVersao::Concorda;

@@ -99,9 +99,9 @@ struct VersaoDoInstalador {
 };
 
 // Whether the offered version is the installer's: the whole text equals the ProductVersion
-// (ASCII case aside), or its leading dotted number (an optional "v" before it), padded with
-// zeros to four parts, equals the fixed file version. Anything else, a text without a
-// leading number included, disagrees. Only an installer without a version resource cannot
+// (ASCII case aside), or the whole text is a dotted number (an optional "v" before it) that,
+// padded with zeros to four parts, equals the fixed file version. Anything else ("2.5.1 beta"
+// against 2.5.1.0 included) disagrees. Only an installer without a version resource cannot
 // be compared and passes (the log says so).
 enum class ConcordanciaVersao { Concorda, Discorda, SemRecurso };
 ConcordanciaVersao CompararVersaoInstalador(std::wstring_view sVersao, const VersaoDoInstalador& instalador);

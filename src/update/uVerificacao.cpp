@@ -26,6 +26,8 @@ plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload lim
 }
 
 plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites) {
+    // Announced or not: a length past it is no installer of ours.
+    limites.bytes = kMaiorInstalador;
     limites.bytesSemTamanho = kMaiorInstalador;
     limites.tentativas = 4;
     return limites;

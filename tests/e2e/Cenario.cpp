@@ -64,6 +64,10 @@ void Cenario::SetUp() {
     EsvaziarPasta(PastaWww());
     LimparLogDeAcesso();
     ::DeleteFileW(kMarcaInstalador.c_str());
+    for (const std::wstring& sPasta : PastasDeInicio()) {
+        EsvaziarPasta(sPasta);
+        ::RemoveDirectoryW(sPasta.c_str());
+    }
     // Each case looks for what it left in the cache, not for what earlier runs did.
     for (const auto& sArquivo : NoCache(L"quarvo")) ::DeleteFileW(sArquivo.c_str());
 }
@@ -122,6 +126,42 @@ std::vector<std::string> Cenario::EsperarInstalador() {
     return iniciados;
 }
 
+namespace {
+
+std::wstring PastaTemporaria() {
+    wchar_t sTemp[MAX_PATH + 1] = L"";
+    ::GetTempPathW(MAX_PATH + 1, sTemp);
+    return sTemp;
+}
+
+}  // namespace
+
+std::vector<std::wstring> Cenario::PastasDeInicio() {
+    std::vector<std::wstring> pastas;
+    for (const std::wstring& sNome : Conteudo(PastaTemporaria())) {
+        if (ComecaCom(sNome, L"ZVRUpdate-")) pastas.push_back(PastaTemporaria() + sNome + L"\\");
+    }
+    return pastas;
+}
+
+::testing::AssertionResult Cenario::IniciadoDaPastaPropria(const std::string& sNota, const std::wstring& sNome) {
+    // Its path, its command line and its working folder, between TABs.
+    const size_t tab1 = sNota.find('\t');
+    const size_t tab2 = sNota.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) return ::testing::AssertionFailure() << "nota sem pasta de trabalho: " << sNota;
+    const std::string sCaminho = sNota.substr(0, tab1);
+    std::string sPasta = sNota.substr(tab2 + 1);
+    if (!sPasta.empty() && sPasta.back() != '\\') sPasta += '\\';
+    const std::string sTemp = Utf8(PastaTemporaria()) + "ZVRUpdate-";
+    if (sPasta.compare(0, sTemp.size(), sTemp) != 0) {
+        return ::testing::AssertionFailure() << "iniciado em " << sPasta << ", não numa pasta " << sTemp << "*";
+    }
+    if (sCaminho != sPasta + Utf8(sNome)) {
+        return ::testing::AssertionFailure() << "iniciado como " << sCaminho << ", de " << sPasta;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 HWND Cenario::JanelaDownload(DWORD esperaMs) const {
     return programa->EsperarJanela(L"Cancelar", esperaMs);
 }
@@ -153,8 +193,8 @@ void Cenario::NoServidor(const std::string& sCaminho, const std::string& conteud
     EscreverArquivo(s, conteudo);
 }
 
-void Cenario::Iniciar() {
-    programa = std::make_unique<ProgramaEmTeste>();
+void Cenario::Iniciar(const std::wstring& sExe) {
+    programa = sExe.empty() ? std::make_unique<ProgramaEmTeste>() : std::make_unique<ProgramaEmTeste>(sExe);
     principal = programa->EsperarJanela(kBotaoVerificar);
     ASSERT_NE(principal, nullptr) << "a janela principal não apareceu";
 }

@@ -98,8 +98,15 @@ protected:
     // program runs) and for the installer to have ended.
     static std::vector<std::string> EsperarInstalador();
 
-    // Starts the program and waits for its main window.
-    void Iniciar();
+    // The folders the program made in the user's temporary folder to start installers from.
+    static std::vector<std::wstring> PastasDeInicio();
+
+    // The installer's note says it ran as sNome from a folder the program made for it in the
+    // user's temporary folder, with that folder as its working folder.
+    static ::testing::AssertionResult IniciadoDaPastaPropria(const std::string& sNota, const std::wstring& sNome);
+
+    // Starts the program (or the copy of it at sExe) and waits for its main window.
+    void Iniciar(const std::wstring& sExe = L"");
 
     // Presses "Verificar Atualizações" of the main window.
     void Verificar();

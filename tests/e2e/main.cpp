@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     PadraoAoLado(L"ZVR_EXE", L"ZVRUpdate.exe");
     PadraoAoLado(L"ZVR_PUBLICAR", L"ZVRPublicar.exe");
     PadraoAoLado(L"ZVR_INSTALADORES", L"instaladores");
+    PadraoAoLado(L"ZVR_DLL_PLANTADA", L"dll_plantada.dll");
 
     // Throwaway roots: the one that signs the test installers (made at build time) and the
     // CA of the test HTTPS servers (made when the services start). This prefix trusts them,

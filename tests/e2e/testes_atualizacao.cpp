@@ -108,14 +108,17 @@ TEST_F(Atualizacao, SimBaixaVerificaEIniciaOInstalador) {
     EXPECT_TRUE(NoCache(L"quarvo").empty()) << "nenhuma segunda cópia no cache";
     EXPECT_TRUE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe 200"));
 
-    // Started once, by its own path, without parameters.
+    // Started once, from a folder of its own, by its own path, without parameters: the very
+    // bytes checked.
     const std::vector<std::string> iniciados = EsperarInstalador();
     ASSERT_EQ(iniciados.size(), 1u);
-    const std::string sCaminho = Utf8(sInstalador);
-    EXPECT_EQ(iniciados[0].substr(0, iniciados[0].find('\t')), sCaminho);
-    std::string sLinha = iniciados[0].substr(iniciados[0].find('\t') + 1);
+    EXPECT_TRUE(IniciadoDaPastaPropria(iniciados[0], L"quarvo_2_5_1.exe"));
+    const std::string sCaminho = iniciados[0].substr(0, iniciados[0].find('\t'));
+    std::string sLinha = iniciados[0].substr(sCaminho.size() + 1);
+    sLinha.resize(sLinha.find('\t'));
     while (!sLinha.empty() && sLinha.back() == ' ') sLinha.pop_back();
     EXPECT_TRUE(sLinha == sCaminho || sLinha == "\"" + sCaminho + "\"") << sLinha;
+    EXPECT_EQ(LerArquivo(W(sCaminho)), servido);
 }
 
 TEST_F(Atualizacao, InstaladorAusenteAvisaEEncerraSemIniciar) {

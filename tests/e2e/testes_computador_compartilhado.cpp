@@ -21,10 +21,14 @@ const std::wstring kOutraEmAndamento =
     L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
     L"Aguarde o fim dela e tente novamente.";
 
-// The signed test installer's size as the boxes tell it ("691 KB"; the builds differ).
-std::string TamanhoDoInstalador() {
-    const size_t bytes = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
-    return std::to_string((bytes + 1023) / 1024) + " KB";
+// The signed test installer's size as the boxes tell it ("691 KB"; the builds differ), and
+// with the 1 MiB the program leaves free on the drive ("1,7 MB").
+std::string TamanhoDoInstalador(bool comMargem = false) {
+    unsigned long long bytes = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
+    if (!comMargem) return std::to_string((bytes + 1023) / 1024) + " KB";
+    bytes += 1024 * 1024;
+    const unsigned long long decimos = (bytes * 10 + 1024 * 1024 - 1) / (1024 * 1024);
+    return std::to_string(decimos / 10) + "," + std::to_string(decimos % 10) + " MB";
 }
 
 class ComputadorCompartilhado : public Cenario {
@@ -35,12 +39,21 @@ protected:
         HWND principal = programa->EsperarJanela(kBotaoVerificar);
     };
 
-    // Presses the copy's button: it must only say that another update is running, and stay.
+    // Presses the copy's button: after a wait for the lock of a few seconds, its window
+    // answering, it must only say that another update is running, and stay.
     static void SoAvisaQueHaOutra(Copia& copia) {
         ASSERT_NE(copia.principal, nullptr);
+        const ULONGLONG inicio = ::GetTickCount64();
         Pressionar(Filho(copia.principal, kBotaoVerificar));
-        const auto caixa = EsperarCaixa(copia.programa->Pid(), 8000);
+        ::Sleep(1000);
+        DWORD_PTR resultado = 0;
+        EXPECT_NE(::SendMessageTimeoutW(copia.principal, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000,
+                                        &resultado),
+                  0)
+            << "a janela da cópia que espera não responde";
+        const auto caixa = EsperarCaixa(copia.programa->Pid(), 20000);
         ASSERT_TRUE(caixa.has_value()) << "a segunda cópia não mostrou nenhuma caixa";
+        EXPECT_GE(::GetTickCount64() - inicio, 4500u) << "avisou sem esperar pela trava";
         EXPECT_EQ(caixa->sTitulo, L"Informação...");
         EXPECT_EQ(caixa->sTexto, kOutraEmAndamento);
         EXPECT_EQ(caixa->sIcone, L"informacao");
@@ -69,24 +82,25 @@ protected:
     }
 };
 
-TEST_F(ComputadorCompartilhado, DuasCopiasUmaSoVerificaEAOutraAvisa) {
+// A question left open holds no lock: another copy (another user's, on a terminal server)
+// checks meanwhile, and whichever answers Yes first downloads.
+TEST_F(ComputadorCompartilhado, UmaPerguntaAbertaNaoImpedeOutraCopiaDeVerificar) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
     Iniciar();
-    const CaixaMensagem pergunta = PerguntaFeita();  // the first copy's check is running
+    const CaixaMensagem pergunta = PerguntaFeita();  // left open
 
     Copia segunda;
-    SoAvisaQueHaOutra(segunda);
-    EXPECT_EQ(Pedidos().size(), 1u) << "a segunda cópia pediu algo ao servidor";
-
-    SimEInstaladorGenuinoIniciado(pergunta);
-    // The first copy has ended: the second one's next check runs.
+    ASSERT_NE(segunda.principal, nullptr);
     Pressionar(Filho(segunda.principal, kBotaoVerificar));
     const auto outraPergunta = EsperarCaixa(segunda.programa->Pid(), 8000);
     ASSERT_TRUE(outraPergunta.has_value()) << Log();
     EXPECT_EQ(outraPergunta->sTexto, Pergunta(L"2.5.1"));
     Responder(*outraPergunta, IDNO);
     EXPECT_TRUE(segunda.programa->Terminou(8000));
+    EXPECT_EQ(Pedidos().size(), 2u) << "cada cópia pede o seu arquivo de versão";
+
+    SimEInstaladorGenuinoIniciado(pergunta);
     EXPECT_EQ(InstaladoresIniciados().size(), 1u);
 }
 
@@ -175,7 +189,7 @@ TEST_F(ComputadorCompartilhado, PastaBaseQueEUmLinkDoAdministradorESeguidaUmaVez
     const std::wstring sPasta = L"C:\\ZVR-movida\\Atualizacoes\\";
     const std::vector<std::string> iniciados = EsperarInstalador();
     ASSERT_EQ(iniciados.size(), 1u) << LerArquivo(sPasta + L"ZVRUpdate.log");
-    EXPECT_EQ(iniciados[0].substr(0, iniciados[0].find('\t')), Utf8(sPasta + L"quarvo_2_5_1.exe"));
+    EXPECT_TRUE(IniciadoDaPastaPropria(iniciados[0], L"quarvo_2_5_1.exe"));
     const std::string sLog = LerArquivo(sPasta + L"ZVRUpdate.log");
     EXPECT_TRUE(Contem(sLog, "-> " + Utf8(sPasta) + "quarvo_2_5_1.exe")) << sLog;
     EXPECT_TRUE(repontado);
@@ -352,7 +366,7 @@ TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
     Responder(PerguntaFeita(), IDYES);
     const CaixaMensagem caixa = Caixa(20000);
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    const std::string sTamanho = TamanhoDoInstalador();  // ASCII
+    const std::string sTamanho = TamanhoDoInstalador(/*comMargem*/ true);  // ASCII
     const std::wstring sAnunciado = L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " +
                                     W(sTamanho) +
                                     L" na pasta C:\\ZVR\\Atualizacoes, e o disco tem ";
@@ -382,9 +396,12 @@ INSTANTIATE_TEST_SUITE_P(, DiscoPequenoDemais,
 TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
-    const std::vector<std::wstring> args = {L"verificar", L"--host", UrlServidor() + L"/zvr"};
-    Iniciar();
-    const CaixaMensagem pergunta = PerguntaFeita();
+    // The doctor checks a folder of its own; the copy downloads from a server that stalls.
+    NoServidor("zvr2/quarvo.ver", ArquivoVersao("2.5.1"));
+    const std::vector<std::wstring> args = {L"verificar", L"--host", UrlServidor() + L"/zvr2"};
+    const ServidorTeste parado(Modo::Para, 1000000, 100000);
+    const HWND download = BaixandoDeUmServidorParado(parado);
+    ASSERT_NE(download, nullptr);
     const SaidaConsole durante = ExecutarConsole(L"ZVR_PUBLICAR", args);
     EXPECT_EQ(durante.codigo, 0u) << durante.sTexto;  // a warning, not a failure
     EXPECT_TRUE(Contem(durante.sTexto, "⚠ Outra cópia do ZVRUpdate: uma cópia está verificando ou baixando neste "
@@ -394,7 +411,7 @@ TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
     EXPECT_TRUE(Contem(durante.sTexto,
                        "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem " + TamanhoDoInstalador()))
         << durante.sTexto;
-    Responder(pergunta, IDNO);
+    Pressionar(Filho(download, L"Cancelar"));
     EsperarFimComSaidaZero();
 
     const SaidaConsole depois = ExecutarConsole(L"ZVR_PUBLICAR", args);

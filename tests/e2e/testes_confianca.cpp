@@ -68,8 +68,8 @@ TEST_P(InstaladorServido, SoODoEditorDaVersaoOferecidaEIniciado) {
         EsperarFimComSaidaZero(20000);
         const std::vector<std::string> iniciados = EsperarInstalador();
         ASSERT_EQ(iniciados.size(), 1u) << Log();
-        // Started by its own path: the copy that was checked, under the version's name.
-        EXPECT_EQ(iniciados[0].substr(0, iniciados[0].find('\t')), Utf8(kAtualizacoes) + sNome);
+        // Started from a folder of its own, under the version's name.
+        EXPECT_TRUE(IniciadoDaPastaPropria(iniciados[0], W(sNome)));
         EXPECT_TRUE(Contem(Log(), "instalador iniciado")) << Log();
     } else {
         CaixaDeAviso(L"Erro...", c.sErro, L"erro", 20000);
@@ -318,6 +318,17 @@ TEST_F(Confianca, TextoDoServidorChegaAoLogEscapado) {
     }
     // Line ends only at the end of lines, as CR LF.
     for (const std::string& linha : Linhas(log)) EXPECT_EQ(linha.find('\r'), std::string::npos);
+
+    // The doctor's report, and its standard error, which repeats the failed step's reason.
+    const SaidaConsole doutor = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
+    EXPECT_EQ(doutor.codigo, 1u) << doutor.sTexto;
+    EXPECT_TRUE(Contem(doutor.sErro, "2\\x1b[2J\\x07")) << doutor.sErro;
+    for (const std::string* saida : {&doutor.sTexto, &doutor.sErro}) {
+        for (const char c : *saida) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n') << "controle cru na saída do doutor: " << int(b);
+        }
+    }
 }
 
 TEST_F(Confianca, LogNuncaEGravadoAtravesDeUmHardLink) {

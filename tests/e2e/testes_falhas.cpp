@@ -172,6 +172,25 @@ TEST_F(Falhas, InstaladorSemTamanhoAlemDoMaximoParaNoMaximo) {
     EXPECT_TRUE(Instaladores().empty());
 }
 
+// An announced length past the exe's own maximum (the release's 8 GiB too, more than the
+// test volume holds) is refused at once, before the room on the disk is weighed and before
+// a byte is written.
+TEST_F(Falhas, InstaladorAnunciadoAlemDoMaximoERecusadoAntesDeGravar) {
+    const unsigned long long kMaior = ZVR_MAIOR_INSTALADOR_DO_EXE;
+    const ServidorTeste servidor(Modo::Para, kMaior + 1, 64 * 1024);
+    Configurar(Url() + "/zvr");
+    NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
+    Iniciar();
+    Verificar();
+    Responder(Caixa(), IDYES);
+    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 20000);
+    EsperarFimComSaidaZero(5000);
+    EXPECT_TRUE(Contem(Log(), "passa do limite de " + std::to_string(kMaior) + " bytes")) << Log();
+    EXPECT_EQ(servidor.Conexoes(), 1) << "o que não melhora não se tenta de novo";
+    NadaFoiIniciado();
+    EXPECT_TRUE(Instaladores().empty());
+}
+
 TEST_F(Falhas, ArquivoDeVersaoGotejadoParaNoPisoENoPrazo) {
     // 800 bytes a second, with no length announced: never a stall of 3 s, but under the
     // floor over each window of 6 s (twice the limit). The first try ends there; the whole

@@ -220,6 +220,23 @@ TEST_F(Publicacao, SubstituirTrocaUmInstaladorDiferenteDeMesmoNome) {
     EXPECT_EQ(LerArquivo(Pasta() + L"\\quarvo_2_4_0.exe"), LerArquivo(Instalador(L"assinado")));
 }
 
+// Another account planted links under the temporary names in the server folder: they are
+// never followed (under wine, where a link to a file opens as its target even when asked for
+// the link itself, the name is refused and left alone; on Windows the link itself is deleted).
+TEST_F(Publicacao, TemporariosNuncaSeguemUmLinkPlantado) {
+    ASSERT_TRUE(::CreateDirectoryW(Pasta().c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    for (const wchar_t* sNome : {L"quarvo_2_5_1.exe.publicando", L"quarvo.ver.publicando"}) {
+        const std::wstring sAlvo = kBase + L"alvo-" + sNome;
+        EscreverArquivo(sAlvo, "de outra conta");
+        ASSERT_TRUE(PlantarEnlace(Pasta() + L"\\" + sNome, sAlvo));
+    }
+    const SaidaConsole saida = Publicar(L"2.5.1");
+    EXPECT_TRUE(saida.codigo == 0 || Contem(saida.sErro, ".publicando")) << saida.sTexto << saida.sErro;
+    for (const wchar_t* sNome : {L"quarvo_2_5_1.exe.publicando", L"quarvo.ver.publicando"}) {
+        EXPECT_EQ(LerArquivo(kBase + L"alvo-" + sNome), "de outra conta") << Utf8(sNome);
+    }
+}
+
 TEST_F(Publicacao, InterrompidaEntreAsDuasGravacoesDeixaAVersaoAnterior) {
     ASSERT_EQ(Publicar(L"2.5.0").codigo, 0u);
     const std::string anterior = LerArquivo(Pasta() + L"\\quarvo.ver");

@@ -383,9 +383,12 @@ TEST(Regras, VersaoOferecidaEADoInstalador) {
         {L"2.5.1.0", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
         {L"2", fixa(2, 0, 0, 0), ConcordanciaVersao::Concorda},
         {L"02.005.1", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},  // a number, not a text
-        {L"2.5.1B", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},    // the leading number only
-        {L"2.5.1 (beta)", fixa(2, 5, 1, 0), ConcordanciaVersao::Concorda},
-        {L"2.5.", fixa(2, 5, 0, 0), ConcordanciaVersao::Concorda},      // a dot without digits ends it
+        // The whole text, not its leading number only.
+        {L"2.5.1B", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.1 (beta)", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.1 qualquer coisa", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.", fixa(2, 5, 0, 0), ConcordanciaVersao::Discorda},
+        {L"2.5.1 ", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},
         {L"10.0.3.12", fixa(10, 0, 3, 12), ConcordanciaVersao::Concorda},
         {L"65535.0", fixa(65535, 0, 0, 0), ConcordanciaVersao::Concorda},
         {L"7.0", fixa(6, 9, 0, 0), ConcordanciaVersao::Discorda},

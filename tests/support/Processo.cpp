@@ -37,8 +37,10 @@ BOOL Criar(std::wstring& sLinha, BOOL herdar, DWORD bandeiras, const wchar_t* sP
 
 }  // namespace
 
-ProgramaEmTeste::ProgramaEmTeste() {
-    std::wstring sLinha = L"\"" + CaminhoWindows(Variavel(L"ZVR_EXE")) + L"\"";
+ProgramaEmTeste::ProgramaEmTeste() : ProgramaEmTeste(CaminhoWindows(Variavel(L"ZVR_EXE"))) {}
+
+ProgramaEmTeste::ProgramaEmTeste(const std::wstring& sExe) {
+    std::wstring sLinha = L"\"" + sExe + L"\"";
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};

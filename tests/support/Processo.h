@@ -13,8 +13,9 @@ namespace teste {
 
 class ProgramaEmTeste {
 public:
-    // Starts the exe named by ZVR_EXE.
+    // Starts the exe named by ZVR_EXE, or the one at sExe (a Windows path).
     ProgramaEmTeste();
+    explicit ProgramaEmTeste(const std::wstring& sExe);
     // Ends a program a failed test left running.
     ~ProgramaEmTeste();
     ProgramaEmTeste(const ProgramaEmTeste&) = delete;

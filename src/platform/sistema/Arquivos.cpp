@@ -146,7 +146,7 @@ std::string LerBytesAbertos(HANDLE arquivo, const std::wstring& sNome, size_t ma
     return bytes;
 }
 
-HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo) {
+HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo, DWORD acessoExtra) {
     // Another process may give the name a file again between the delete and the create:
     // a few rounds, then its code.
     for (int rodada = 0; rodada < 3; ++rodada) {
@@ -155,7 +155,7 @@ HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo) {
         } else if (codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND) {
             return {};
         }
-        HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+        HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE | acessoExtra, FILE_SHARE_READ,
                                          /*lpSecurityAttributes*/ nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                          /*hTemplateFile*/ nullptr));
@@ -214,38 +214,29 @@ long long TamanhoArquivo(const std::wstring& sCaminho) {
     return (static_cast<long long>(dados.nFileSizeHigh) << 32) | dados.nFileSizeLow;
 }
 
-void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes) {
-    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0,
-                                        /*lpSecurityAttributes*/ nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
-    if (!arquivo) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"criar o arquivo " + sCaminho, erro);
-    }
+void GravarAberto(HANDLE arquivo, const std::wstring& sNome, const void* bytes, DWORD n) {
     DWORD escritos = 0;
-    if (!::WriteFile(arquivo.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &escritos,
-                     /*lpOverlapped*/ nullptr) ||
-        escritos != bytes.size()) {
+    if (!::WriteFile(arquivo, bytes, n, &escritos, /*lpOverlapped*/ nullptr) || escritos != n) {
         const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
-    }
-    if (!::FlushFileBuffers(arquivo.get())) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"gravar o arquivo " + sCaminho, erro);
+        LancarErroWin32(L"gravar o arquivo " + sNome, erro == ERROR_SUCCESS ? ERROR_DISK_FULL : erro);
     }
 }
 
-void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara) {
-    if (!::CopyFileW(sDe.c_str(), sPara.c_str(), /*bFailIfExists*/ FALSE)) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"copiar " + sDe + L" para " + sPara, erro);
+void CopiarAberto(HANDLE origem, const std::wstring& sOrigem, HANDLE destino, const std::wstring& sDestino) {
+    const unsigned long long tamanho = TamanhoAberto(origem, sOrigem);
+    std::vector<char> bloco(256 * 1024);
+    for (unsigned long long feito = 0; feito < tamanho;) {
+        const DWORD n = static_cast<DWORD>(std::min<unsigned long long>(bloco.size(), tamanho - feito));
+        if (!LerNaPosicao(origem, feito, bloco.data(), n)) {
+            const DWORD erro = ::GetLastError();
+            LancarErroWin32(L"ler o arquivo " + sOrigem, erro == ERROR_SUCCESS ? ERROR_HANDLE_EOF : erro);
+        }
+        GravarAberto(destino, sDestino, bloco.data(), n);
+        feito += n;
     }
-    // On disk before anything refers to it.
-    HandleArquivo copia(::CreateFileW(sPara.c_str(), GENERIC_WRITE, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
-    if (!copia || !::FlushFileBuffers(copia.get())) {
+    if (!::FlushFileBuffers(destino)) {
         const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"gravar a cópia " + sPara, erro);
+        LancarErroWin32(L"gravar o arquivo " + sDestino, erro);
     }
 }
 
@@ -258,13 +249,6 @@ void RenomearAberto(HANDLE arquivo, const std::wstring& sDe, const std::wstring&
     info->FileNameLength = static_cast<DWORD>(sPara.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, sPara.c_str(), (sPara.size() + 1) * sizeof(wchar_t));
     if (!::SetFileInformationByHandle(arquivo, FileRenameInfo, info, static_cast<DWORD>(bloco.size()))) {
-        const DWORD erro = ::GetLastError();
-        LancarErroWin32(L"renomear " + sDe + L" para " + sPara, erro);
-    }
-}
-
-void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara) {
-    if (!::MoveFileExW(sDe.c_str(), sPara.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD erro = ::GetLastError();
         LancarErroWin32(L"renomear " + sDe + L" para " + sPara, erro);
     }

@@ -43,13 +43,14 @@ std::string LerBytes(const std::wstring& sCaminho, size_t maximo);
 // names it in the error. Throws Falha.
 std::string LerBytesAbertos(HANDLE arquivo, const std::wstring& sNome, size_t maximo);
 
-// Creates sCaminho (a full path) anew for reading and writing, shared for reading only,
+// Creates sCaminho (a full path) anew for reading and writing (and acessoExtra, DELETE say),
+// shared for reading only,
 // without following a link of that name: an old file there is deleted through its own
 // handle first, and the new file is made only where nothing has the name. An invalid handle
 // and the system's code when it cannot: a sharing violation when another program holds the
 // old one, ERROR_CANT_ACCESS_FILE for a link that leads elsewhere (what it points to is
 // never touched).
-HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo);
+HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo, DWORD acessoExtra = 0);
 
 // Appends bytes at the end of the file, creating it if needed; false when it cannot, and
 // when the name is a reparse point (a link) or the file has other names (hard links).
@@ -64,18 +65,17 @@ unsigned long long EspacoLivre(const std::wstring& sPasta);
 // The file's size in bytes, or -1 when it cannot be read.
 long long TamanhoArquivo(const std::wstring& sCaminho);
 
-// Writes the bytes as the whole file, on disk before it returns; throws Falha.
-void GravarArquivo(const std::wstring& sCaminho, const std::string& bytes);
+// Writes n bytes through the handle (at its file pointer); a short write is a full disk.
+// Throws Falha naming sNome.
+void GravarAberto(HANDLE arquivo, const std::wstring& sNome, const void* bytes, DWORD n);
 
-// Copies a file, replacing the target, on disk before it returns; throws Falha.
-void CopiarArquivo(const std::wstring& sDe, const std::wstring& sPara);
+// Copies the whole of the file origem holds into destino (both open handles, read at their
+// offsets and written at destino's pointer), on disk before it returns; throws Falha.
+void CopiarAberto(HANDLE origem, const std::wstring& sOrigem, HANDLE destino, const std::wstring& sDestino);
 
 // Renames the open file (opened with DELETE) to sPara through its handle, replacing what is
 // there, whatever its name is by then; sDe names it in the error. Throws Falha.
 void RenomearAberto(HANDLE arquivo, const std::wstring& sDe, const std::wstring& sPara);
-
-// Renames a file in one step, replacing the target, on disk before it returns; throws Falha.
-void SubstituirArquivo(const std::wstring& sDe, const std::wstring& sPara);
 
 // Turns the handle that wrote a file (open for reading and writing, shared for reading
 // only) into one that reads it and lets others only read it, the way a started program

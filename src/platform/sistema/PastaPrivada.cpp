@@ -3,9 +3,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Erros.h"
@@ -29,23 +27,6 @@ bool MesmoArquivo(HANDLE a, HANDLE b) {
     return ::GetFileInformationByHandle(a, &ia) && ::GetFileInformationByHandle(b, &ib) &&
            ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
            ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
-// The copy through the held handle, on disk before it returns.
-void Copiar(HANDLE origem, const std::wstring& sOrigem, HANDLE destino, const std::wstring& sDestino) {
-    const unsigned long long tamanho = TamanhoAberto(origem, sOrigem);
-    std::vector<char> bloco(256 * 1024);
-    for (unsigned long long feito = 0; feito < tamanho;) {
-        const DWORD n = static_cast<DWORD>(std::min<unsigned long long>(bloco.size(), tamanho - feito));
-        if (!LerNaPosicao(origem, feito, bloco.data(), n)) LancarUltimoErro(L"ler o instalador conferido");
-        DWORD escritos = 0;
-        if (!::WriteFile(destino, bloco.data(), n, &escritos, /*lpOverlapped*/ nullptr) || escritos != n) {
-            const DWORD erro = ::GetLastError();
-            LancarErroWin32(L"gravar " + sDestino, erro == ERROR_SUCCESS ? ERROR_DISK_FULL : erro);
-        }
-        feito += n;
-    }
-    if (!::FlushFileBuffers(destino)) LancarUltimoErro(L"gravar o instalador na pasta de início");
 }
 
 }  // namespace
@@ -90,7 +71,7 @@ HandleArquivo PastaPrivada::Colocar(HANDLE segurado, const std::wstring& sOrigem
             LancarErroWin32(L"criar " + sDestino, erro);
         }
         colocado = std::move(copia);
-        Copiar(segurado, sOrigem, colocado.get(), sDestino);
+        CopiarAberto(segurado, sOrigem, colocado.get(), sDestino);
         colocado = SomenteLeitura(std::move(colocado), sDestino);
         if (!MesmoConteudo(segurado, sOrigem, colocado.get(), sDestino)) {
             throw Falha(L"A cópia do instalador em " + sDestino + L" não confere com o instalador conferido");

@@ -25,6 +25,10 @@ struct LimitesDownload {
     int tentativas = 1;
 };
 
+// The room a download leaves free on its drive, beyond the length announced: a drive left
+// quite full fails other programs, and the installer too.
+inline constexpr std::uint64_t kMargemLivre = 1024 * 1024;
+
 // The rate floor: a try that brings fewer than kPisoBytesPorSegundo a second on average over
 // a whole window ends like a stall, so that a byte now and then does not keep it alive. The
 // window is twice the stall limit (60 s by default; the settings' time limit shortens it).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/transferencia/LimitesDownload.h"
 #include "platform/sistema/Numeros.h"
 
 namespace plataforma {
@@ -60,6 +61,12 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
     if (continuacao_ == Continuacao::Ignorar) return true;  // an error page: read, not kept
     if (!espacoConferido_) {
         espacoConferido_ = true;
+        // A length announced past the caller's limit is refused before its first byte.
+        if (limiteBytes_ > 0 && cabecalhos_.contentLength > 0 && !cabecalhos_.codificado &&
+            base_ + static_cast<std::uint64_t>(cabecalhos_.contentLength) > limiteBytes_) {
+            Interromper(Interrupcao::GrandeDemais);
+            return false;
+        }
         if (!CabeNoDisco()) {
             Interromper(Interrupcao::FalhaAoGravar);
             return false;
@@ -114,9 +121,9 @@ bool RetornoDownload::CabeNoDisco() noexcept {
     } catch (...) {
         return true;
     }
-    if (livres >= necessarios) return true;
+    if (livres >= necessarios + kMargemLivre) return true;
     erroDeGravacao_ = ERROR_DISK_FULL;
-    espacoNecessario_ = necessarios;
+    espacoNecessario_ = necessarios + kMargemLivre;
     espacoLivre_ = livres;
     return false;
 }
