@@ -56,11 +56,10 @@ std::wstring PastaAlheia(bool donoAlheio) {
 }
 
 std::wstring SemPastaDeInicio(std::wstring_view sTextoDoSistema) {
-    return L"A atualização foi baixada e conferida, mas não foi possível preparar neste computador a pasta só sua "
-           L"de onde o instalador é iniciado: " +
+    return L"A atualização foi baixada e conferida, mas a pasta de onde ela seria iniciada não pôde ser criada: " +
            std::wstring(sTextoDoSistema) +
-           L". Por segurança, nada foi executado. Verifique o espaço livre no disco e a sua pasta temporária e tente "
-           L"novamente; caso o problema persista, entre em contato com o suporte técnico.";
+           L". Por segurança, nada foi executado. Verifique o espaço livre e a sua pasta temporária e tente "
+           L"novamente.";
 }
 
 std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {

@@ -58,6 +58,8 @@ bool bVerificando = false;
 std::optional<Exclusao> vez;
 // How long a copy that finds it taken waits for it, its window answering, before its box.
 constexpr ULONGLONG kEsperaDaVezMs = 5000;
+constexpr wchar_t kTravaAbandonada[] =
+    L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela";
 
 // The base folder and its updates folder, held from before the version file is fetched until
 // the installer has started, so that no other account renames or re-points them meanwhile.
@@ -323,8 +325,7 @@ bool SegurarAtualizacoes(bool criar) {
                 bAtualizacoesAlheia = true;
                 uLog::Registrar(L"A pasta " + sDirAtualizacoes + PastaAlheia(!dono.donoConfiavel) +
                                 L" (dono e permissão: " + dono.sSddl +
-                                L"): o instalador não é iniciado dela; quem a administra pode restringi-la ao usuário, "
-                                L"ao SYSTEM e aos administradores");
+                                L"): nada é iniciado dela");
             }
         } catch (const Falha& falha) {
             bAtualizacoesAlheia = true;
@@ -411,13 +412,11 @@ std::wstring Processar() {
         if (!sim) return L"o usuário respondeu Não";
         if (!TomarTrava()) {
             if (Application.Terminated()) return kJanelaFechada;
-            uLog::Registrar(L"Outra cópia baixa uma atualização neste computador: nada foi baixado");
+            uLog::Registrar(L"Outra cópia tomou a trava do computador: nada foi baixado");
             Informacao(kOutraVerificacaoEmAndamento);
             return {};
         }
-        if (vez && vez->Abandonada()) {
-            uLog::Registrar(L"A cópia que tinha a trava do computador foi encerrada no meio da sua verificação");
-        }
+        if (vez && vez->Abandonada()) uLog::Registrar(kTravaAbandonada);
     }
     const auto ocupado = PonteiroOcupado();
     return BaixarEInstalar(sVersao);
@@ -460,7 +459,7 @@ bool TomarAVez() {
     if (!sSemExclusao.empty()) {
         uLog::Registrar(L"Verificação sem a trava do computador: " + sSemExclusao);
     } else if (vez && vez->Abandonada()) {
-        uLog::Registrar(L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
+        uLog::Registrar(kTravaAbandonada);
     }
     return true;
 }
@@ -480,7 +479,7 @@ void VerificarAtualizacao() {
     if (!TomarAVez()) return;
     // The folders earlier checks started installers from, once those have ended.
     if (const int removidas = RemoverPastasPrivadasAntigas(); removidas > 0) {
-        uLog::Registrar(L"Pastas de início de instaladores anteriores removidas: " + Decimal(removidas));
+        uLog::Registrar(L"Pastas de início anteriores removidas: " + Decimal(removidas));
     }
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(sBase);
     if (sIni.empty()) {

@@ -164,7 +164,7 @@ TEST_P(DllAoLadoDoInstalador, NuncaRodaEOInstaladorIniciaDeUmaPastaPropria) {
         EXPECT_TRUE(Contem(Log(), "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem "
                                   "nela (dono e permissão: O:"))
             << Log();
-        EXPECT_TRUE(Contem(Log(), ";;;WD)): o instalador não é iniciado dela")) << Log();
+        EXPECT_TRUE(Contem(Log(), ";;;WD)): nada é iniciado dela")) << Log();
     }
 }
 
@@ -200,8 +200,8 @@ TEST_F(Plantados, SemPastaDeInicioNadaEIniciadoEOUsuarioSabePorque) {
     Responder(PerguntaFeita(), IDYES);
     const CaixaMensagem caixa = Caixa(20000);
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
-    const std::wstring sInicio = L"A atualização foi baixada e conferida, mas não foi possível preparar neste "
-                                 L"computador a pasta só sua de onde o instalador é iniciado: ";
+    const std::wstring sInicio =
+        L"A atualização foi baixada e conferida, mas a pasta de onde ela seria iniciada não pôde ser criada: ";
     EXPECT_EQ(caixa.sTexto.substr(0, sInicio.size()), sInicio) << Utf8(caixa.sTexto);
     EXPECT_NE(caixa.sTexto.find(L"Por segurança, nada foi executado."), std::wstring::npos) << Utf8(caixa.sTexto);
     Responder(caixa, IDOK);
@@ -227,7 +227,7 @@ TEST_F(Plantados, PastaDeInicioERemovidaNaProximaVerificacao) {
     Responder(PerguntaFeita(), IDNO);
     EsperarFimComSaidaZero();
     EXPECT_TRUE(PastasDeInicio().empty());
-    EXPECT_TRUE(Contem(Log(), "Pastas de início de instaladores anteriores removidas: 1")) << Log();
+    EXPECT_TRUE(Contem(Log(), "Pastas de início anteriores removidas: 1")) << Log();
 }
 
 // Another account made the computer's lock first, with a permission that shuts everyone out,
