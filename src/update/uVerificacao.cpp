@@ -29,6 +29,7 @@ plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limite
     // Announced or not: a length past it is no installer of ours.
     limites.bytes = kMaiorInstalador;
     limites.bytesSemTamanho = kMaiorInstalador;
+    limites.margemLivre = plataforma::kMargemLivre;
     limites.tentativas = 4;
     return limites;
 }

@@ -234,6 +234,7 @@ TEST_F(Publicacao, TemporariosNuncaSeguemUmLinkPlantado) {
     EXPECT_TRUE(saida.codigo == 0 || Contem(saida.sErro, ".publicando")) << saida.sTexto << saida.sErro;
     for (const wchar_t* sNome : {L"quarvo_2_5_1.exe.publicando", L"quarvo.ver.publicando"}) {
         EXPECT_EQ(LerArquivo(kBase + L"alvo-" + sNome), "de outra conta") << Utf8(sNome);
+        RemoverEnlace(Pasta() + L"\\" + sNome);  // the next case's folder is clean
     }
 }
 

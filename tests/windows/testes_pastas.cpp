@@ -10,9 +10,12 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Assinatura.h"
 #include "platform/sistema/Erros.h"
+#include "platform/sistema/PastaPrivada.h"
 #include "platform/sistema/Pastas.h"
 #include "support/Ambiente.h"
 #include "support/PastaTemporaria.h"
@@ -71,24 +74,79 @@ std::wstring SidDesteUsuario() {
 
 // Wine keeps no permission on a folder (it maps one to the Unix mode), so what the program
 // asks for is read from the descriptor it hands to CreateDirectoryW.
+// The updates folder's: other accounts only read it; the installer's own start folder's
+// (soDoUsuario): they do not even read it. Neither inherits anything.
 TEST_F(Pastas, PermissaoPropriaDeixaOutrasContasSoLerENaoHerdaNada) {
-    PermissaoPropria permissao;
-    PSECURITY_DESCRIPTOR descritor = permissao.Atributos()->lpSecurityDescriptor;
-    SECURITY_DESCRIPTOR_CONTROL controle = 0;
-    DWORD revisao = 0;
-    ASSERT_TRUE(::GetSecurityDescriptorControl(descritor, &controle, &revisao));
-    EXPECT_NE(controle & SE_DACL_PROTECTED, 0) << "herdaria a permissão de C:\\ZVR";
-    BOOL presente = FALSE, padrao = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(::GetSecurityDescriptorDacl(descritor, &presente, &dacl, &padrao));
-    ASSERT_TRUE(presente && dacl != nullptr);
-    constexpr BYTE kHerdada = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    EXPECT_EQ(EntradasDe(dacl), (Entradas{
-                                    {L"S-1-5-18", FILE_ALL_ACCESS, kHerdada},
-                                    {L"S-1-5-32-544", FILE_ALL_ACCESS, kHerdada},
-                                    {SidDesteUsuario(), FILE_ALL_ACCESS, kHerdada},
-                                    {L"S-1-5-11", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kHerdada},
-                                }));
+    for (const bool soDoUsuario : {false, true}) {
+        SCOPED_TRACE(soDoUsuario ? "só do usuário" : "os outros leem");
+        PermissaoPropria permissao(soDoUsuario);
+        PSECURITY_DESCRIPTOR descritor = permissao.Atributos()->lpSecurityDescriptor;
+        SECURITY_DESCRIPTOR_CONTROL controle = 0;
+        DWORD revisao = 0;
+        ASSERT_TRUE(::GetSecurityDescriptorControl(descritor, &controle, &revisao));
+        EXPECT_NE(controle & SE_DACL_PROTECTED, 0) << "herdaria a permissão da pasta de cima";
+        BOOL presente = FALSE, padrao = FALSE;
+        PACL dacl = nullptr;
+        ASSERT_TRUE(::GetSecurityDescriptorDacl(descritor, &presente, &dacl, &padrao));
+        ASSERT_TRUE(presente && dacl != nullptr);
+        constexpr BYTE kHerdada = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+        Entradas esperadas = {
+            {L"S-1-5-18", FILE_ALL_ACCESS, kHerdada},
+            {L"S-1-5-32-544", FILE_ALL_ACCESS, kHerdada},
+            {SidDesteUsuario(), FILE_ALL_ACCESS, kHerdada},
+        };
+        if (!soDoUsuario) esperadas.emplace(L"S-1-5-11", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kHerdada);
+        EXPECT_EQ(EntradasDe(dacl), esperadas);
+    }
+}
+
+// The owner as the program reads it back: wine keeps none and says every file is the user's,
+// so here a folder of ours counts only when the user counts (on Windows an administrator's
+// folder is owned by the administrators).
+TEST_F(Pastas, ODonoDaPastaELidoComAPermissao) {
+    const std::wstring sCaminho = NovaPasta(L"dono");
+    const PastaSegurada pasta = SegurarPasta(sCaminho, /*seguirEnlace*/ false);
+    const DonoDaPasta comUsuario = LerDono(pasta.handle.get(), sCaminho, /*usuarioConfiavel*/ true);
+    EXPECT_EQ(comUsuario.sSddl.rfind(L"O:" + SidDesteUsuario() + L"D:", 0), 0u) << teste::Utf8(comUsuario.sSddl);
+    EXPECT_TRUE(comUsuario.donoConfiavel);
+    EXPECT_FALSE(LerDono(pasta.handle.get(), sCaminho, /*usuarioConfiavel*/ false).donoConfiavel);
+}
+
+// The installer's own start folder: made new, held (it cannot be renamed), holding only what
+// is put in it, through a hard link to the very file held or a copy compared with it; removed
+// by a later check once nothing uses it.
+TEST_F(Pastas, PastaPrivadaGuardaSoOInstaladorPorLinkOuCopia) {
+    RemoverPastasPrivadasAntigas();  // what earlier cases of this prefix left
+    const std::wstring sFonte = NovaPasta(L"fonte") + L"\\instalador.exe";
+    teste::EscreverArquivo(sFonte, "os bytes conferidos");
+    for (const bool ligar : {true, false}) {
+        SCOPED_TRACE(ligar ? "link" : "cópia");
+        HandleArquivo segurado = AbrirSoParaLeitura(sFonte);
+        ASSERT_TRUE(segurado);
+        BY_HANDLE_FILE_INFORMATION fonte{};
+        ASSERT_TRUE(::GetFileInformationByHandle(segurado.get(), &fonte));
+        PastaPrivada privada = PastaPrivada::Criar();
+        const std::wstring sPasta = privada.Caminho();
+        EXPECT_NE(sPasta.find(L"\\ZVRUpdate-"), std::wstring::npos) << teste::Utf8(sPasta);
+        HandleArquivo colocado = privada.Colocar(segurado.get(), sFonte, L"quarvo_2_5_1.exe", ligar);
+        ASSERT_TRUE(colocado);
+        EXPECT_EQ(teste::Conteudo(sPasta), std::vector<std::wstring>{L"quarvo_2_5_1.exe"});
+        EXPECT_EQ(teste::LerArquivo(sPasta + L"quarvo_2_5_1.exe"), "os bytes conferidos");
+        BY_HANDLE_FILE_INFORMATION info{};
+        ASSERT_TRUE(::GetFileInformationByHandle(colocado.get(), &info));
+        // The same volume here: a link is the very file; a copy is another.
+        EXPECT_EQ(info.nFileIndexLow == fonte.nFileIndexLow && info.nFileIndexHigh == fonte.nFileIndexHigh, ligar);
+        const std::wstring sSemBarra = sPasta.substr(0, sPasta.size() - 1);
+        EXPECT_FALSE(::MoveFileW(sSemBarra.c_str(), (sSemBarra + L"-movida").c_str()));
+        EXPECT_EQ(RemoverPastasPrivadasAntigas(), 0) << "removida em uso";
+        colocado.reset();
+        segurado.reset();  // a link's other name shares the hold on the file
+        privada.Remover({}, L"");
+        EXPECT_TRUE(teste::Existe(sPasta + L"quarvo_2_5_1.exe")) << "Remover sem o handle apaga o que não é seu";
+        EXPECT_EQ(RemoverPastasPrivadasAntigas(), 1);
+        EXPECT_FALSE(teste::Existe(sPasta));
+    }
+    EXPECT_EQ(teste::LerArquivo(sFonte), "os bytes conferidos");
 }
 
 TEST_F(Pastas, OutrosPodemGravarQuandoAPermissaoDeixa) {

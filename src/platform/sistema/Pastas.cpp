@@ -131,16 +131,10 @@ DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiav
         d.sSddl = sSddl;
         ::LocalFree(sSddl);
     }
-    // NT SERVICE\TrustedInstaller, the owner of the system's own folders.
-    static const wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-    PSID instalador = nullptr;
-    ::ConvertStringSidToSidW(kTrustedInstaller, &instalador);
-    const MemoriaLocal liberarSid(instalador);
     std::vector<BYTE> usuario;
     if (usuarioConfiavel) usuario = UsuarioDoProcesso();
     d.donoConfiavel = dono != nullptr &&
                       (::IsWellKnownSid(dono, WinLocalSystemSid) || ::IsWellKnownSid(dono, WinBuiltinAdministratorsSid) ||
-                       (instalador != nullptr && ::EqualSid(dono, instalador)) ||
                        (usuarioConfiavel && ::EqualSid(dono, Sid(usuario))));
     return d;
 }

@@ -291,7 +291,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
             return n.continuar;
         },
         std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, Limites.bytesSemTamanho,
-        PastaDe(Filename)));
+        PastaDe(Filename), Limites.margemLivre));
     trabalho->sURL = URL;
     RetornoDownload* const retorno = trabalho->retorno.get();
 

@@ -18,6 +18,8 @@ struct LimitesDownload {
     // The most a body that announces no length may bring; 0: no limit but bytes. (One that
     // announces it never passes that length.)
     std::uint64_t bytesSemTamanho = 0;
+    // The room left free on the destination's drive beyond a length announced; 0: none.
+    std::uint64_t margemLivre = 0;
     // The most the whole transfer may take, its tries and waits included; 0: no deadline.
     std::uint32_t prazoMs = 0;
     // Tries in all for a failure that may pass (see plataforma::Decidir): 4 for the
@@ -25,8 +27,8 @@ struct LimitesDownload {
     int tentativas = 1;
 };
 
-// The room a download leaves free on its drive, beyond the length announced: a drive left
-// quite full fails other programs, and the installer too.
+// The room the installer's download leaves free on its drive, beyond the length announced: a
+// drive left quite full fails other programs, and the installer too.
 inline constexpr std::uint64_t kMargemLivre = 1024 * 1024;
 
 // The rate floor: a try that brings fewer than kPisoBytesPorSegundo a second on average over

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/sistema/Arquivos.h"
-#include "platform/transferencia/LimitesDownload.h"
 #include "platform/sistema/Numeros.h"
 
 namespace plataforma {
@@ -24,13 +23,14 @@ LPWSTR CopiaParaUrlmon(const std::wstring& s) {
 
 RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta,
                                  PedidoDaTentativa pedido, std::uint64_t limiteBytes,
-                                 std::uint64_t limiteSemTamanho, std::wstring sPasta)
+                                 std::uint64_t limiteSemTamanho, std::wstring sPasta, std::uint64_t margemLivre)
     : progresso_(std::move(progresso)),
       porta_(std::move(porta)),
       pedido_(std::move(pedido)),
       https_(Esquema(pedido_.sURL) == EsquemaWeb::Https),
       limiteBytes_(limiteBytes),
       limiteSemTamanho_(limiteSemTamanho),
+      margemLivre_(margemLivre),
       sPasta_(std::move(sPasta)),
       ultimaAtividade_(::GetTickCount64()) {
     base_ = pedido_.inicio;
@@ -121,9 +121,9 @@ bool RetornoDownload::CabeNoDisco() noexcept {
     } catch (...) {
         return true;
     }
-    if (livres >= necessarios + kMargemLivre) return true;
+    if (livres >= necessarios + margemLivre_) return true;
     erroDeGravacao_ = ERROR_DISK_FULL;
-    espacoNecessario_ = necessarios + kMargemLivre;
+    espacoNecessario_ = necessarios + margemLivre_;
     espacoLivre_ = livres;
     return false;
 }

@@ -65,9 +65,10 @@ public:
 
     // limiteBytes: the most on disk, 0: none; limiteSemTamanho: the most on disk when the
     // answer announces no length, 0: none but limiteBytes. sPasta: the destination's folder,
-    // whose drive must have room for a length announced.
+    // whose drive must have room for a length announced, and margemLivre bytes more.
     RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
-                    std::uint64_t limiteBytes, std::uint64_t limiteSemTamanho, std::wstring sPasta);
+                    std::uint64_t limiteBytes, std::uint64_t limiteSemTamanho, std::wstring sPasta,
+                    std::uint64_t margemLivre = 0);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -162,6 +163,7 @@ private:
     bool https_;
     std::uint64_t limiteBytes_;
     std::uint64_t limiteSemTamanho_;
+    std::uint64_t margemLivre_;
     std::wstring sPasta_;
     std::atomic<std::uint64_t> chegados_{0};
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
