@@ -42,8 +42,8 @@ public:
     NativaPrimeiro(const std::wstring& sExe, const wchar_t* sDll)
         : sChave_(L"Software\\Wine\\AppDefaults\\" + sExe) {
         HKEY chave = nullptr;
-        ok_ = ::RegCreateKeyExW(HKEY_CURRENT_USER, (sChave_ + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                nullptr, &chave, nullptr) == ERROR_SUCCESS;
+        ok_ = ::RegCreateKeyExW(HKEY_CURRENT_USER, (sChave_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, &chave, nullptr) == ERROR_SUCCESS;
         if (!ok_) return;
         const wchar_t sModo[] = L"native,builtin";
         ok_ = ::RegSetValueExW(chave, sDll, 0, REG_SZ, reinterpret_cast<const BYTE*>(sModo), sizeof sModo) ==
@@ -61,14 +61,15 @@ private:
 // The folder's permission set to sSddl (a protected DACL); false when it could not be.
 bool DefinirPermissao(const std::wstring& sPasta, const std::wstring& sSddl) {
     PSECURITY_DESCRIPTOR descritor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, &descritor, nullptr))
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, &descritor,
+                                                                nullptr))
         return false;
     BOOL presente = FALSE, padrao = FALSE;
     PACL dacl = nullptr;
     ::GetSecurityDescriptorDacl(descritor, &presente, &dacl, &padrao);
-    const DWORD erro = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(sPasta.c_str()), SE_FILE_OBJECT,
-                                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                               nullptr, nullptr, dacl, nullptr);
+    const DWORD erro = ::SetNamedSecurityInfoW(
+        const_cast<wchar_t*>(sPasta.c_str()), SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
     ::LocalFree(descritor);
     return erro == ERROR_SUCCESS;
 }
@@ -96,7 +97,8 @@ bool Rodar(const std::wstring& sExe) {
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio, &info))
+    if (!::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
+                          &info))
         return false;
     const bool fim = ::WaitForSingleObject(info.hProcess, 20000) == WAIT_OBJECT_0;
     ::CloseHandle(info.hThread);
@@ -148,8 +150,8 @@ TEST_P(DllAoLadoDoInstalador, NuncaRodaEOInstaladorIniciaDeUmaPastaPropria) {
     ::DeleteFileW(kMarcaInstalador.c_str());
 
     if (GetParam().comoADoPrograma) {
-        ASSERT_TRUE(DefinirPermissao(sPasta, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + SidDoUsuario() +
-                                                 L")(A;OICI;0x1200a9;;;AU)"));
+        ASSERT_TRUE(DefinirPermissao(sPasta, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" +
+                                                 SidDoUsuario() + L")(A;OICI;0x1200a9;;;AU)"));
     }
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
@@ -161,8 +163,10 @@ TEST_P(DllAoLadoDoInstalador, NuncaRodaEOInstaladorIniciaDeUmaPastaPropria) {
     // The checked copy stays in the updates folder, as always.
     EXPECT_TRUE(Existe(kInstalador));
     if (!GetParam().comoADoPrograma) {
-        EXPECT_TRUE(Contem(Log(), "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem "
-                                  "nela (dono e permissão: O:"))
+        EXPECT_TRUE(
+            Contem(Log(),
+                   "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem "
+                   "nela (dono e permissão: O:"))
             << Log();
         EXPECT_TRUE(Contem(Log(), ";;;WD)): nada é iniciado dela")) << Log();
     }
@@ -203,7 +207,8 @@ TEST_F(Plantados, SemPastaDeInicioNadaEIniciadoEOUsuarioSabePorque) {
     const std::wstring sInicio =
         L"A atualização foi baixada e conferida, mas a pasta de onde ela seria iniciada não pôde ser criada: ";
     EXPECT_EQ(caixa.sTexto.substr(0, sInicio.size()), sInicio) << Utf8(caixa.sTexto);
-    EXPECT_NE(caixa.sTexto.find(L"Por segurança, nada foi executado."), std::wstring::npos) << Utf8(caixa.sTexto);
+    EXPECT_NE(caixa.sTexto.find(L"Por segurança, nada foi executado."), std::wstring::npos)
+        << Utf8(caixa.sTexto);
     Responder(caixa, IDOK);
     EsperarFimComSaidaZero();
     ::Sleep(300);
@@ -234,7 +239,8 @@ TEST_F(Plantados, PastaDeInicioERemovidaNaProximaVerificacao) {
 // and keeps it: the check goes on without it, and the log says so.
 TEST_F(Plantados, TravaComPermissaoVaziaNaoImpedeAVerificacao) {
     PSECURITY_DESCRIPTOR vazia = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1, &vazia, nullptr));
+    ASSERT_TRUE(
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1, &vazia, nullptr));
     SECURITY_ATTRIBUTES atributos{sizeof atributos, vazia, FALSE};
     const HANDLE trava = ::CreateMutexW(&atributos, TRUE, L"Global\\ZVRUpdate C:/ZVR/");
     ::LocalFree(vazia);

@@ -37,7 +37,8 @@ PastaPrivada PastaPrivada::Criar() {
     // A new name each time; one that exists is never taken over.
     for (int tentativa = 0;; ++tentativa) {
         const std::wstring sPasta = sTemp + kPrefixo + Hexadecimal(::GetCurrentProcessId()) + L"-" +
-                                    Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) + static_cast<std::uint32_t>(tentativa));
+                                    Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) +
+                                                static_cast<std::uint32_t>(tentativa));
         if (!::CreateDirectoryW(sPasta.c_str(), permissao.Atributos())) {
             const DWORD erro = ::GetLastError();
             if (erro == ERROR_ALREADY_EXISTS && tentativa < 8) continue;
@@ -56,16 +57,18 @@ HandleArquivo PastaPrivada::Colocar(HANDLE segurado, const std::wstring& sOrigem
     HandleArquivo colocado;
     try {
         if (ligar && ::CreateHardLinkW(sDestino.c_str(), sOrigem.c_str(), /*lpSecurityAttributes*/ nullptr)) {
-            colocado.reset(::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            colocado.reset(::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
             if (!colocado) LancarUltimoErro(L"segurar o instalador na pasta de início");
             if (!MesmoArquivo(colocado.get(), segurado)) {
                 LancarErroWin32(L"ligar o instalador à pasta de início", ERROR_CANT_ACCESS_FILE);
             }
             return colocado;
         }
-        HandleArquivo copia(::CreateFileW(sDestino.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        HandleArquivo copia(::CreateFileW(sDestino.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                          nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!copia) {
             const DWORD erro = ::GetLastError();
             LancarErroWin32(L"criar " + sDestino, erro);
@@ -108,7 +111,8 @@ int RemoverPastasPrivadasAntigas() noexcept {
             const HANDLE lista = ::FindFirstFileW((sPasta + L"*").c_str(), &dentro);
             if (lista != INVALID_HANDLE_VALUE) {
                 do {
-                    if ((dentro.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ApagarArquivo(sPasta + dentro.cFileName);
+                    if ((dentro.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                        ApagarArquivo(sPasta + dentro.cFileName);
                 } while (::FindNextFileW(lista, &dentro));
                 ::FindClose(lista);
             }

@@ -23,7 +23,8 @@ public:
     // and returns it held for reading only: a hard link to the same file where ligar and the
     // volume allow it, else a copy written through segurado and compared with it. Throws
     // Falha; what was put there is gone again then.
-    HandleArquivo Colocar(HANDLE segurado, const std::wstring& sOrigem, const std::wstring& sNome, bool ligar);
+    HandleArquivo Colocar(HANDLE segurado, const std::wstring& sOrigem, const std::wstring& sNome,
+                          bool ligar);
 
     // Deletes what Colocar put there (colocado holds it) and the folder, when the start is off.
     void Remover(HandleArquivo colocado, const std::wstring& sNome) noexcept;
