@@ -323,9 +323,12 @@ bool SegurarAtualizacoes(bool criar) {
             const DonoDaPasta dono = LerDono(atualizacoes.handle.get(), sDirAtualizacoes, /*usuarioConfiavel*/ true);
             if (OutrosPodemGravar(atualizacoes.handle.get(), sDirAtualizacoes) || !dono.donoConfiavel) {
                 bAtualizacoesAlheia = true;
-                uLog::Registrar(L"A pasta " + sDirAtualizacoes + PastaAlheia(!dono.donoConfiavel) +
-                                L" (dono e permissão: " + dono.sSddl +
-                                L"): nada é iniciado dela");
+                std::wstring sLinha = L"A pasta " + sDirAtualizacoes;
+                sLinha += PastaAlheia(!dono.donoConfiavel);
+                sLinha += L" (dono e permissão: ";
+                sLinha += dono.sSddl;
+                sLinha += L"): nada é iniciado dela";
+                uLog::Registrar(sLinha);
             }
         } catch (const Falha& falha) {
             bAtualizacoesAlheia = true;
@@ -422,6 +425,17 @@ std::wstring Processar() {
     return BaixarEInstalar(sVersao);
 }
 
+// Whether the link in the base folder's place belongs to SYSTEM, the administrators or
+// TrustedInstaller.
+bool EnlaceDeAdministrador() {
+    try {
+        const PastaSegurada enlace = SegurarPasta(sDiretorio, /*seguirEnlace*/ false);
+        return enlace.handle && LerDono(enlace.handle.get(), sDiretorio, /*usuarioConfiavel*/ false).donoConfiavel;
+    } catch (const Falha&) {
+        return false;
+    }
+}
+
 // One copy at a time writes in the base folder, which is every account's. False, after
 // telling the user, while another copy writes there still after the wait: nothing in the
 // folder is touched then, the log included. A lock that cannot be opened (another account
@@ -446,6 +460,14 @@ bool TomarAVez() {
     } catch (const Falha& falha) {
         sSemBase = falha.Mensagem();  // no settings either, then: told below
         sBase = sDiretorio;
+    }
+    // A link in the base folder's place is followed only when an administrator made it (the
+    // folder moved to another drive); anyone's else is refused as the updates folder's is,
+    // and nothing is written, not even the log, which would go through it.
+    if (!MesmoCaminho(sBase, sDiretorio) && !EnlaceDeAdministrador()) {
+        base = {};
+        Erro(PastaComEnlace(sDiretorio));
+        return false;
     }
     sDirAtualizacoes = sBase + uConfiguracoes::kSubpastaAtualizacoes;
     try {

@@ -168,33 +168,31 @@ TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesQueEUmLinkERecusada) {
         << doutor.sTexto;
 }
 
-// C:\ZVR moved by an administrator (to another volume, here with its own), with a link left
-// in its place: followed once, and everything after goes through where it led. The link
-// re-pointed while the download comes changes nothing.
-TEST_F(ComputadorCompartilhado, PastaBaseQueEUmLinkDoAdministradorESeguidaUmaVez) {
+// C:\ZVR moved aside with a link left in its place by an account that is no administrator:
+// refused as the updates folder is, before anything is asked of the server, and nothing is
+// written through it, not even the log. wine keeps no owners and reads every file as the
+// user's, so the link this case leaves is such a one; a link of SYSTEM's, the
+// administrators' or TrustedInstaller's (the base folder moved to another drive) is followed
+// once, which wine cannot show (the owner as read back: testes_pastas).
+TEST_F(ComputadorCompartilhado, PastaBaseQueEUmLinkDeOutraContaERecusada) {
     ServidorComVersao(ArquivoVersao("2.5.1"));
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
     ASSERT_TRUE(MoverDeixandoEnlace(L"ZVR", L"ZVR-movida"));
     struct DeVolta {
         ~DeVolta() { EXPECT_TRUE(MoverDeVolta(L"ZVR", L"ZVR-movida")) << "C:\\ZVR não voltou ao lugar"; }
     } deVolta;
-    ASSERT_TRUE(::CreateDirectoryW(L"C:\\ZVR-outra", nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
-
+    const std::vector<std::wstring> antes = Conteudo(L"C:\\ZVR-movida\\");
     Iniciar();
-    const CaixaMensagem pergunta = PerguntaFeita();
-    // The name re-pointed, as anyone who may write in C:\ could, while the question is up.
-    const bool repontado = RemoverEnlace(L"C:\\ZVR") && PlantarEnlace(L"C:\\ZVR", L"C:\\ZVR-outra");
-    Responder(pergunta, IDYES);
-    EsperarFimComSaidaZero();
-    const std::wstring sPasta = L"C:\\ZVR-movida\\Atualizacoes\\";
-    const std::vector<std::string> iniciados = EsperarInstalador();
-    ASSERT_EQ(iniciados.size(), 1u) << LerArquivo(sPasta + L"ZVRUpdate.log");
-    EXPECT_TRUE(IniciadoDaPastaPropria(iniciados[0], L"quarvo_2_5_1.exe"));
-    const std::string sLog = LerArquivo(sPasta + L"ZVRUpdate.log");
-    EXPECT_TRUE(Contem(sLog, "-> " + Utf8(sPasta) + "quarvo_2_5_1.exe")) << sLog;
-    EXPECT_TRUE(repontado);
-    EXPECT_TRUE(Conteudo(L"C:\\ZVR-outra\\").empty()) << "algo foi gravado onde o link passou a levar";
-    ::RemoveDirectoryW(L"C:\\ZVR-outra");
+    Verificar();
+    CaixaDeAviso(L"Erro...",
+                 L"A pasta C:\\ZVR não é uma pasta comum, mas um link para outro local, e por segurança não foi "
+                 L"usada: nada foi baixado nem executado. Peça ao administrador do computador que remova esse link "
+                 L"e tente novamente.",
+                 L"erro");
+    EXPECT_TRUE(Pedidos().empty());
+    FecharPrincipal();
+    EXPECT_EQ(Conteudo(L"C:\\ZVR-movida\\"), antes) << "algo foi gravado através do link";
+    EXPECT_TRUE(InstaladoresIniciados().empty());
 }
 
 // While the download comes, another process cannot rename the updates folder (to put one of

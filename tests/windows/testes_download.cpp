@@ -532,27 +532,33 @@ TEST_F(Download, ODestinoFicaPresoDoInicioAteSerEntregue) {
 }
 
 TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
-    // A version file's bound: never a byte more on disk than the limit, also when a block
-    // of data crosses it.
-    plataforma::TDownLoadURL acao;
-    acao.URL = Url(L"/dl/dados.bin");
-    acao.Filename = sDestino;
-    acao.Limites.bytes = 65536 + 100;
-    std::uint64_t maior = 0;
-    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
-                                  bool&) {
-        maior = std::max(maior, Sender.BytesRecebidos());
-        WIN32_FILE_ATTRIBUTE_DATA dados{};
-        if (::GetFileAttributesExW(sDestino.c_str(), GetFileExInfoStandard, &dados)) {
-            maior = std::max<std::uint64_t>(maior, dados.nFileSizeLow);
-        }
-    };
-    EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
-    EXPECT_LE(maior, 65536u + 100);
-    EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::GrandeDemais);
-    // The file's size when the transfer stopped, before it was deleted.
-    EXPECT_EQ(acao.Resultado().tamanhoArquivo, 65536 + 100);
-    EXPECT_FALSE(teste::Existe(sDestino));
+    // A version file's bound: never a byte more on disk than the limit, also when a block of
+    // data crosses it (a body without a length, from the tests' own server); a length
+    // announced past it (nginx's file) is refused before its first byte.
+    const teste::ServidorTeste semTamanho(teste::ServidorTeste::Modo::Completo, 0, 200000);
+    for (const auto& [sUrl, tamanho] : {std::pair{teste::W(semTamanho.Url()) + L"/dados.bin", 65536ll + 100},
+                                        std::pair{Url(L"/dl/dados.bin"), 0ll}}) {
+        SCOPED_TRACE(teste::Utf8(sUrl));
+        plataforma::TDownLoadURL acao;
+        acao.URL = sUrl;
+        acao.Filename = sDestino;
+        acao.Limites.bytes = 65536 + 100;
+        std::uint64_t maior = 0;
+        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
+                                      bool&) {
+            maior = std::max(maior, Sender.BytesRecebidos());
+            WIN32_FILE_ATTRIBUTE_DATA dados{};
+            if (::GetFileAttributesExW(sDestino.c_str(), GetFileExInfoStandard, &dados)) {
+                maior = std::max<std::uint64_t>(maior, dados.nFileSizeLow);
+            }
+        };
+        EXPECT_THROW(acao.ExecuteTarget(), plataforma::Falha);
+        EXPECT_LE(maior, 65536u + 100);
+        EXPECT_EQ(acao.Resultado().interrupcao, plataforma::Interrupcao::GrandeDemais);
+        // The file's size when the transfer stopped, before it was deleted.
+        EXPECT_EQ(acao.Resultado().tamanhoArquivo, tamanho);
+        EXPECT_FALSE(teste::Existe(sDestino));
+    }
 }
 
 TEST_F(Download, OCorpoEOTempoTemLimites) {

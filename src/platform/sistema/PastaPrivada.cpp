@@ -32,13 +32,14 @@ bool MesmoArquivo(HANDLE a, HANDLE b) {
 }  // namespace
 
 PastaPrivada PastaPrivada::Criar() {
-    const std::wstring sTemp = PastaTemporaria();
+    std::wstring sBase = PastaTemporaria();
+    sBase += kPrefixo;
+    sBase += Hexadecimal(::GetCurrentProcessId());
+    sBase += L'-';
     PermissaoPropria permissao(/*soDoUsuario*/ true);
     // A new name each time; one that exists is never taken over.
-    for (int tentativa = 0;; ++tentativa) {
-        const std::wstring sPasta = sTemp + kPrefixo + Hexadecimal(::GetCurrentProcessId()) + L"-" +
-                                    Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) +
-                                                static_cast<std::uint32_t>(tentativa));
+    for (std::uint32_t tentativa = 0;; ++tentativa) {
+        const std::wstring sPasta = sBase + Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) + tentativa);
         if (!::CreateDirectoryW(sPasta.c_str(), permissao.Atributos())) {
             const DWORD erro = ::GetLastError();
             if (erro == ERROR_ALREADY_EXISTS && tentativa < 8) continue;

@@ -80,8 +80,9 @@ PermissaoPropria::PermissaoPropria(bool soDoUsuario) {
     const MemoriaLocal liberarSid(sSid);
     // P: not inherited from the base folder, which every account may change. 0x1200a9 is
     // reading, listing and running.
-    const std::wstring sSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + std::wstring(sSid) +
-                               (soDoUsuario ? L")" : L")(A;OICI;0x1200a9;;;AU)");
+    std::wstring sSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;";
+    sSddl += sSid;
+    sSddl += soDoUsuario ? L")" : L")(A;OICI;0x1200a9;;;AU)";
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, descritor_.put(),
                                                                  nullptr)) {
         LancarUltimoErro(L"preparar a permissão da pasta de atualizações");
@@ -133,8 +134,10 @@ DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiav
     }
     std::vector<BYTE> usuario;
     if (usuarioConfiavel) usuario = UsuarioDoProcesso();
+    // NT SERVICE\\TrustedInstaller, the owner of the system's own folders, has no alias.
     d.donoConfiavel = dono != nullptr &&
                       (::IsWellKnownSid(dono, WinLocalSystemSid) || ::IsWellKnownSid(dono, WinBuiltinAdministratorsSid) ||
+                       d.sSddl.rfind(L"O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:", 0) == 0 ||
                        (usuarioConfiavel && ::EqualSid(dono, Sid(usuario))));
     return d;
 }

@@ -42,8 +42,8 @@ bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome);
 // Who owns the held folder and who may use it, as the log and the doctor tell it.
 struct DonoDaPasta {
     std::wstring sSddl;          // its owner and permission in SDDL ("O:S-1-5-...D:P(A;;FA;;;SY)...")
-    bool donoConfiavel = false;  // the owner is SYSTEM, the administrators or (with
-                                 // usuarioConfiavel) the user who runs the program
+    bool donoConfiavel = false;  // the owner is SYSTEM, the administrators, TrustedInstaller or
+                                 // (with usuarioConfiavel) the user who runs the program
 };
 // Throws Falha.
 DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiavel);
