@@ -123,18 +123,7 @@ public:
                 LancarErroWin32(L"criar a pasta temporária " + sPasta_, erro);
         }
     }
-    ~PastaTemporaria() {
-        WIN32_FIND_DATAW dados{};
-        const HANDLE busca = ::FindFirstFileW((sPasta_ + L"*").c_str(), &dados);
-        if (busca != INVALID_HANDLE_VALUE) {
-            do {
-                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                    ApagarArquivo(sPasta_ + dados.cFileName);
-            } while (::FindNextFileW(busca, &dados));
-            ::FindClose(busca);
-        }
-        ::RemoveDirectoryW(sPasta_.c_str());
-    }
+    ~PastaTemporaria() { RemoverPasta(sPasta_); }
     PastaTemporaria(const PastaTemporaria&) = delete;
     PastaTemporaria& operator=(const PastaTemporaria&) = delete;
     const std::wstring& Caminho() const noexcept { return sPasta_; }

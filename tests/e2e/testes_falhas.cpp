@@ -153,12 +153,25 @@ INSTANTIATE_TEST_SUITE_P(, InstaladorDeUmServidorRuim,
                                                         100000, "Download do instalador: "}),
                          IdDoCaso<ServidorRuim>);
 
-TEST_F(Falhas, InstaladorSemTamanhoAlemDoMaximoParaNoMaximo) {
-    // The exe's own maximum, from its build: the x86_64 test build's is small; the release's
-    // (which the i686 stage drives) is several GiB, beyond what a test can send in time.
+// An installer past the exe's own maximum, from its build (the x86_64 test build's is small;
+// the release's, which the i686 stage drives, is 8 GiB): sent without a length, it stops at
+// the maximum (beyond what a test can send in time to the release); announced past it (the
+// release's too, more than the test volume holds), it is refused at once, before the room on
+// the disk is weighed and before a byte is written.
+struct AlemDoMaximo {
+    const char* id;
+    bool anunciado;
+};
+
+class InstaladorAlemDoMaximo : public Falhas, public ::testing::WithParamInterface<AlemDoMaximo> {};
+
+TEST_P(InstaladorAlemDoMaximo, FalhaSemGravarAlemDele) {
     const unsigned long long kMaior = ZVR_MAIOR_INSTALADOR_DO_EXE;
-    if (kMaior > 64ull * 1024 * 1024) GTEST_SKIP() << "o exe em teste aceita até " << kMaior << " bytes sem tamanho";
-    const ServidorTeste servidor(Modo::Completo, 0, kMaior + 1024 * 1024);
+    const bool anunciado = GetParam().anunciado;
+    if (!anunciado && kMaior > 64ull * 1024 * 1024)
+        GTEST_SKIP() << "o exe em teste aceita até " << kMaior << " bytes sem tamanho";
+    const ServidorTeste servidor(anunciado ? Modo::Para : Modo::Completo, anunciado ? kMaior + 1 : 0,
+                                 anunciado ? 64 * 1024 : kMaior + 1024 * 1024);
     Configurar(Url() + "/zvr");
     NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
     Iniciar();
@@ -172,24 +185,10 @@ TEST_F(Falhas, InstaladorSemTamanhoAlemDoMaximoParaNoMaximo) {
     EXPECT_TRUE(Instaladores().empty());
 }
 
-// An announced length past the exe's own maximum (the release's 8 GiB too, more than the
-// test volume holds) is refused at once, before the room on the disk is weighed and before
-// a byte is written.
-TEST_F(Falhas, InstaladorAnunciadoAlemDoMaximoERecusadoAntesDeGravar) {
-    const unsigned long long kMaior = ZVR_MAIOR_INSTALADOR_DO_EXE;
-    const ServidorTeste servidor(Modo::Para, kMaior + 1, 64 * 1024);
-    Configurar(Url() + "/zvr");
-    NoServidor("zvr/quarvo.ver", "URL=" + servidor.Url() + "/zvr\r\nVERSAO=2.5.1\r\n");
-    Iniciar();
-    Verificar();
-    Responder(Caixa(), IDYES);
-    CaixaDeAviso(L"Informação...", kInstaladorNaoBaixado, L"informacao", 20000);
-    EsperarFimComSaidaZero(5000);
-    EXPECT_TRUE(Contem(Log(), "passa do limite de " + std::to_string(kMaior) + " bytes")) << Log();
-    EXPECT_EQ(servidor.Conexoes(), 1) << "o que não melhora não se tenta de novo";
-    NadaFoiIniciado();
-    EXPECT_TRUE(Instaladores().empty());
-}
+INSTANTIATE_TEST_SUITE_P(, InstaladorAlemDoMaximo,
+                         ::testing::Values(AlemDoMaximo{"SemTamanhoParaNoMaximo", false},
+                                           AlemDoMaximo{"AnunciadoRecusadoAntesDeGravar", true}),
+                         IdDoCaso<AlemDoMaximo>);
 
 TEST_F(Falhas, ArquivoDeVersaoGotejadoParaNoPisoENoPrazo) {
     // 800 bytes a second, with no length announced: never a stall of 3 s, but under the

@@ -100,6 +100,22 @@ bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept {
            ApagarPeloHandle(nome.get()) == ERROR_SUCCESS;
 }
 
+bool RemoverPasta(const std::wstring& sPasta) noexcept {
+    try {
+        WIN32_FIND_DATAW dados{};
+        const HANDLE busca = ::FindFirstFileW((sPasta + L"*").c_str(), &dados);
+        if (busca != INVALID_HANDLE_VALUE) {
+            do {
+                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ApagarArquivo(sPasta + dados.cFileName);
+            } while (::FindNextFileW(busca, &dados));
+            ::FindClose(busca);
+        }
+        return ::RemoveDirectoryW(sPasta.c_str()) != FALSE;
+    } catch (...) {
+        return false;  // no memory for a name
+    }
+}
+
 bool CriarDiretorio(const std::wstring& sCaminho) {
     return ::CreateDirectoryW(sCaminho.c_str(), /*lpSecurityAttributes*/ nullptr) != FALSE;
 }

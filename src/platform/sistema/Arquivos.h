@@ -27,6 +27,11 @@ bool ApagarArquivo(const std::wstring& sCaminho) noexcept;
 // False when nothing was deleted; an empty handle deletes nothing.
 bool ApagarEste(HandleArquivo arquivo, const std::wstring& sCaminho) noexcept;
 
+// Deletes the files in the folder sPasta (a full path ending in "\"), each as itself (never
+// what a link points to), then the folder; false when the folder is still there (in use, or
+// holding more than files).
+bool RemoverPasta(const std::wstring& sPasta) noexcept;
+
 // Creates one folder level; false when it could not be created.
 bool CriarDiretorio(const std::wstring& sCaminho);
 

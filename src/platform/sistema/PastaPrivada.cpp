@@ -107,17 +107,7 @@ int RemoverPastasPrivadasAntigas() noexcept {
                 (achado.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
                 continue;
             }
-            const std::wstring sPasta = sTemp + achado.cFileName + L"\\";
-            WIN32_FIND_DATAW dentro{};
-            const HANDLE lista = ::FindFirstFileW((sPasta + L"*").c_str(), &dentro);
-            if (lista != INVALID_HANDLE_VALUE) {
-                do {
-                    if ((dentro.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                        ApagarArquivo(sPasta + dentro.cFileName);
-                } while (::FindNextFileW(lista, &dentro));
-                ::FindClose(lista);
-            }
-            if (::RemoveDirectoryW(sPasta.c_str())) ++removidas;
+            if (RemoverPasta(sTemp + achado.cFileName + L"\\")) ++removidas;
         } while (::FindNextFileW(busca, &achado));
         ::FindClose(busca);
     } catch (...) {
