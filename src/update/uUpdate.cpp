@@ -462,7 +462,7 @@ bool TomarAVez() {
         sBase = sDiretorio;
     }
     // A link in the base folder's place is followed only when an administrator made it (the
-    // folder moved to another drive); anyone's else is refused as the updates folder's is,
+    // folder moved to another drive); anyone else's is refused as the updates folder's is,
     // and nothing is written, not even the log, which would go through it.
     if (!MesmoCaminho(sBase, sDiretorio) && !EnlaceDeAdministrador()) {
         base = {};
