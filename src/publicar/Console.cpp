@@ -10,6 +10,7 @@
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
+#include "update/uTextos.h"
 
 namespace publicar {
 
@@ -63,17 +64,6 @@ void EscreverAviso(std::wstring_view sTitulo, std::wstring_view sTexto) {
     EscreverLinhaDePasso(L"⚠ ", sTitulo, sTexto);
 }
 
-namespace {
-
-// "340 KB" below a megabyte, "12,3 MB" from there on.
-std::wstring Tamanho(std::uint64_t bytes) {
-    if (bytes < 1024 * 1024) return plataforma::Decimal(bytes / 1024) + L" KB";
-    const std::uint64_t decimos = bytes * 10 / (1024 * 1024);
-    return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) + L" MB";
-}
-
-}  // namespace
-
 LinhaDeProgresso::LinhaDeProgresso(std::wstring sTitulo) : sTitulo_(std::move(sTitulo)) {
     DWORD modo = 0;
     ativa_ = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &modo) != FALSE;
@@ -89,11 +79,8 @@ void LinhaDeProgresso::Mostrar(std::uint64_t recebidos, std::uint64_t esperados)
     // A quick transfer shows nothing; a long one is redrawn four times a second.
     if (!ativa_ || agora - inicio_ < 1000 || agora - ultima_ < 250) return;
     ultima_ = agora;
-    std::wstring s = sTitulo_ + L": " + Tamanho(recebidos);
-    if (esperados > 0) {
-        s +=
-            L" de " + Tamanho(esperados) + L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
-    }
+    std::wstring s = sTitulo_ + L": " + uTextos::BytesDeTotal(recebidos, esperados);
+    if (esperados > 0) s += L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
     s += L", " + plataforma::Decimal((agora - inicio_) / 1000) + L" s";
     const std::size_t largura = s.size();
     if (largura < largura_) s += std::wstring(largura_ - largura, L' ');

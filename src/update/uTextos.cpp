@@ -81,9 +81,40 @@ const std::wstring kProxyPedeSenha =
     L"O proxy da sua rede pede uma senha para acessar a internet. "
     L"Entre em contato com o suporte da sua rede e tente novamente.";
 
-std::wstring TextoNovaTentativa(int tentativa, int tentativas) {
-    return L"Conexão interrompida. Tentando novamente (tentativa " + plataforma::Decimal(tentativa) + L" de " +
-           plataforma::Decimal(tentativas) + L")...";
+const std::wstring kSeparador = L" · ";
+const std::wstring kConectando = L"Conectando ao servidor…";
+const std::wstring kCalculando = L"calculando…";
+const std::wstring kConferindoAssinatura = L"Conferindo a assinatura digital…";
+
+std::wstring BytesDeTotal(std::uint64_t bytes, std::uint64_t total) {
+    return total == 0 ? Tamanho(bytes) : Tamanho(bytes) + L" de " + Tamanho(total);
+}
+
+std::wstring Velocidade(std::uint64_t bytesPorSegundo) {
+    return Tamanho(bytesPorSegundo) + L"/s";
+}
+
+std::wstring TempoRestante(std::uint64_t segundos) {
+    using plataforma::Decimal;
+    // Seconds up to a minute; then whole minutes, the nearest.
+    if (segundos < 60) return L"cerca de " + Decimal(segundos) + L" s restantes";
+    const std::uint64_t minutos = (segundos + 30) / 60;
+    if (minutos < 60) return L"cerca de " + Decimal(minutos) + L" min restantes";
+    return L"cerca de " + Decimal(minutos / 60) + L" h " + Decimal(minutos % 60) + L" min restantes";
+}
+
+std::wstring SemDadosHa(std::uint64_t segundos) {
+    return L"nenhum dado recebido há " + plataforma::Decimal(segundos) + L" s";
+}
+
+std::wstring EsperaNovaTentativa(std::uint64_t segundos, int tentativa, int tentativas) {
+    return L"Conexão interrompida; tentando de novo em " + plataforma::Decimal(segundos) + L" s (tentativa " +
+           plataforma::Decimal(tentativa) + L" de " + plataforma::Decimal(tentativas) + L")";
+}
+
+std::wstring EsperaArquivoEmUso(std::wstring_view sNome, std::uint64_t segundos) {
+    return L"Aguardando outro programa liberar o arquivo " + std::wstring(sNome) + L" (até " +
+           plataforma::Decimal(segundos) + L" s)…";
 }
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
@@ -119,10 +150,11 @@ std::wstring SemBarraFinal(std::wstring sPasta) {
 
 std::wstring Tamanho(std::uint64_t bytes) {
     constexpr std::uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
-    if (bytes < kMB) return plataforma::Decimal((bytes + kKB - 1) / kKB) + L" KB";
+    if (bytes < kKB) return plataforma::Decimal(bytes) + L" bytes";
+    if (bytes < kMB) return plataforma::Decimal(bytes / kKB) + L" KB";
     const std::uint64_t unidade = bytes < kGB ? kMB : kGB;
-    // One decimal, rounded up: what is needed is never shown as less than it is.
-    const std::uint64_t decimos = (bytes * 10 + unidade - 1) / unidade;
+    // One decimal, rounded down (bytes / unidade × 10 would overflow past 1.8 EB: divide first).
+    const std::uint64_t decimos = bytes / unidade * 10 + bytes % unidade * 10 / unidade;
     return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) +
            (unidade == kMB ? L" MB" : L" GB");
 }

@@ -36,8 +36,20 @@ extern const std::wstring kInstaladorNaoBaixado;
 // password.
 extern const std::wstring kPaginaDaRede;
 extern const std::wstring kProxyPedeSenha;
-// The line above the bar of the download window while it waits to try again.
-std::wstring TextoNovaTentativa(int tentativa, int tentativas);
+// The download window's line under the bar (see uAndamento): its parts, joined by kSeparador.
+extern const std::wstring kSeparador;
+extern const std::wstring kConectando;
+extern const std::wstring kCalculando;
+extern const std::wstring kConferindoAssinatura;
+// "12,3 MB de 45,6 MB"; total 0: unknown, the bytes alone.
+std::wstring BytesDeTotal(std::uint64_t bytes, std::uint64_t total);
+// "1,2 MB/s".
+std::wstring Velocidade(std::uint64_t bytesPorSegundo);
+// "cerca de 28 s restantes", "cerca de 4 min restantes", "cerca de 1 h 20 min restantes".
+std::wstring TempoRestante(std::uint64_t segundos);
+std::wstring SemDadosHa(std::uint64_t segundos);
+std::wstring EsperaNovaTentativa(std::uint64_t segundos, int tentativa, int tentativas);
+std::wstring EsperaArquivoEmUso(std::wstring_view sNome, std::uint64_t segundos);
 
 // The question put to the user before an update, with its two pairs of carriage returns.
 std::wstring TextoPergunta(std::wstring_view sVersao);
@@ -68,7 +80,8 @@ std::wstring ArquivoEmUso(std::wstring_view sArquivo);
 std::wstring AcessoNegado(std::wstring_view sCaminho);
 // Writing sArquivo failed for another reason of this computer, in the system's words.
 std::wstring GravacaoFalhou(std::wstring_view sArquivo, std::wstring_view sTextoDoSistema);
-// A size for people: "850 KB", "12,4 MB", "3,1 GB".
+// A size for people, the one every text uses: "512 bytes", "850 KB", "12,4 MB", "3,1 GB"
+// (of 1024), rounded down to the unit shown: never more than there is.
 std::wstring Tamanho(std::uint64_t bytes);
 
 }  // namespace uTextos

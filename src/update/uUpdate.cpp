@@ -202,6 +202,7 @@ std::wstring BaixarNaJanela(Instalacao& inst) {
 std::wstring ConferirNaJanela(Instalacao& inst) {
     uInstalador::Conferencia conferencia;
     std::wstring sFalha;
+    frmAtualizacao->ConferindoAssinatura();
     const Desfecho verificado = frmAtualizacao->Aguardar([&] {
         try {
             conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado);

@@ -1,6 +1,8 @@
 // The download window.
 #include "update/ufrmAtualizacao.h"
 
+#include <windows.h>
+
 #include "platform/janelas/Aplicacao.h"
 #include "platform/sistema/Numeros.h"
 #include "platform/janelas/SegundoPlano.h"
@@ -21,7 +23,9 @@ TfrmAtualizacao::TfrmAtualizacao()
       Panel4(&Panel3, 0, 0, 0, 0),
       Label1(&Panel4, 35, 34, L"Aguarde fazendo download dos arquivos..."),
       Gauge1(&Panel4, 35, 53, 390, 20),
-      BitBtn1(&Panel4, 192, 79, 75, 25, L"Cancelar") {
+      BitBtn1(&Panel4, 192, 79, 75, 25, L"Cancelar"),
+      // Left under the bar, in the room below the button.
+      Label2(&Panel4, 35, 111, L"") {
     Panel2.Align = TAlign::alTop;
     Panel2.Color = clWhite;
     Panel2.BevelOuter = TBevelCut::bvNone;
@@ -63,16 +67,14 @@ void TfrmAtualizacao::TeclaEsc() {
 }
 
 ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
+    linha_.emplace(sFileName.substr(sFileName.find_last_of(L'\\') + 1));
     ResultadoDownload r = Baixar(
         sURL, sFileName, Limites,
         [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax, ULONG statusCode,
                const std::wstring& statusText, bool& cancel) {
             DownloadProgress(sender, progress, progressMax, statusCode, statusText, cancel);
         },
-        &parada_,
-        [this](TDownLoadURL& sender, int tentativa, int tentativas, DWORD esperaMs) {
-            NovaTentativa(sender, tentativa, tentativas, esperaMs);
-        });
+        &parada_, [this](TDownLoadURL& /*sender*/, const Andamento& andamento) { Mostrar(andamento); });
     r.sRelato += L"; barra atualizada " + Decimal(Gauge1.Atualizacoes()) + L" vezes";
     return r;
 }
@@ -83,15 +85,20 @@ Desfecho TfrmAtualizacao::Aguardar(const std::function<void()>& trabalho) {
     return Application.Terminated() ? Desfecho::Encerrado : Desfecho::Concluido;
 }
 
-void TfrmAtualizacao::NovaTentativa(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD /*EsperaMs*/) {
-    if (!esperando_) sTextoLabel1_ = Label1.Caption();
-    esperando_ = true;
-    // The bar stands still meanwhile: it shows what is on disk.
-    bytesNaEspera_ = Sender.BytesRecebidos();
-    Label1.SetCaption(uTextos::TextoNovaTentativa(Tentativa, Tentativas));
-    const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
+void TfrmAtualizacao::Mostrar(const Andamento& andamento) {
+    // The bytes on disk of the length announced: urlmon's own counts stop at 32 bits. The bar
+    // stands still during a wait, and goes back only when a restart from zero discards them.
+    const ValoresMedidor valores = ParaMedidor(andamento.noDisco, andamento.total);
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
+    if (!linha_) return;
+    if (std::optional<std::wstring> sTexto = linha_->Relatar(andamento, ::GetTickCount64()))
+        Label2.SetCaption(std::move(*sTexto));
+}
+
+void TfrmAtualizacao::ConferindoAssinatura() {
+    linha_.reset();
+    Label2.SetCaption(uTextos::kConferindoAssinatura);
 }
 
 void TfrmAtualizacao::BitBtn1Click() {
@@ -107,14 +114,6 @@ void TfrmAtualizacao::DownloadProgress(TDownLoadURL& Sender, ULONG /*Progress*/,
                                        ULONG /*StatusCode*/, const std::wstring& /*StatusText*/,
                                        bool& Cancel) {
     if (Parar) Cancel = true;
-    // Bytes flow again (or a restart from zero discarded them): the usual line is back.
-    if (esperando_ && Sender.BytesRecebidos() != bytesNaEspera_) {
-        esperando_ = false;
-        Label1.SetCaption(sTextoLabel1_);
-    }
-    // The bytes on disk of the length announced: urlmon's own counts stop at 32 bits.
-    const ValoresMedidor valores = ParaMedidor(Sender.BytesRecebidos(), Sender.BytesEsperados());
-    Gauge1.SetMaxValue(valores.maximo);
-    Gauge1.SetProgress(valores.valor);
+    Mostrar(Sender.AndamentoAtual());
     Application.ProcessMessages();
 }

@@ -1,9 +1,10 @@
 // The download window: stands on the screen while the installer is downloaded, with a
-// percentage bar and a Cancel button.
+// percentage bar, a line under it that says how the download goes, and a Cancel button.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/transferencia/Baixar.h"
@@ -13,6 +14,7 @@
 #include "platform/janelas/Medidor.h"
 #include "platform/janelas/Painel.h"
 #include "platform/janelas/Rotulo.h"
+#include "update/uAndamento.h"
 
 class TfrmAtualizacao : public plataforma::TForm {
 public:
@@ -30,11 +32,14 @@ public:
     plataforma::TLabel Label1;
     plataforma::TGauge Gauge1;
     plataforma::TBitBtn BitBtn1;
+    // Under the button: the bytes, the speed, the time left, a wait; static text, read when
+    // asked (only the bar announces its changes).
+    plataforma::TLabel Label2;
 
     // The time limits of the download.
     plataforma::LimitesDownload Limites;
 
-    // Downloads sURL into sFileName with the bar showing the progress. The outcome says
+    // Downloads sURL into sFileName with the bar and Label2 showing the progress. The outcome says
     // whether the download completed, failed, or was stopped by Cancel or by the main
     // window closing (no file is left then); its sRelato also counts the bar's updates.
     plataforma::ResultadoDownload DoDownload(const std::wstring& sURL, const std::wstring& sFileName);
@@ -43,12 +48,12 @@ public:
     // says whether the user stopped meanwhile (Cancelado, Encerrado) or not (Concluido).
     plataforma::Desfecho Aguardar(const std::function<void()>& trabalho);
 
+    // The whole installer is in: Label2 says that its signature is being checked.
+    void ConferindoAssinatura();
+
     void BitBtn1Click();
     void DownloadProgress(plataforma::TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax,
                           ULONG StatusCode, const std::wstring& StatusText, bool& Cancel);
-    // A try failed and the next comes after a wait: the line above the bar says so until
-    // bytes flow again.
-    void NovaTentativa(plataforma::TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD EsperaMs);
 
 protected:
     void FormCreate() override;
@@ -57,10 +62,11 @@ protected:
     void TeclaEsc() override;
 
 private:
+    // The one place the bar and Label2 follow the transfer.
+    void Mostrar(const plataforma::Andamento& andamento);
+
     plataforma::Parada parada_;  // Cancel stops the running transfer through it
-    std::wstring sTextoLabel1_;   // Label1's own text, back when bytes flow again
-    std::uint64_t bytesNaEspera_ = 0;
-    bool esperando_ = false;
+    std::optional<uAndamento::Linha> linha_;  // Label2's text, while the download runs
 };
 
 extern TfrmAtualizacao* frmAtualizacao;

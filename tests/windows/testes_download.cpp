@@ -408,10 +408,18 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
         acao.Filename = sDestino;
         acao.Limites.tentativas = 4;
         acao.Limites.conexaoMs = acao.Limites.semDadosMs = 5000;
+        // Each wait before another try is told, with the try it leads to, and counts down.
         std::vector<int> novas;
-        acao.AoTentarDeNovo = [&](plataforma::TDownLoadURL&, int tentativa, int tentativas, DWORD) {
-            EXPECT_EQ(tentativas, 4);
-            novas.push_back(tentativa);
+        std::uint32_t restante = 0;
+        acao.AoAndar = [&](plataforma::TDownLoadURL&, const plataforma::Andamento& a) {
+            EXPECT_EQ(a.tentativas, 4);
+            if (a.etapa != plataforma::Etapa::EsperandoNovaTentativa) return;
+            if (novas.empty() || novas.back() != a.tentativa) {
+                novas.push_back(a.tentativa);
+            } else {
+                EXPECT_LE(a.esperaMs, restante);
+            }
+            restante = a.esperaMs;
         };
         // The bytes on disk never go back but on a restart from zero.
         std::uint64_t maior = 0;
@@ -465,8 +473,10 @@ TEST_F(Download, CancelDuranteAEsperaAgeNaHora) {
     acao.Limites.tentativas = 4;
     transferenciaACancelar = &acao;
     ULONGLONG esperaComecou = 0;
-    acao.AoTentarDeNovo = [&](plataforma::TDownLoadURL&, int, int, DWORD esperaMs) {
-        EXPECT_EQ(esperaMs, 20000u);
+    acao.AoAndar = [&](plataforma::TDownLoadURL&, const plataforma::Andamento& a) {
+        if (a.etapa != plataforma::Etapa::EsperandoNovaTentativa || esperaComecou != 0) return;
+        EXPECT_EQ(a.esperaMs, 20000u);
+        EXPECT_EQ(a.tentativa, 2);
         esperaComecou = ::GetTickCount64();
         // Cancel half a second into the wait, from a message as the Cancel button would.
         ::SetTimer(nullptr, 0, 500, CancelarNoTemporizador);

@@ -82,4 +82,33 @@ private:
     std::wstring sValor_;
 };
 
+// The accessible object of one of our controls: made when assistive technology first asks
+// for it, told what the control shows from then on, and cut off when the control goes.
+class AcessoDoControle {
+public:
+    AcessoDoControle(LONG papel, LONG estado) noexcept : papel_(papel), estado_(estado) {}
+    ~AcessoDoControle() { Desligar(); }
+    AcessoDoControle(const AcessoDoControle&) = delete;
+    AcessoDoControle& operator=(const AcessoDoControle&) = delete;
+
+    // From the control's window procedure: the answer to WM_GETOBJECT (0: the standard
+    // object's), and the cut-off at WM_NCDESTROY; 0 for any other message.
+    LRESULT Mensagem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+    // What the control is and shows, now and whenever the object is made.
+    void DefinirNome(const std::wstring& sNome);
+    void DefinirValor(const std::wstring& sValor);
+
+    void Desligar() noexcept {
+        if (objeto_) objeto_->Desligar();
+    }
+
+private:
+    LONG papel_;
+    LONG estado_;
+    std::wstring sNome_;
+    std::wstring sValor_;
+    ComPtr<ObjetoAcessivel> objeto_;
+};
+
 }  // namespace plataforma

@@ -11,10 +11,6 @@
 
 namespace plataforma {
 
-TGauge::~TGauge() {
-    if (acessivel_) acessivel_->Desligar();
-}
-
 void TGauge::SetMaxValue(int valor) {
     const int antes = PercentDone();
     modelo_.SetMaxValue(valor);
@@ -33,42 +29,21 @@ void TGauge::Mudou(int percentualAnterior) {
     // The window text carries the percentage too, for test and support tools.
     const std::wstring sTexto = TextoPercentual();
     ::SetWindowTextW(Handle(), sTexto.c_str());
-    if (acessivel_) acessivel_->DefinirValor(sTexto);
+    acesso_.DefinirValor(sTexto);
     // A screen reader announces the new value.
     ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     Invalidar();
 }
 
 void TGauge::CriarJanela(HWND hwndPai) {
+    acesso_.DefinirValor(TextoPercentual());
     CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, TextoPercentual(), hwndPai, 0, 0, 0, 0);
 }
 
 LRESULT TGauge::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_GETOBJECT:
-            // The object id is 32 bits, however the message widened it.
-            if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
-                if (const LRESULT resposta = ObjetoParaLeitor(wParam)) return resposta;
-            }
-            break;
-        case WM_NCDESTROY:
-            if (acessivel_) acessivel_->Desligar();
-            break;
-        default:
-            break;
-    }
+    if (msg == WM_GETOBJECT && Rotulo != nullptr) acesso_.DefinirNome(Rotulo->Caption());
+    if (const LRESULT resposta = acesso_.Mensagem(Handle(), msg, wParam, lParam)) return resposta;
     return TCustomControl::Mensagem(msg, wParam, lParam);
-}
-
-LRESULT TGauge::ObjetoParaLeitor(WPARAM wParam) {
-    if (!acessivel_) {
-        auto novo = ObjetoAcessivel::Criar(Handle(), ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY);
-        if (!novo) return 0;  // the standard object answers instead
-        if (Rotulo != nullptr) novo->DefinirNome(Rotulo->Caption());
-        novo->DefinirValor(TextoPercentual());
-        acessivel_ = std::move(novo);
-    }
-    return acessivel_->Responder(wParam);
 }
 
 std::wstring TGauge::TextoPercentual() const {

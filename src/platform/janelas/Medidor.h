@@ -15,7 +15,6 @@ class TLabel;
 class TGauge : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
-    ~TGauge() override;
 
     // The label that says what progresses: its text is the bar's name to a screen reader.
     const TLabel* Rotulo = nullptr;
@@ -43,11 +42,10 @@ protected:
 private:
     void Mudou(int percentualAnterior);
     std::wstring TextoPercentual() const;
-    LRESULT ObjetoParaLeitor(WPARAM wParam);
 
     ModeloMedidor modelo_;
     int atualizacoes_ = 0;
-    ComPtr<ObjetoAcessivel> acessivel_;  // made when assistive technology first asks
+    AcessoDoControle acesso_{ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY};
 };
 
 }  // namespace plataforma

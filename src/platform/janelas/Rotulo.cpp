@@ -13,6 +13,7 @@ void TLabel::CriarJanela(HWND hwndPai) {
 void TLabel::SetCaption(std::wstring sCaption) {
     if (sCaption == sCaption_) return;
     sCaption_ = std::move(sCaption);
+    acesso_.DefinirNome(sCaption_);
     const HWND hwnd = Handle();
     if (hwnd == nullptr) return;
     ::SetWindowTextW(hwnd, sCaption_.c_str());
@@ -20,6 +21,11 @@ void TLabel::SetCaption(std::wstring sCaption) {
     ::SetWindowPos(hwnd, /*hWndInsertAfter*/ nullptr, 0, 0, tamanho.cx, tamanho.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Invalidar();
+}
+
+LRESULT TLabel::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (const LRESULT resposta = acesso_.Mensagem(Handle(), msg, wParam, lParam)) return resposta;
+    return TCustomControl::Mensagem(msg, wParam, lParam);
 }
 
 SIZE TLabel::TamanhoEmPixels(UINT dpi) const {

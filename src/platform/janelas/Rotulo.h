@@ -1,8 +1,10 @@
-// A label: one line of text sized to fit, drawn on its parent's colour.
+// A label: one line of text sized to fit, drawn on its parent's colour. To assistive
+// technology it is static text named by what it says, read when asked.
 #pragma once
 
 #include <string>
 
+#include "platform/janelas/Acessivel.h"
 #include "platform/janelas/Controle.h"
 
 namespace plataforma {
@@ -10,7 +12,9 @@ namespace plataforma {
 class TLabel : public TCustomControl {
 public:
     TLabel(TContainer* parent, int left, int top, std::wstring sCaption)
-        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
+        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {
+        acesso_.DefinirNome(sCaption_);
+    }
 
     const std::wstring& Caption() const noexcept { return sCaption_; }
     // A new text: the label takes its size and repaints.
@@ -20,10 +24,12 @@ public:
     SIZE TamanhoEmPixels(UINT dpi) const override;
 
 protected:
+    LRESULT Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Paint(HDC dc, const RECT& cliente) override;
 
 private:
     std::wstring sCaption_;
+    AcessoDoControle acesso_{ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY};
 };
 
 }  // namespace plataforma

@@ -25,14 +25,14 @@ Desfecho Parou(const Parada* parada) {
 
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso,
-                         Parada* parada, const EventoNovaTentativa& novaTentativa) {
+                         Parada* parada, const EventoAndamento& andamento) {
     ResultadoDownload r;
     TDownLoadURL download;
     download.URL = sURL;
     download.Filename = sDestino;
     download.Limites = limites;
     download.OnDownloadProgress = progresso;
-    download.AoTentarDeNovo = novaTentativa;
+    download.AoAndar = andamento;
     std::wstring sErro;
     try {
         if (Parou(parada) == Desfecho::Concluido) {

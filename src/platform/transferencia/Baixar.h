@@ -57,10 +57,10 @@ struct ResultadoDownload {
 // parada, when given, can stop the transfer. A stop asked for by the time the transfer ends
 // wins over its success: nothing is kept that the user stopped. Raises nothing the
 // transfer meets.
-// A failure that may pass is tried limites.tentativas times in all; novaTentativa, when
-// given, hears of each wait before another try.
+// A failure that may pass is tried limites.tentativas times in all; andamento, when given,
+// hears what the transfer is doing (connecting, receiving, waiting before another try).
 ResultadoDownload Baixar(const std::wstring& sURL, const std::wstring& sDestino,
                          const LimitesDownload& limites, const TDownloadProgressEvent& progresso = {},
-                         Parada* parada = nullptr, const EventoNovaTentativa& novaTentativa = {});
+                         Parada* parada = nullptr, const EventoAndamento& andamento = {});
 
 }  // namespace plataforma

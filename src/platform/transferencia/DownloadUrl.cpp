@@ -27,6 +27,8 @@ constexpr wchar_t ClasseNotificacao[] = L"ZVRUpdate.Notificacao";
 constexpr UINT WM_PROGRESSO = WM_APP + 1;
 // How often each thread looks at the clock and at a stop request.
 constexpr DWORD kPassoMs = 100;
+// How often AoAndar hears how the transfer is doing, when nothing else happens.
+constexpr DWORD kAndamentoMs = 250;
 // A stop urlmon has not carried out within this is given up: the waiting thread goes on
 // without the transfer's thread. (wine's abort reads a body of known length to its end
 // before it returns, however large.)
@@ -219,6 +221,7 @@ bool TDownLoadURL::Notificar(const Notificacao& n) noexcept {
     if (retorno_ == nullptr || retorno_->Motivo() != Interrupcao::Nenhuma) return false;
     bytesRecebidos_ = n.bytes;
     bytesEsperados_ = n.total;
+    andamento_ = Agora(retorno_->Respondeu() ? Etapa::Recebendo : Etapa::Conectando);
     bool cancel = false;
     try {
         if (OnDownloadProgress) OnDownloadProgress(*this, n.progresso, n.maximo, n.status, *n.sTexto, cancel);
@@ -234,6 +237,22 @@ bool TDownLoadURL::Notificar(const Notificacao& n) noexcept {
 void TDownLoadURL::Interromper(Interrupcao motivo) noexcept {
     if (motivo == Interrupcao::Cancelada) cancelado_ = true;
     if (retorno_ != nullptr) retorno_->Interromper(motivo);
+}
+
+Andamento TDownLoadURL::Agora(Etapa etapa, DWORD esperaMs) const noexcept {
+    return {etapa, bytesRecebidos_, bytesEsperados_, tentativa_, std::max(1, Limites.tentativas), esperaMs};
+}
+
+void TDownLoadURL::Andar(Etapa etapa, DWORD esperaMs) {
+    andamento_ = Agora(etapa, esperaMs);
+    if (!AoAndar) return;
+    try {
+        AoAndar(*this, andamento_);
+    } catch (...) {
+        // As from OnDownloadProgress: the transfer stops, and ExecuteTarget raises it.
+        erroDoManipulador_ = std::current_exception();
+        Interromper(Interrupcao::Cancelada);
+    }
 }
 
 void TDownLoadURL::Abort() {
@@ -264,12 +283,18 @@ void TDownLoadURL::Falhar() {
     throw Falha(L"Não foi possível baixar " + URL + L": " + MotivoDaFalha(resultado_));
 }
 
-bool TDownLoadURL::Esperar(DWORD ms) {
+bool TDownLoadURL::Esperar(DWORD ms, Etapa etapa, DWORD depoisMs) {
     const ULONGLONG inicio = ::GetTickCount64();
-    for (;;) {
+    ULONGLONG contado = 0;
+    for (bool primeira = true;; primeira = false) {
         if (Cancelado()) return false;
         const ULONGLONG passou = ::GetTickCount64() - inicio;
         if (passou >= ms) return true;
+        if (primeira || passou - contado >= kAndamentoMs) {
+            contado = passou;
+            Andar(etapa, static_cast<DWORD>(ms - passou) + depoisMs);
+            if (Cancelado()) return false;
+        }
         const DWORD r = ::MsgWaitForMultipleObjectsEx(
             0, nullptr, static_cast<DWORD>(std::min<ULONGLONG>(kPassoMs, ms - passou)), QS_ALLINPUT,
             MWMO_INPUTAVAILABLE);
@@ -300,6 +325,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     if (Cancelado()) retorno->Interromper(Interrupcao::Cancelada);
     const HANDLE terminou = trabalho->terminou.get();
     PisoDeTaxa piso(JanelaDoPisoMs(Limites));
+    ULONGLONG andou = 0;
     try {
         const ThreadDaTransferencia thread(trabalho);
         // Messages (repaints, the Cancel button, the progress) until the transfer ends;
@@ -327,6 +353,13 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
                 retorno->Interromper(Interrupcao::SemDados);
             } else if (!piso.Acompanhar(agora, retorno->Chegados())) {
                 retorno->Interromper(Interrupcao::Lenta);
+            } else if (agora - andou >= kAndamentoMs) {
+                // Between urlmon's progress (which may not come for a while), the bytes on
+                // disk as they are.
+                andou = agora;
+                bytesRecebidos_ = retorno->NoDiscoAgora();
+                bytesEsperados_ = retorno->TotalAgora();
+                Andar(retorno->Respondeu() ? Etapa::Recebendo : Etapa::Conectando);
             }
         }
     } catch (...) {
@@ -372,6 +405,7 @@ void TDownLoadURL::CriarArquivo() {
     erroDoManipulador_ = nullptr;
     bytesRecebidos_ = 0;
     bytesEsperados_ = 0;
+    tentativa_ = 1;
     cancelado_ = false;
     esperaEmUsoMs_ = 0;
     resultado_.tentativas = std::max(1, Limites.tentativas);
@@ -388,7 +422,8 @@ void TDownLoadURL::CriarArquivo() {
             AnotarFalhaAoGravar(resultado_, codigo);
             Falhar();
         }
-        if (!Esperar(kPassoArquivoEmUsoMs)) {
+        const DWORD depois = kEsperaArquivoEmUsoMs - std::min(kEsperaArquivoEmUsoMs, esperaEmUsoMs_ + kPassoArquivoEmUsoMs);
+        if (!Esperar(kPassoArquivoEmUsoMs, Etapa::ArquivoEmUso, depois)) {
             resultado_.interrupcao = Interrupcao::Cancelada;
             Falhar();
         }
@@ -412,7 +447,7 @@ Transferencia TDownLoadURL::TentarDe(HWND notificacoes, const PedidoDaTentativa&
         Falhar();
     }
     Transferencia t;
-    t.tentativa = tentativa;
+    t.tentativa = tentativa_ = tentativa;
     t.tentativas = resultado_.tentativas;
     t.sTentativasAnteriores = sAnteriores;
     t.inicio = pedido.inicio;
@@ -435,13 +470,8 @@ void TDownLoadURL::EsperarNovaTentativa(int proxima, const Decisao& d, const Est
     bytesRecebidos_ = estado.noDisco;
     if (estado.total > 0) bytesEsperados_ = estado.total;
     const int tentativas = resultado_.tentativas;
-    try {
-        if (AoTentarDeNovo) AoTentarDeNovo(*this, proxima, tentativas, d.esperaMs);
-    } catch (...) {
-        erroDoManipulador_ = std::current_exception();
-        Falhar();
-    }
-    if (!Esperar(d.esperaMs)) {
+    tentativa_ = proxima;
+    if (!Esperar(d.esperaMs, Etapa::EsperandoNovaTentativa)) {
         // Cancelled while waiting: told as the next try, which never began.
         Transferencia c;
         c.tentativa = proxima;
@@ -459,6 +489,7 @@ void TDownLoadURL::AvisarArquivoInteiro() {
     const std::uint64_t tamanho = TamanhoNoDisco();
     bytesRecebidos_ = tamanho;
     bytesEsperados_ = tamanho;
+    Andar(Etapa::Concluida);
     bool cancel = false;
     try {
         const ULONG t32 = static_cast<ULONG>(std::min<std::uint64_t>(tamanho, ULONG_MAX));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/sistema/Handle.h"
+#include "platform/transferencia/Andamento.h"
 #include "platform/transferencia/LimitesDownload.h"
 #include "platform/transferencia/RespostaHttp.h"
 
@@ -27,15 +28,16 @@ using TDownloadProgressEvent =
     std::function<void(TDownLoadURL& Sender, ULONG Progress, ULONG ProgressMax, ULONG StatusCode,
                        const std::wstring& StatusText, bool& Cancel)>;
 
-// A try failed and the next one, number Tentativa of Tentativas, comes after esperaMs.
-using EventoNovaTentativa = std::function<void(TDownLoadURL& Sender, int Tentativa, int Tentativas, DWORD esperaMs)>;
+// What the transfer is doing: told at each change of step, and a few times a second while
+// it connects, receives or waits.
+using EventoAndamento = std::function<void(TDownLoadURL& Sender, const Andamento& andamento)>;
 
 class TDownLoadURL {
 public:
     std::wstring URL;
     std::wstring Filename;
     TDownloadProgressEvent OnDownloadProgress;
-    EventoNovaTentativa AoTentarDeNovo;
+    EventoAndamento AoAndar;
     // Its tentativas: how many tries a failure that may pass gets; its prazoMs counts from
     // ExecuteTarget's start.
     LimitesDownload Limites;
@@ -43,7 +45,7 @@ public:
     // Downloads and returns when the transfer has ended. Raises Falha unless the whole
     // resource arrived with a good status, within the limits and without a Cancel; then no
     // file is left. Meanwhile this thread handles its messages, so windows repaint and a
-    // Cancel button works; OnDownloadProgress and AoTentarDeNovo run here too. The end of
+    // Cancel button works; OnDownloadProgress and AoAndar run here too. The end of
     // the application (Terminate, the main window closed) cancels the transfer, also while
     // it waits to try again. The internet cache's copy of URL is removed before each try
     // and after it, in every outcome.
@@ -70,6 +72,8 @@ public:
     // hold the counts of files of 4 GiB and more.
     std::uint64_t BytesRecebidos() const noexcept { return bytesRecebidos_; }
     std::uint64_t BytesEsperados() const noexcept { return bytesEsperados_; }
+    // The same with the try and what it is doing, as AoAndar last heard it.
+    const Andamento& AndamentoAtual() const noexcept { return andamento_; }
 
 private:
     static LRESULT CALLBACK ProcNotificacao(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -93,8 +97,12 @@ private:
     void AvisarArquivoInteiro();
     // One try, from inicio on (0: the whole resource); its figures go to t.
     void Tentar(HWND notificacoes, const PedidoDaTentativa& pedido, Transferencia& t);
-    // The wait before the next try; false when it was cancelled.
-    bool Esperar(DWORD ms);
+    // A wait of ms, told to AoAndar as etapa; false when it was cancelled.
+    // depoisMs: what is left of the whole wait after this one (told with it).
+    bool Esperar(DWORD ms, Etapa etapa, DWORD depoisMs = 0);
+    // AoAndar hears that the transfer is at etapa, with esperaMs left of a wait.
+    void Andar(Etapa etapa, DWORD esperaMs = 0);
+    Andamento Agora(Etapa etapa, DWORD esperaMs = 0) const noexcept;
     bool Cancelado() const;
     // A failed download: its file goes, and Falha is raised.
     [[noreturn]] void Falhar();
@@ -107,6 +115,8 @@ private:
     Transferencia resultado_;
     std::uint64_t bytesRecebidos_ = 0;
     std::uint64_t bytesEsperados_ = 0;
+    Andamento andamento_;
+    int tentativa_ = 1;
     std::uint32_t esperaEmUsoMs_ = 0;  // how long CriarArquivo waited for another program
     ULONGLONG inicioDoDownload_ = 0;   // GetTickCount64, for Limites.prazoMs
 };

@@ -34,6 +34,13 @@ RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArq
       sPasta_(std::move(sPasta)),
       ultimaAtividade_(::GetTickCount64()) {
     base_ = pedido_.inicio;
+    Publicar();
+}
+
+void RetornoDownload::Publicar() noexcept {
+    noDiscoVisto_ = NoDisco();
+    // Without urlmon's total: a body of no announced length has none.
+    totalVisto_ = TotalEsperado(0);
 }
 
 void RetornoDownload::Gravar(IStream* origem) {
@@ -102,6 +109,7 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
         return false;
     }
     gravados_ += aGravar;
+    Publicar();
     if (grandeDemais) {
         // Past the length the answer announced, unless the caller's limit came first.
         const bool anunciado = limite != limiteBytes_ && cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado;
@@ -255,7 +263,7 @@ HRESULT RetornoDownload::Avaliar(ULONG progresso, ULONG maximo, ULONG status, LP
     }
     if (Motivo() != Interrupcao::Nenhuma) return E_ABORT;
     if (progresso_ && !progresso_(progresso, maximo, status, sTexto != nullptr ? sTexto : L"", NoDisco(),
-                                  TotalEsperado(maximo))) {
+                                  TotalEsperado(0))) {
         Interromper(Interrupcao::Cancelada);
         return E_ABORT;
     }
@@ -314,7 +322,7 @@ void RetornoDownload::AvisarGravados() {
     constexpr std::uint64_t kMaiorUlong = 0xFFFFFFFF;
     if (!progresso_(static_cast<ULONG>(std::min(gravados_, kMaiorUlong)),
                     static_cast<ULONG>(std::min(total, kMaiorUlong)), BINDSTATUS_DOWNLOADINGDATA, L"",
-                    noDisco, total)) {
+                    noDisco, TotalEsperado(0))) {
         Interromper(Interrupcao::Cancelada);
     }
 }
@@ -368,6 +376,7 @@ STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosRespos
             base_ = 0;
         }
         avaliada_ = true;
+        Publicar();
     } catch (...) {
         Interromper(Interrupcao::Cancelada);
     }

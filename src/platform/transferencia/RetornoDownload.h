@@ -58,7 +58,8 @@ struct PedidoDaTentativa {
 class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
 public:
     // urlmon's progress and expected total (32-bit, as urlmon reports them), stage and its
-    // text, then the bytes written so far and the total expected in full 64 bits; false
+    // text, then the bytes written so far and the whole file's announced length (0: none
+    // announced) in full 64 bits; false
     // stops the transfer.
     using Progresso =
         std::function<bool(ULONG, ULONG, ULONG, const std::wstring&, std::uint64_t, std::uint64_t)>;
@@ -114,6 +115,10 @@ public:
     ULONGLONG UltimaAtividade() const noexcept { return ultimaAtividade_.load(); }
     // The body bytes read so far, kept or not (for the rate floor).
     std::uint64_t Chegados() const noexcept { return chegados_.load(); }
+    // The bytes of the file on disk now, and the whole file's length as announced (0:
+    // unknown), for the progress told while nothing else is.
+    std::uint64_t NoDiscoAgora() const noexcept { return noDiscoVisto_.load(); }
+    std::uint64_t TotalAgora() const noexcept { return totalVisto_.load(); }
 
     // Once the transfer has ended.
     ULONG StatusHttp() const noexcept { return statusHttp_; }
@@ -140,6 +145,8 @@ private:
     // usable. And the bytes of it on disk.
     std::uint64_t TotalEsperado(std::uint64_t maximo) const noexcept;
     std::uint64_t NoDisco() const noexcept { return base_ + gravados_; }
+    // NoDisco and the length announced, for the waiting thread.
+    void Publicar() noexcept;
     // The most this try may have on disk: the length its answer announced (after what it
     // continues), within limiteBytes_; limiteSemTamanho_ too when it announced none. 0: none.
     std::uint64_t LimiteNoDisco() const noexcept;
@@ -166,6 +173,8 @@ private:
     std::uint64_t margemLivre_;
     std::wstring sPasta_;
     std::atomic<std::uint64_t> chegados_{0};
+    std::atomic<std::uint64_t> noDiscoVisto_{0};
+    std::atomic<std::uint64_t> totalVisto_{0};
     std::atomic<Interrupcao> motivo_{Interrupcao::Nenhuma};
     std::atomic<bool> respondeu_{false};
     std::atomic<ULONGLONG> ultimaAtividade_;
