@@ -79,7 +79,8 @@ void LinhaDeProgresso::Mostrar(std::uint64_t recebidos, std::uint64_t esperados)
     // A quick transfer shows nothing; a long one is redrawn four times a second.
     if (!ativa_ || agora - inicio_ < 1000 || agora - ultima_ < 250) return;
     ultima_ = agora;
-    std::wstring s = sTitulo_ + L": " + uTextos::BytesDeTotal(recebidos, esperados);
+    std::wstring s = sTitulo_ + L": ";
+    uTextos::BytesDeTotal(s, recebidos, esperados);
     if (esperados > 0) s += L" (" + plataforma::Decimal(recebidos * 100 / esperados) + L"%)";
     s += L", " + plataforma::Decimal((agora - inicio_) / 1000) + L" s";
     const std::size_t largura = s.size();

@@ -15,74 +15,86 @@ std::uint64_t SegundosDaEspera(std::uint32_t ms) {
     return (static_cast<std::uint64_t>(ms) + 999) / 1000;
 }
 
-// At most this many samples: a second's worth of a fast link's reports is plenty.
-constexpr std::size_t kMaisAmostras = 256;
-
 }  // namespace
 
 void Taxa::Amostrar(std::uint64_t ms, std::uint64_t bytes) {
-    if (!amostras_.empty() && (bytes < amostras_.back().second || ms < amostras_.back().first)) Limpar();
-    if (amostras_.empty() || bytes > amostras_.back().second) paradaDesde_ = ms;
-    amostras_.emplace_back(ms, bytes);
+    if (n_ > 0 && (bytes < amostras_[n_ - 1].bytes || ms < amostras_[n_ - 1].ms)) n_ = 0;
+    if (n_ == 0 || bytes > amostras_[n_ - 1].bytes) paradaDesde_ = ms;
+    // Within a tenth of a second of the one before, a sample takes the latest's place.
+    if (n_ < 2 || ms - amostras_[n_ - 2].ms >= 100) ++n_;
+    amostras_[n_ - 1] = {ms, bytes};
     // The oldest kept is the last at or before the window's start: the window is whole.
-    while (amostras_.size() > 2 && (amostras_[1].first + kJanelaMs <= ms || amostras_.size() > kMaisAmostras))
-        amostras_.pop_front();
-}
-
-std::optional<std::uint64_t> Taxa::BytesPorSegundo() const {
-    if (amostras_.size() < 2) return std::nullopt;
-    const auto& [de, bytesDe] = amostras_.front();
-    const auto& [ate, bytesAte] = amostras_.back();
-    if (ate - de < 1000) return std::nullopt;
-    return (bytesAte - bytesDe) * 1000 / (ate - de);
-}
-
-std::wstring Texto(const Andamento& a, const Taxa& taxa, std::uint64_t agoraMs, const std::wstring& sArquivo) {
-    using namespace uTextos;
-    switch (a.etapa) {
-        case Etapa::Conectando:
-            return kConectando;
-        case Etapa::EsperandoNovaTentativa:
-            return EsperaNovaTentativa(SegundosDaEspera(a.esperaMs), a.tentativa, a.tentativas);
-        case Etapa::ArquivoEmUso:
-            return EsperaArquivoEmUso(sArquivo, SegundosDaEspera(a.esperaMs));
-        case Etapa::Concluida:
-            return BytesDeTotal(a.noDisco, a.total);
-        case Etapa::Recebendo:
-            break;
+    int fora = 0;
+    while (n_ - fora > 2 && (amostras_[fora + 1].ms + kJanelaMs <= ms || n_ - fora == kAmostras)) ++fora;
+    if (fora > 0) {
+        for (int i = fora; i < n_; ++i) amostras_[i - fora] = amostras_[i];
+        n_ -= fora;
     }
-    std::wstring s = BytesDeTotal(a.noDisco, a.total) + kSeparador;
-    const std::uint64_t parada = agoraMs > taxa.ParadaDesde() ? agoraMs - taxa.ParadaDesde() : 0;
-    if (parada >= Taxa::kJanelaMs) return s + SemDadosHa(parada / 1000);
-    const std::optional<std::uint64_t> taxaAgora = taxa.BytesPorSegundo();
-    if (!taxaAgora) return s + kCalculando;
-    s += Velocidade(*taxaAgora);
-    if (a.total == 0) return s;
-    if (*taxaAgora == 0) return s + kSeparador + kCalculando;
-    const std::uint64_t faltam = a.total > a.noDisco ? a.total - a.noDisco : 0;
-    return s + kSeparador + TempoRestante((faltam + *taxaAgora - 1) / *taxaAgora);
 }
 
-std::optional<std::wstring> Linha::Relatar(const Andamento& a, std::uint64_t agoraMs) {
+std::uint64_t Taxa::BytesPorSegundo() const {
+    const Amostra& de = amostras_[0];
+    const Amostra& ate = amostras_[n_ > 0 ? n_ - 1 : 0];
+    if (ate.ms - de.ms < 1000) return 0;
+    return (ate.bytes - de.bytes) * 1000 / (ate.ms - de.ms);
+}
+
+void Escrever(std::wstring& s, const Andamento& a, const Taxa& taxa, std::uint64_t agoraMs,
+              const std::wstring& sArquivo) {
+    using namespace uTextos;
+    s.clear();
+    if (a.etapa != Etapa::Recebendo && a.etapa != Etapa::Concluida) {
+        const bool emUso = a.etapa == Etapa::ArquivoEmUso;
+        return Compor(s,
+                      a.etapa == Etapa::Conectando ? kConectando : emUso ? kEsperaArquivoEmUso : kEsperaNovaTentativa,
+                      {Numero(SegundosDaEspera(a.esperaMs)),
+                       emUso ? Texto(sArquivo.c_str()) : Numero(static_cast<std::uint64_t>(a.tentativa)),
+                       Numero(static_cast<std::uint64_t>(a.tentativas))});
+    }
+    BytesDeTotal(s, a.noDisco, a.total);
+    Compor(s, kSeparador);
+    const std::uint64_t parada = agoraMs > taxa.ParadaDesde() ? agoraMs - taxa.ParadaDesde() : 0;
+    const std::uint64_t taxaAgora = taxa.BytesPorSegundo();
+    if (parada >= Taxa::kJanelaMs) {
+        SemDadosHa(s, parada / 1000);
+    } else if (taxaAgora == 0) {
+        Compor(s, kCalculando);
+    } else {
+        Velocidade(s, taxaAgora);
+        if (a.total == 0) return;
+        Compor(s, kSeparador);
+        const std::uint64_t faltam = a.total > a.noDisco ? a.total - a.noDisco : 0;
+        TempoRestante(s, (faltam + taxaAgora - 1) / taxaAgora);
+    }
+}
+
+void Linha::Comecar(std::wstring sArquivo) {
+    sArquivo_ = std::move(sArquivo);
+    taxa_.Limpar();
+    sMostrado_.clear();
+    mostrou_ = false;
+}
+
+bool Linha::Relatar(const Andamento& a, std::uint64_t agoraMs) {
     if (a.etapa == Etapa::Recebendo) {
         taxa_.Amostrar(agoraMs, a.noDisco);
     } else {
         taxa_.Limpar();  // after a wait, the speed of the new try alone
     }
-    std::wstring s = Texto(a, taxa_, agoraMs, sArquivo_);
+    Escrever(sNovo_, a, taxa_, agoraMs, sArquivo_);
     // What the transfer does now, against what the line shows: a change of step waits only
     // for the tenth of a second.
     const bool outraEtapa = !mostrou_ || a.etapa != etapa_;
-    if (s == sMostrado_) {
+    if (sNovo_ == sMostrado_) {
         etapa_ = a.etapa;
-        return std::nullopt;
+        return false;
     }
-    if (mostrou_ && agoraMs - mostradoEm_ < (outraEtapa ? kMinimoMs : kIntervaloMs)) return std::nullopt;
+    if (mostrou_ && agoraMs - mostradoEm_ < (outraEtapa ? kMinimoMs : kIntervaloMs)) return false;
     mostrou_ = true;
     mostradoEm_ = agoraMs;
     etapa_ = a.etapa;
-    sMostrado_ = s;
-    return s;
+    sMostrado_.swap(sNovo_);
+    return true;
 }
 
 }  // namespace uAndamento

@@ -5,10 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "platform/transferencia/Andamento.h"
 
@@ -21,21 +18,30 @@ public:
 
     // The bytes on disk at ms (a steady clock). Fewer than before: the file started again.
     void Amostrar(std::uint64_t ms, std::uint64_t bytes);
-    void Limpar() noexcept { amostras_.clear(); }
+    void Limpar() noexcept { n_ = 0; }
 
-    // Bytes per second over the window; none before a second of samples.
-    std::optional<std::uint64_t> BytesPorSegundo() const;
+    // Bytes per second over the window; 0 before a second of samples (and when nothing came
+    // in the whole window).
+    std::uint64_t BytesPorSegundo() const;
     // Since when the bytes have not grown (the first sample's time, when they never did).
     std::uint64_t ParadaDesde() const noexcept { return paradaDesde_; }
 
 private:
-    std::deque<std::pair<std::uint64_t, std::uint64_t>> amostras_;  // ms, bytes
+    struct Amostra {
+        std::uint64_t ms;
+        std::uint64_t bytes;
+    };
+    // Oldest first: one at or before the window's start, then one a tenth of a second at most.
+    static constexpr int kAmostras = 64;
+    Amostra amostras_[kAmostras] = {};
+    int n_ = 0;
     std::uint64_t paradaDesde_ = 0;
 };
 
-// The line for a, at agoraMs, from the speed seen so far; sArquivo: the destination's name.
-std::wstring Texto(const plataforma::Andamento& a, const Taxa& taxa, std::uint64_t agoraMs,
-                   const std::wstring& sArquivo);
+// The line for a, at agoraMs, from the speed seen so far, written into s; sArquivo: the
+// destination's name.
+void Escrever(std::wstring& s, const plataforma::Andamento& a, const Taxa& taxa, std::uint64_t agoraMs,
+              const std::wstring& sArquivo);
 
 // The line as the window shows it: changed about once a second while bytes come, at once
 // when the transfer does something else, never twice within a tenth of a second.
@@ -44,15 +50,18 @@ public:
     static constexpr std::uint64_t kIntervaloMs = 1000;
     static constexpr std::uint64_t kMinimoMs = 100;
 
-    explicit Linha(std::wstring sArquivo) : sArquivo_(std::move(sArquivo)) {}
+    // A new transfer into the file sArquivo (its name only).
+    void Comecar(std::wstring sArquivo);
 
-    // The new text to show for this report, or none: what is shown stays.
-    std::optional<std::wstring> Relatar(const plataforma::Andamento& a, std::uint64_t agoraMs);
+    // Whether the line changes for this report; Mostrada() is then its new text.
+    bool Relatar(const plataforma::Andamento& a, std::uint64_t agoraMs);
+    const std::wstring& Mostrada() const noexcept { return sMostrado_; }
 
 private:
     std::wstring sArquivo_;
     Taxa taxa_;
     std::wstring sMostrado_;
+    std::wstring sNovo_;
     plataforma::Etapa etapa_ = plataforma::Etapa::Conectando;  // of the text shown
     std::uint64_t mostradoEm_ = 0;
     bool mostrou_ = false;

@@ -81,41 +81,61 @@ const std::wstring kProxyPedeSenha =
     L"O proxy da sua rede pede uma senha para acessar a internet. "
     L"Entre em contato com o suporte da sua rede e tente novamente.";
 
-const std::wstring kSeparador = L" · ";
-const std::wstring kConectando = L"Conectando ao servidor…";
-const std::wstring kCalculando = L"calculando…";
-const std::wstring kConferindoAssinatura = L"Conferindo a assinatura digital…";
+const wchar_t kEmBytes[] = L"";
+const wchar_t kSeparador[] = L" · ";
+const wchar_t kConectando[] = L"Conectando ao servidor…";
+const wchar_t kCalculando[] = L"calculando…";
+const wchar_t kConferindoAssinatura[] = L"Conferindo a assinatura digital…";
 
-std::wstring BytesDeTotal(std::uint64_t bytes, std::uint64_t total) {
-    return total == 0 ? Tamanho(bytes) : Tamanho(bytes) + L" de " + Tamanho(total);
+void Compor(std::wstring& s, const wchar_t* sModelo, std::initializer_list<Parte> partes) {
+    constexpr std::uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
+    const Parte* parte = partes.begin();
+    for (; *sModelo != L'\0'; ++sModelo) {
+        if (*sModelo != L'%' || parte == partes.end()) {
+            s += *sModelo;
+            continue;
+        }
+        const Parte p = *parte++;
+        if (p.s == nullptr) {
+            s += plataforma::Decimal(p.n);
+        } else if (p.s != kEmBytes) {
+            s += p.s;
+        } else if (p.n < kKB) {
+            // Of 1024; rounded down to the unit shown, with one decimal from MB on.
+            Compor(s, L"% bytes", {Numero(p.n)});
+        } else if (p.n < kMB) {
+            Compor(s, L"% KB", {Numero(p.n / kKB)});
+        } else {
+            const std::uint64_t unidade = p.n < kGB ? kMB : kGB;
+            // p.n × 10 would overflow past 1.8 EB: divided first.
+            Compor(s, unidade == kMB ? L"%,% MB" : L"%,% GB",
+                   {Numero(p.n / unidade), Numero(p.n % unidade * 10 / unidade)});
+        }
+    }
 }
 
-std::wstring Velocidade(std::uint64_t bytesPorSegundo) {
-    return Tamanho(bytesPorSegundo) + L"/s";
+void BytesDeTotal(std::wstring& s, std::uint64_t bytes, std::uint64_t total) {
+    Compor(s, total == 0 ? L"%" : L"% de %", {Bytes(bytes), Bytes(total)});
 }
 
-std::wstring TempoRestante(std::uint64_t segundos) {
-    using plataforma::Decimal;
+void Velocidade(std::wstring& s, std::uint64_t bytesPorSegundo) {
+    Compor(s, L"%/s", {Bytes(bytesPorSegundo)});
+}
+
+void TempoRestante(std::wstring& s, std::uint64_t segundos) {
     // Seconds up to a minute; then whole minutes, the nearest.
-    if (segundos < 60) return L"cerca de " + Decimal(segundos) + L" s restantes";
     const std::uint64_t minutos = (segundos + 30) / 60;
-    if (minutos < 60) return L"cerca de " + Decimal(minutos) + L" min restantes";
-    return L"cerca de " + Decimal(minutos / 60) + L" h " + Decimal(minutos % 60) + L" min restantes";
+    if (segundos < 60) return Compor(s, L"cerca de % s restantes", {Numero(segundos)});
+    if (minutos < 60) return Compor(s, L"cerca de % min restantes", {Numero(minutos)});
+    Compor(s, L"cerca de % h % min restantes", {Numero(minutos / 60), Numero(minutos % 60)});
 }
 
-std::wstring SemDadosHa(std::uint64_t segundos) {
-    return L"nenhum dado recebido há " + plataforma::Decimal(segundos) + L" s";
+void SemDadosHa(std::wstring& s, std::uint64_t segundos) {
+    Compor(s, L"nenhum dado recebido há % s", {Numero(segundos)});
 }
 
-std::wstring EsperaNovaTentativa(std::uint64_t segundos, int tentativa, int tentativas) {
-    return L"Conexão interrompida; tentando de novo em " + plataforma::Decimal(segundos) + L" s (tentativa " +
-           plataforma::Decimal(tentativa) + L" de " + plataforma::Decimal(tentativas) + L")";
-}
-
-std::wstring EsperaArquivoEmUso(std::wstring_view sNome, std::uint64_t segundos) {
-    return L"Aguardando outro programa liberar o arquivo " + std::wstring(sNome) + L" (até " +
-           plataforma::Decimal(segundos) + L" s)…";
-}
+const wchar_t kEsperaNovaTentativa[] = L"Conexão interrompida; tentando de novo em % s (tentativa % de %)";
+const wchar_t kEsperaArquivoEmUso[] = L"Aguardando até % s que outro programa libere o arquivo %…";
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
@@ -149,14 +169,9 @@ std::wstring SemBarraFinal(std::wstring sPasta) {
 }  // namespace
 
 std::wstring Tamanho(std::uint64_t bytes) {
-    constexpr std::uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
-    if (bytes < kKB) return plataforma::Decimal(bytes) + L" bytes";
-    if (bytes < kMB) return plataforma::Decimal(bytes / kKB) + L" KB";
-    const std::uint64_t unidade = bytes < kGB ? kMB : kGB;
-    // One decimal, rounded down (bytes / unidade × 10 would overflow past 1.8 EB: divide first).
-    const std::uint64_t decimos = bytes / unidade * 10 + bytes % unidade * 10 / unidade;
-    return plataforma::Decimal(decimos / 10) + L"," + plataforma::Decimal(decimos % 10) +
-           (unidade == kMB ? L" MB" : L" GB");
+    std::wstring s;
+    Compor(s, L"%", {Bytes(bytes)});
+    return s;
 }
 
 std::wstring DiscoCheio(std::wstring sPasta, std::uint64_t necessarios, std::uint64_t livres) {

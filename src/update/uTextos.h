@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,20 +37,33 @@ extern const std::wstring kInstaladorNaoBaixado;
 // password.
 extern const std::wstring kPaginaDaRede;
 extern const std::wstring kProxyPedeSenha;
-// The download window's line under the bar (see uAndamento): its parts, joined by kSeparador.
-extern const std::wstring kSeparador;
-extern const std::wstring kConectando;
-extern const std::wstring kCalculando;
-extern const std::wstring kConferindoAssinatura;
-// "12,3 MB de 45,6 MB"; total 0: unknown, the bytes alone.
-std::wstring BytesDeTotal(std::uint64_t bytes, std::uint64_t total);
-// "1,2 MB/s".
-std::wstring Velocidade(std::uint64_t bytesPorSegundo);
-// "cerca de 28 s restantes", "cerca de 4 min restantes", "cerca de 1 h 20 min restantes".
-std::wstring TempoRestante(std::uint64_t segundos);
-std::wstring SemDadosHa(std::uint64_t segundos);
-std::wstring EsperaNovaTentativa(std::uint64_t segundos, int tentativa, int tentativas);
-std::wstring EsperaArquivoEmUso(std::wstring_view sNome, std::uint64_t segundos);
+// The download window's line under the bar (see uAndamento), written as its parts come:
+// each '%' of sModelo takes the next of the parts, a number, a size (Tamanho) or a text.
+struct Parte {
+    std::uint64_t n;  // a number, or a size when s is kEmBytes
+    const wchar_t* s;  // a text; nullptr: the number
+};
+extern const wchar_t kEmBytes[];
+inline Parte Numero(std::uint64_t n) { return {n, nullptr}; }
+inline Parte Bytes(std::uint64_t n) { return {n, kEmBytes}; }
+inline Parte Texto(const wchar_t* s) { return {0, s}; }
+void Compor(std::wstring& s, const wchar_t* sModelo, std::initializer_list<Parte> partes = {});
+// Its texts: the parts joined by " · "; the bytes of the whole ("12,3 MB de 45,6 MB", or
+// the bytes alone when the total is unknown); the speed ("1,2 MB/s"); the time left
+// ("cerca de 28 s restantes", then minutes, then hours and minutes); no data for a while;
+// the wait before another try, counted down; a file another program holds; the signature.
+extern const wchar_t kSeparador[];
+extern const wchar_t kConectando[];
+extern const wchar_t kCalculando[];
+extern const wchar_t kConferindoAssinatura[];
+void BytesDeTotal(std::wstring& s, std::uint64_t bytes, std::uint64_t total);
+void Velocidade(std::wstring& s, std::uint64_t bytesPorSegundo);
+void TempoRestante(std::wstring& s, std::uint64_t segundos);
+void SemDadosHa(std::wstring& s, std::uint64_t segundos);
+// The waits, with their seconds left as their first part: before another try (then the try
+// and the tries, as numbers), for a file another program holds (then its name, as a text).
+extern const wchar_t kEsperaNovaTentativa[];
+extern const wchar_t kEsperaArquivoEmUso[];
 
 // The question put to the user before an update, with its two pairs of carriage returns.
 std::wstring TextoPergunta(std::wstring_view sVersao);

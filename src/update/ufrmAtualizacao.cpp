@@ -67,7 +67,8 @@ void TfrmAtualizacao::TeclaEsc() {
 }
 
 ResultadoDownload TfrmAtualizacao::DoDownload(const std::wstring& sURL, const std::wstring& sFileName) {
-    linha_.emplace(sFileName.substr(sFileName.find_last_of(L'\\') + 1));
+    linha_.Comecar(sFileName.substr(sFileName.find_last_of(L'\\') + 1));
+    baixando_ = true;
     ResultadoDownload r = Baixar(
         sURL, sFileName, Limites,
         [this](TDownLoadURL& sender, ULONG progress, ULONG progressMax, ULONG statusCode,
@@ -91,13 +92,12 @@ void TfrmAtualizacao::Mostrar(const Andamento& andamento) {
     const ValoresMedidor valores = ParaMedidor(andamento.noDisco, andamento.total);
     Gauge1.SetMaxValue(valores.maximo);
     Gauge1.SetProgress(valores.valor);
-    if (!linha_) return;
-    if (std::optional<std::wstring> sTexto = linha_->Relatar(andamento, ::GetTickCount64()))
-        Label2.SetCaption(std::move(*sTexto));
+    if (!baixando_) return;
+    if (linha_.Relatar(andamento, ::GetTickCount64())) Label2.SetCaption(linha_.Mostrada());
 }
 
 void TfrmAtualizacao::ConferindoAssinatura() {
-    linha_.reset();
+    baixando_ = false;
     Label2.SetCaption(uTextos::kConferindoAssinatura);
 }
 

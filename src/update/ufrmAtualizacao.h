@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/transferencia/Baixar.h"
@@ -66,7 +65,8 @@ private:
     void Mostrar(const plataforma::Andamento& andamento);
 
     plataforma::Parada parada_;  // Cancel stops the running transfer through it
-    std::optional<uAndamento::Linha> linha_;  // Label2's text, while the download runs
+    uAndamento::Linha linha_;  // Label2's text
+    bool baixando_ = false;    // Label2 follows the download
 };
 
 extern TfrmAtualizacao* frmAtualizacao;

@@ -33,10 +33,17 @@ TEST(Andamento, TamanhosArredondamParaBaixo) {
     for (const auto& [bytes, sTexto] : casos) EXPECT_EQ(uTextos::Tamanho(bytes), sTexto) << bytes;
 }
 
+template <typename... Argumentos>
+std::wstring Escrito(void (*escrever)(std::wstring&, Argumentos...), Argumentos... argumentos) {
+    std::wstring s;
+    escrever(s, argumentos...);
+    return s;
+}
+
 TEST(Andamento, VelocidadesETemposRestantes) {
-    EXPECT_EQ(uTextos::Velocidade(1228 * kKB), L"1,1 MB/s");
-    EXPECT_EQ(uTextos::Velocidade(48 * kKB), L"48 KB/s");
-    EXPECT_EQ(uTextos::Velocidade(0), L"0 bytes/s");
+    EXPECT_EQ(Escrito(uTextos::Velocidade, 1228 * kKB), L"1,1 MB/s");
+    EXPECT_EQ(Escrito(uTextos::Velocidade, 48 * kKB), L"48 KB/s");
+    EXPECT_EQ(Escrito(uTextos::Velocidade, std::uint64_t{0}), L"0 bytes/s");
     const std::vector<std::pair<std::uint64_t, std::wstring>> tempos = {
         {0, L"cerca de 0 s restantes"},
         {28, L"cerca de 28 s restantes"},
@@ -48,18 +55,18 @@ TEST(Andamento, VelocidadesETemposRestantes) {
         {59 * 60 + 30, L"cerca de 1 h 0 min restantes"},
         {80 * 60, L"cerca de 1 h 20 min restantes"},
     };
-    for (const auto& [segundos, sTexto] : tempos) EXPECT_EQ(uTextos::TempoRestante(segundos), sTexto) << segundos;
+    for (const auto& [segundos, sTexto] : tempos) EXPECT_EQ(Escrito(uTextos::TempoRestante, segundos), sTexto) << segundos;
 }
 
 TEST(Andamento, TaxaDaJanelaDeslizanteNaoDesdeOInicio) {
     struct Caso {
         const char* nome;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> amostras;  // ms, bytes
-        std::optional<std::uint64_t> bytesPorSegundo;
+        std::uint64_t bytesPorSegundo;  // 0: none yet
     };
     const std::vector<Caso> casos = {
-        {"nenhuma amostra", {}, std::nullopt},
-        {"menos de um segundo", {{0, 0}, {999, 5000}}, std::nullopt},
+        {"nenhuma amostra", {}, 0},
+        {"menos de um segundo", {{0, 0}, {999, 5000}}, 0},
         {"um segundo", {{0, 0}, {1000, 5000}}, 5000},
         // 10 s at 1 MB/s, then 5 s at 100 KB/s: the window sees only the slow part.
         {"a janela esquece o começo",
@@ -83,7 +90,9 @@ TEST(Andamento, OQueALinhaDiz) {
     const std::wstring sArquivo = L"quarvo_2_5_1.exe";
     uAndamento::Taxa taxa;
     const auto texto = [&](const Andamento& a, std::uint64_t agora) {
-        return uAndamento::Texto(a, taxa, agora, sArquivo);
+        std::wstring s;
+        uAndamento::Escrever(s, a, taxa, agora, sArquivo);
+        return s;
     };
     const std::uint64_t total = 45 * kMB + kMB * 65 / 100;  // "45,6 MB"
     Andamento a{Etapa::Recebendo, 12 * kMB + kMB * 35 / 100, total, 1, 4, 0};
@@ -111,15 +120,17 @@ TEST(Andamento, OQueALinhaDiz) {
     EXPECT_EQ(texto({Etapa::EsperandoNovaTentativa, kMB, total, 4, 4, 1}, 0),
               L"Conexão interrompida; tentando de novo em 1 s (tentativa 4 de 4)");
     EXPECT_EQ(texto({Etapa::ArquivoEmUso, 0, 0, 1, 4, 6000}, 0),
-              L"Aguardando outro programa liberar o arquivo quarvo_2_5_1.exe (até 6 s)…");
-    EXPECT_EQ(texto({Etapa::Concluida, total, total, 1, 4, 0}, 0), L"45,6 MB de 45,6 MB");
+              L"Aguardando até 6 s que outro programa libere o arquivo quarvo_2_5_1.exe…");
+    taxa.Limpar();
+    EXPECT_EQ(texto({Etapa::Concluida, total, total, 1, 4, 0}, 0), L"45,6 MB de 45,6 MB · calculando…");
 }
 
 TEST(Andamento, ALinhaMudaCercaDeUmaVezPorSegundoENuncaMaisDeDezVezes) {
     // A download at 1 MB/s reported every 50 ms for 20 s, with a wait of 4 s before a second
     // try in the middle: the line changes about once a second while bytes come, at once when
     // the transfer waits, counts the wait down, and never more than ten times in a second.
-    uAndamento::Linha linha(L"q.exe");
+    uAndamento::Linha linha;
+    linha.Comecar(L"q.exe");
     std::vector<std::uint64_t> mudancas;
     std::vector<std::wstring> textos;
     std::uint64_t bytes = 0;
@@ -131,9 +142,9 @@ TEST(Andamento, ALinhaMudaCercaDeUmaVezPorSegundoENuncaMaisDeDezVezes) {
         } else if (ms >= 200) {
             bytes += 50 * kKB;
         }
-        if (const auto s = linha.Relatar(a, ms)) {
+        if (linha.Relatar(a, ms)) {
             mudancas.push_back(ms);
-            textos.push_back(*s);
+            textos.push_back(linha.Mostrada());
         }
     }
     ASSERT_FALSE(mudancas.empty());

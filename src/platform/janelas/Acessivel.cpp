@@ -202,19 +202,15 @@ STDMETHODIMP ObjetoAcessivel::put_accValue(VARIANT varChild, BSTR szValue) {
     return padrao ? padrao->put_accValue(varChild, szValue) : CO_E_OBJNOTCONNECTED;
 }
 
-LRESULT AcessoDoControle::Mensagem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT AcessoDoControle::Mensagem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCDESTROY) Desligar();
     // The object id is 32 bits, however the message widened it.
     if (msg != WM_GETOBJECT || static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
     if (!objeto_) {
         auto novo = ObjetoAcessivel::Criar(hwnd, papel_, estado_);
         if (!novo) return 0;  // the standard object answers instead
-        try {
-            novo->DefinirNome(sNome_);
-            novo->DefinirValor(sValor_);
-        } catch (...) {
-            return 0;
-        }
+        novo->DefinirNome(sNome_);
+        novo->DefinirValor(sValor_);
         objeto_ = std::move(novo);
     }
     return objeto_->Responder(wParam);

@@ -91,9 +91,10 @@ public:
     AcessoDoControle(const AcessoDoControle&) = delete;
     AcessoDoControle& operator=(const AcessoDoControle&) = delete;
 
-    // From the control's window procedure: the answer to WM_GETOBJECT (0: the standard
-    // object's), and the cut-off at WM_NCDESTROY; 0 for any other message.
-    LRESULT Mensagem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    // From the control's window procedure (which catches what it raises): the answer to
+    // WM_GETOBJECT (0: the standard object's), and the cut-off at WM_NCDESTROY; 0 for any
+    // other message.
+    LRESULT Mensagem(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // What the control is and shows, now and whenever the object is made.
     void DefinirNome(const std::wstring& sNome);

@@ -10,9 +10,9 @@ void TLabel::CriarJanela(HWND hwndPai) {
     CriarJanelaPropria(0, WS_CHILD | WS_VISIBLE, sCaption_, hwndPai, 0, 0, 0, 0);
 }
 
-void TLabel::SetCaption(std::wstring sCaption) {
+void TLabel::SetCaption(const std::wstring& sCaption) {
     if (sCaption == sCaption_) return;
-    sCaption_ = std::move(sCaption);
+    sCaption_ = sCaption;
     acesso_.DefinirNome(sCaption_);
     const HWND hwnd = Handle();
     if (hwnd == nullptr) return;
@@ -24,6 +24,7 @@ void TLabel::SetCaption(std::wstring sCaption) {
 }
 
 LRESULT TLabel::Mensagem(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETOBJECT) acesso_.DefinirNome(sCaption_);
     if (const LRESULT resposta = acesso_.Mensagem(Handle(), msg, wParam, lParam)) return resposta;
     return TCustomControl::Mensagem(msg, wParam, lParam);
 }

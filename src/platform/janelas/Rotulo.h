@@ -12,13 +12,11 @@ namespace plataforma {
 class TLabel : public TCustomControl {
 public:
     TLabel(TContainer* parent, int left, int top, std::wstring sCaption)
-        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {
-        acesso_.DefinirNome(sCaption_);
-    }
+        : TCustomControl(parent, left, top, 0, 0), sCaption_(std::move(sCaption)) {}
 
     const std::wstring& Caption() const noexcept { return sCaption_; }
     // A new text: the label takes its size and repaints.
-    void SetCaption(std::wstring sCaption);
+    void SetCaption(const std::wstring& sCaption);
 
     void CriarJanela(HWND hwndPai) override;
     SIZE TamanhoEmPixels(UINT dpi) const override;
