@@ -52,6 +52,7 @@ void Escrever(std::wstring& s, const Andamento& a, const Taxa& taxa, std::uint64
                        Numero(static_cast<std::uint64_t>(a.tentativas))});
     }
     BytesDeTotal(s, a.noDisco, a.total);
+    if (a.etapa == Etapa::Concluida) return;
     Compor(s, kSeparador);
     const std::uint64_t parada = agoraMs > taxa.ParadaDesde() ? agoraMs - taxa.ParadaDesde() : 0;
     const std::uint64_t taxaAgora = taxa.BytesPorSegundo();

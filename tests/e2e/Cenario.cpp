@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+
+#include "support/Janelas.h"
 
 namespace teste {
 
@@ -249,6 +252,43 @@ void ConferirControles(HWND janela, const std::vector<ControleEsperado>& control
         ::GetClientRect(::GetParent(hwnd), &pai);
         EXPECT_LE(r.right, pai.right) << "o controle sai do seu painel";
     }
+}
+
+HWND LinhaDoDownload(HWND janela) {
+    const HWND cancelar = Filho(janela, L"Cancelar");
+    if (cancelar == nullptr) return nullptr;
+    for (HWND filho = ::GetWindow(::GetParent(cancelar), GW_CHILD); filho != nullptr;
+         filho = ::GetWindow(filho, GW_HWNDNEXT)) {
+        const RECT r = RetanguloNoPai(filho);
+        if (r.left == 35 && r.top == 111) return filho;
+    }
+    return nullptr;
+}
+
+std::vector<TextoVisto> Acompanhar(HWND controle, const std::function<bool()>& fim, DWORD limiteMs) {
+    std::vector<TextoVisto> vistos;
+    const ULONGLONG limite = ::GetTickCount64() + limiteMs;
+    while (::IsWindow(controle) && !fim() && ::GetTickCount64() < limite) {
+        std::wstring sTexto = TextoDaJanela(controle);
+        if (::IsWindow(controle) && (vistos.empty() || vistos.back().sTexto != sTexto))
+            vistos.push_back({::GetTickCount64(), std::move(sTexto)});
+        ::Sleep(5);
+    }
+    return vistos;
+}
+
+double BytesDaLinha(const std::wstring& sLinha) {
+    wchar_t* fim = nullptr;
+    std::wstring sNumero = sLinha.substr(0, sLinha.find(L' '));
+    std::replace(sNumero.begin(), sNumero.end(), L',', L'.');
+    const double n = std::wcstod(sNumero.c_str(), &fim);
+    if (fim == sNumero.c_str() || *fim != L'\0') return -1;
+    const std::wstring sUnidade = sLinha.substr(sNumero.size() + 1, 2);
+    if (sUnidade == L"by") return n;
+    if (sUnidade == L"KB") return n * 1024;
+    if (sUnidade == L"MB") return n * 1024 * 1024;
+    if (sUnidade == L"GB") return n * 1024 * 1024 * 1024;
+    return -1;
 }
 
 }  // namespace teste

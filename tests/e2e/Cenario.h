@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -153,6 +154,23 @@ protected:
     std::unique_ptr<ProgramaEmTeste> programa;
     HWND principal = nullptr;
 };
+
+// The download window's line under the bar: the child at 35,111 of the inner panel (at 96
+// dpi), under Cancelar; nullptr when there is none.
+HWND LinhaDoDownload(HWND janela);
+
+// The texts a control showed while it was watched, each with when it began (GetTickCount64).
+struct TextoVisto {
+    ULONGLONG desde;
+    std::wstring sTexto;
+};
+// Reads the control's text every few milliseconds until it is gone, fim() says so or limiteMs
+// have passed.
+std::vector<TextoVisto> Acompanhar(HWND controle, const std::function<bool()>& fim, DWORD limiteMs = 120000);
+
+// The bytes a line of the download window starts with ("12,3 MB de ...": 12.3 × 2^20); -1
+// when it starts with none.
+double BytesDaLinha(const std::wstring& sLinha);
 
 // The version file of the usual case: the installers lie in /zvr of the test server, or at
 // sLocal when given.

@@ -201,6 +201,24 @@ TEST_F(Acessibilidade, BarraLidaEAnunciadaComoBarraDeProgressoEDesligadaQuandoSo
     }
     EXPECT_GT(valor, antes) << "o valor não acompanhou a barra";
 
+    // The line under the bar is static text, named by what it says, read when asked: it
+    // raises no value changes (counted below among the other windows').
+    const HWND linha = LinhaDoDownload(janela);
+    ASSERT_NE(linha, nullptr);
+    IAccessible* texto = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(linha, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&texto)),
+              S_OK);
+    std::unique_ptr<IAccessible, Liberar> textoLido(texto);
+    EXPECT_EQ(Numero(texto, &IAccessible::get_accRole), ROLE_SYSTEM_STATICTEXT);
+    EXPECT_NE(Numero(texto, &IAccessible::get_accState) & STATE_SYSTEM_READONLY, 0);
+    bool mesmoNome = false;
+    for (int i = 0; i < 20 && !mesmoNome; ++i) {
+        const std::wstring sAntes = TextoDaJanela(linha);
+        mesmoNome = !sAntes.empty() && Texto(texto, &IAccessible::get_accName) == sAntes;
+    }
+    EXPECT_TRUE(mesmoNome) << Utf8(Texto(texto, &IAccessible::get_accName)) << " / " << Utf8(TextoDaJanela(linha));
+
     // The window goes before the error box; the object a screen reader still holds says
     // so instead of reaching a control that is gone.
     const CaixaMensagem caixa = Caixa(30000);
@@ -210,6 +228,7 @@ TEST_F(Acessibilidade, BarraLidaEAnunciadaComoBarraDeProgressoEDesligadaQuandoSo
     Texto(objeto, &IAccessible::get_accValue, &hr);
     EXPECT_EQ(hr, CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(Numero(objeto, &IAccessible::get_accRole), -1);
+    EXPECT_EQ(Numero(texto, &IAccessible::get_accRole), -1);
     Responder(caixa, IDOK);
     EsperarFimComSaidaZero();
 
@@ -221,6 +240,7 @@ TEST_F(Acessibilidade, BarraLidaEAnunciadaComoBarraDeProgressoEDesligadaQuandoSo
     ASSERT_NE(pos, std::string::npos) << sLog;
     const int mudancas = std::stoi(sLog.substr(pos + sMarca.size()));
     EXPECT_GE(mudancas, 3);
+    EXPECT_LE(mudancas, 101);
     ::Sleep(300);  // the last events on their way
     EXPECT_EQ(ouvinte.DaBarra(), mudancas);
     EXPECT_EQ(ouvinte.DeOutras(), 0) << "eventos de valor de outras janelas";

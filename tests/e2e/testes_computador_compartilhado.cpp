@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 
 #include "e2e/Cenario.h"
 #include "support/Janelas.h"
@@ -290,8 +291,17 @@ TEST_P(InstaladorAntigoSegurado, EEsperadoUnsSegundosAntesDoAvisoDeArquivoEmUso)
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
     if (GetParam().msSegurado >= 0) {
-        ::Sleep(static_cast<DWORD>(GetParam().msSegurado));
+        // Meanwhile the line under the bar says what the download waits for.
+        const HWND janela = JanelaDownload();
+        ASSERT_NE(janela, nullptr);
+        const ULONGLONG ate = ::GetTickCount64() + static_cast<DWORD>(GetParam().msSegurado);
+        const std::vector<TextoVisto> vistos =
+            Acompanhar(LinhaDoDownload(janela), [&] { return ::GetTickCount64() >= ate; });
         ::CloseHandle(segurado);
+        EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const TextoVisto& v) {
+            return std::regex_match(v.sTexto,
+                                    std::wregex(LR"(Aguardando até [5-8] s que outro programa libere o arquivo quarvo_2_5_1\.exe…)"));
+        })) << (vistos.empty() ? std::string("nada") : Utf8(vistos.back().sTexto));
         const std::vector<std::string> iniciados = EsperarInstalador();
         ASSERT_EQ(iniciados.size(), 1u) << Log();
         EXPECT_TRUE(Contem(Log(), "o arquivo estava em uso por outro programa, aguardado por ")) << Log();

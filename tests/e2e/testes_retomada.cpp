@@ -4,8 +4,10 @@
 // installer has started.
 #include <algorithm>
 #include <optional>
+#include <regex>
 
 #include "e2e/Cenario.h"
+#include "support/Janelas.h"
 #include "support/ServidorTeste.h"
 
 namespace teste {
@@ -161,10 +163,14 @@ TEST_F(Retomada, CancelDuranteAEsperaEncerraEmUmSegundo) {
     ResponderSim();
     const HWND janela = JanelaDownload();
     ASSERT_NE(janela, nullptr);
-    const std::wstring sEsperando = L"Conexão interrompida. Tentando novamente (tentativa 2 de 4)...";
-    HWND rotulo = nullptr;
-    for (int i = 0; i < 100 && rotulo == nullptr; ++i, ::Sleep(50)) rotulo = Filho(janela, sEsperando);
-    ASSERT_NE(rotulo, nullptr) << "a linha acima da barra não diz que espera";
+    // The line under the bar counts the server's 20 s down; the one above it stays.
+    const HWND linha = LinhaDoDownload(janela);
+    ASSERT_NE(linha, nullptr);
+    const std::wregex sEsperando(LR"(Conexão interrompida; tentando de novo em (20|19|18) s \(tentativa 2 de 4\))");
+    bool esperando = false;
+    for (int i = 0; i < 100 && !esperando; ++i, ::Sleep(50)) esperando = std::regex_match(TextoDaJanela(linha), sEsperando);
+    ASSERT_TRUE(esperando) << "a linha sob a barra não diz que espera: " << Utf8(TextoDaJanela(linha));
+    EXPECT_NE(Filho(janela, L"Aguarde fazendo download dos arquivos..."), nullptr);
     Pressionar(Filho(janela, L"Cancelar"));
     EXPECT_TRUE(programa->Terminou(1000)) << "não terminou em um segundo";
     EsperarFimComSaidaZero(5000);

@@ -121,8 +121,7 @@ TEST(Andamento, OQueALinhaDiz) {
               L"Conexão interrompida; tentando de novo em 1 s (tentativa 4 de 4)");
     EXPECT_EQ(texto({Etapa::ArquivoEmUso, 0, 0, 1, 4, 6000}, 0),
               L"Aguardando até 6 s que outro programa libere o arquivo quarvo_2_5_1.exe…");
-    taxa.Limpar();
-    EXPECT_EQ(texto({Etapa::Concluida, total, total, 1, 4, 0}, 0), L"45,6 MB de 45,6 MB · calculando…");
+    EXPECT_EQ(texto({Etapa::Concluida, total, total, 1, 4, 0}, 0), L"45,6 MB de 45,6 MB");
 }
 
 TEST(Andamento, ALinhaMudaCercaDeUmaVezPorSegundoENuncaMaisDeDezVezes) {
