@@ -122,6 +122,20 @@ bool EhPercentual(const std::wstring& s) {
     return Percentual(s) >= 0;
 }
 
+// The line under the download window's bar: the child at 35,111 (96 dpi) of Cancelar's panel.
+HWND LinhaSobABarra(HWND janela) {
+    const HWND cancelar = FilhoQue(janela, EhCancelar);
+    if (cancelar == nullptr) return nullptr;
+    for (HWND filho = ::GetWindow(::GetParent(cancelar), GW_CHILD); filho != nullptr;
+         filho = ::GetWindow(filho, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(filho, &r);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(filho), reinterpret_cast<POINT*>(&r), 2);
+        if (r.left == 35 && r.top == 111) return filho;
+    }
+    return nullptr;
+}
+
 // A visible top-level window of the process with a child that aceita accepts.
 HWND JanelaCom(DWORD pid, bool (*aceita)(const std::wstring&)) {
     for (HWND janela : JanelasVisiveis(pid)) {
@@ -368,6 +382,7 @@ struct Download {
     std::string sCaixa;  // the first line of a box after "Sim"
     std::vector<Amostra> amostras;
     long long mudancasBarra = 0;  // changes of the bar's text seen
+    std::vector<double> mudancasLinha;  // when the text of the line under the bar changed
 };
 
 // The program started on a fresh base folder, up to its question; nullopt if it never came.
@@ -412,16 +427,22 @@ public:
             }
         }
         if (janela_ != nullptr && barra_ == nullptr) barra_ = FilhoQue(janela_, EhPercentual);
+        if (janela_ != nullptr && linha_ == nullptr) linha_ = LinhaSobABarra(janela_);
         // Gone: destroyed or hidden for good.
         if (janela_ != nullptr && (!::IsWindow(janela_) || !::IsWindowVisible(janela_))) {
             d.tJanelaFim = t;
-            janela_ = barra_ = nullptr;
+            janela_ = barra_ = linha_ = nullptr;
             sonda_->Alvo(::IsWindow(principal_) ? principal_ : nullptr);
         }
     }
 
-    // The bar's reading between two sizes of the file on disk.
+    // The bar's reading between two sizes of the file on disk, and the line's changes.
     void LerBarra(double t, long long antes, const std::wstring& sArquivo, Download& d) {
+        if (linha_ != nullptr) {
+            const std::wstring sLinha = Texto(linha_);
+            if (sLinha != ultimaLinha_) d.mudancasLinha.push_back(t);
+            ultimaLinha_ = sLinha;
+        }
         if (barra_ == nullptr) return;
         const std::wstring sTexto = Texto(barra_);
         if (sTexto != ultimoTexto_) {
@@ -439,7 +460,9 @@ private:
     Sonda* sonda_;
     HWND janela_ = nullptr;
     HWND barra_ = nullptr;
+    HWND linha_ = nullptr;
     std::wstring ultimoTexto_;
+    std::wstring ultimaLinha_;
 };
 
 // Peak and resident memory at 10%, 50% and 100% of the file, and every 50 ms for the largest.
@@ -536,6 +559,14 @@ void ImprimirBarra(const Download& d, long long total) {
     Imprimir("barra_100_antes_do_fim", std::string(cemAntes ? "sim" : "nao"));
     Imprimir("barra_maior", static_cast<long long>(maiorMostrado));
     Imprimir("barra_mudancas", d.mudancasBarra);
+    // The line: its changes, and the most of them within any one second.
+    long long maisNumSegundo = 0;
+    for (size_t i = 0, j = 0; j < d.mudancasLinha.size(); ++j) {
+        while (d.mudancasLinha[j] - d.mudancasLinha[i] >= 1.0) ++i;
+        maisNumSegundo = std::max(maisNumSegundo, static_cast<long long>(j - i + 1));
+    }
+    Imprimir("linha_mudancas", static_cast<long long>(d.mudancasLinha.size()));
+    Imprimir("linha_max_por_segundo", maisNumSegundo);
 }
 
 void ImprimirDownload(const Download& d, long long total, bool observar) {

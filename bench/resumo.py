@@ -283,6 +283,11 @@ def main():
     vezes = zvr.mediana("barra_mudancas")
     add(f"  {bytes_inst / 1048576:.0f} MiB: {fmt(vezes, 0)}; {m.get('grande_mib')} MiB: "
         f"{fmt(gn.get('barra_mudancas'), 0)}")
+    add("  The line under the bar (bytes, speed, time left): changes per download, and the most in any one "
+        "second (goal: at most 10)")
+    add(f"  {bytes_inst / 1048576:.0f} MiB: {fmt(zvr.mediana('linha_mudancas'), 0)}, at most "
+        f"{fmt(zvr.maximo('linha_max_por_segundo'), 0)} a second; {m.get('grande_mib')} MiB: "
+        f"{fmt(gn.get('linha_mudancas'), 0)}, at most {fmt(gn.get('linha_max_por_segundo'), 0)} a second")
     add("")
 
     # 6. Start-up, the x86_64 build and the i686 release.
