@@ -178,6 +178,7 @@ TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
     AltoContrasteNoTeste contraste;
     auto janela = std::make_unique<TfrmAtualizacao>();
     janela->Gauge1.SetProgress(60);
+    janela->Label2.SetCaption(L"27,3 MB de 45,6 MB · 1,2 MB/s · cerca de 15 s restantes");
     janela->Show();
     ::SetWindowPos(janela->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     Atender();
@@ -198,6 +199,7 @@ TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
         EXPECT_EQ(Capturar(janela->Panel2.Handle()).Em(2, 2), Rgb(plataforma::clWhite));
         EXPECT_EQ(Capturar(janela->Panel4.Handle()).Em(10, 10), Sistema(COLOR_BTNFACE));
         EXPECT_TRUE(Capturar(janela->Label1.Handle()).Tem(Sistema(COLOR_BTNFACE)));
+        EXPECT_TRUE(Capturar(janela->Label2.Handle()).Tem(Sistema(COLOR_BTNFACE)));
     }
 
     // On: every part in the system's colours, the face colour nowhere.
@@ -228,7 +230,7 @@ TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
         const Captura painel = Capturar(janela->Panel4.Handle());
         EXPECT_EQ(painel.Em(10, 10), Sistema(COLOR_WINDOW));
         EXPECT_EQ(painel.Em(0, 10), Sistema(COLOR_WINDOWTEXT)) << "o chanfro";
-        for (const HWND rotulo : {janela->Label6.Handle(), janela->Label1.Handle()}) {
+        for (const HWND rotulo : {janela->Label6.Handle(), janela->Label1.Handle(), janela->Label2.Handle()}) {
             SCOPED_TRACE(teste::TextoDaJanela(rotulo));
             const Captura c = Capturar(rotulo);
             EXPECT_TRUE(c.Tem(Sistema(COLOR_WINDOW)));
