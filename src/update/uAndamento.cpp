@@ -46,7 +46,9 @@ void Escrever(std::wstring& s, const Andamento& a, const Taxa& taxa, std::uint64
     if (a.etapa != Etapa::Recebendo && a.etapa != Etapa::Concluida) {
         const bool emUso = a.etapa == Etapa::ArquivoEmUso;
         return Compor(s,
-                      a.etapa == Etapa::Conectando ? kConectando : emUso ? kEsperaArquivoEmUso : kEsperaNovaTentativa,
+                      a.etapa == Etapa::Conectando ? kConectando
+                      : emUso                      ? kEsperaArquivoEmUso
+                                                   : kEsperaNovaTentativa,
                       {Numero(SegundosDaEspera(a.esperaMs)),
                        emUso ? Texto(sArquivo.c_str()) : Numero(static_cast<std::uint64_t>(a.tentativa)),
                        Numero(static_cast<std::uint64_t>(a.tentativas))});

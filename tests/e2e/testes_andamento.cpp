@@ -16,7 +16,8 @@ const std::wstring kConferindo = L"Conferindo a assinatura digital…";
 
 std::string Vistos(const std::vector<TextoVisto>& vistos) {
     std::string s;
-    for (const TextoVisto& v : vistos) s += "  " + std::to_string(v.desde - vistos.front().desde) + " ms: " + Utf8(v.sTexto) + "\n";
+    for (const TextoVisto& v : vistos)
+        s += "  " + std::to_string(v.desde - vistos.front().desde) + " ms: " + Utf8(v.sTexto) + "\n";
     return s;
 }
 
@@ -80,7 +81,8 @@ TEST_F(Linha, DownloadLentoDizBytesVelocidadeETempoEDepoisAAssinatura) {
     EsperarFimComSaidaZero();
     EXPECT_TRUE(aguardeSempre) << "o texto acima da barra mudou";
 
-    const std::wregex comTempo(LR"(\d+(,\d)? (KB|MB) de \d+(,\d)? (KB|MB) · \d+(,\d)? (bytes|KB|MB)/s · cerca de \d+ s restantes)");
+    const std::wregex comTempo(
+        LR"(\d+(,\d)? (KB|MB) de \d+(,\d)? (KB|MB) · \d+(,\d)? (bytes|KB|MB)/s · cerca de \d+ s restantes)");
     EXPECT_TRUE(Algum(vistos, comTempo));
     EXPECT_TRUE(Algum(vistos, std::wregex(LR"(.* de .* · calculando…)")));
     ConferirRitmo(vistos);
@@ -101,7 +103,8 @@ TEST_F(Linha, CorpoSemTamanhoNemTotalNemTempo) {
     ServidorComVersao(ArquivoVersao("2.5.1", gotejando.Url() + "/zvr"));
     const HWND linha = ComecarDownload();
     ASSERT_NE(linha, nullptr);
-    const std::vector<TextoVisto> vistos = Acompanhar(linha, [] { return false; }, 30000);
+    const std::vector<TextoVisto> vistos = Acompanhar(
+        linha, [] { return false; }, 30000);
     SCOPED_TRACE(Vistos(vistos));
     // While it comes: the bytes and the speed. Once whole, its length is known.
     EXPECT_TRUE(Algum(vistos, std::wregex(LR"(\d+ (bytes|KB) · \d+ (bytes|KB)/s)")));
@@ -123,8 +126,8 @@ TEST_F(Linha, ServidorQueParaDeEnviarEDito) {
     const HWND linha = ComecarDownload();
     ASSERT_NE(linha, nullptr);
     const std::wregex semDados(LR"(97 KB de 976 KB · nenhum dado recebido há \d+ s)");
-    const std::vector<TextoVisto> vistos =
-        Acompanhar(linha, [&] { return TextoDaJanela(linha).find(L"nenhum dado") != std::wstring::npos; }, 20000);
+    const std::vector<TextoVisto> vistos = Acompanhar(
+        linha, [&] { return TextoDaJanela(linha).find(L"nenhum dado") != std::wstring::npos; }, 20000);
     SCOPED_TRACE(Vistos(vistos));
     EXPECT_TRUE(std::regex_match(TextoDaJanela(linha), semDados)) << Utf8(TextoDaJanela(linha));
     EXPECT_TRUE(Algum(vistos, std::wregex(LR"(97 KB de 976 KB · \d+ (bytes|KB)/s · cerca de .* restantes)")));
@@ -159,7 +162,8 @@ TEST_F(Linha, ConexaoCortadaContaAEsperaEATentativaEDepoisInstala) {
     EXPECT_EQ(servidor.Pedidos().size(), 3u);
     EXPECT_TRUE(aguardeSempre) << "o texto acima da barra mudou durante a espera";
     const auto visto = [&](const std::wstring& sTexto) {
-        return std::find_if(vistos.begin(), vistos.end(), [&](const TextoVisto& v) { return v.sTexto == sTexto; });
+        return std::find_if(vistos.begin(), vistos.end(),
+                            [&](const TextoVisto& v) { return v.sTexto == sTexto; });
     };
     const std::wstring sEspera = L"Conexão interrompida; tentando de novo em ";
     EXPECT_NE(visto(sEspera + L"1 s (tentativa 2 de 4)"), vistos.end());

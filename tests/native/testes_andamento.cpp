@@ -55,14 +55,15 @@ TEST(Andamento, VelocidadesETemposRestantes) {
         {59 * 60 + 30, L"cerca de 1 h 0 min restantes"},
         {80 * 60, L"cerca de 1 h 20 min restantes"},
     };
-    for (const auto& [segundos, sTexto] : tempos) EXPECT_EQ(Escrito(uTextos::TempoRestante, segundos), sTexto) << segundos;
+    for (const auto& [segundos, sTexto] : tempos)
+        EXPECT_EQ(Escrito(uTextos::TempoRestante, segundos), sTexto) << segundos;
 }
 
 TEST(Andamento, TaxaDaJanelaDeslizanteNaoDesdeOInicio) {
     struct Caso {
         const char* nome;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> amostras;  // ms, bytes
-        std::uint64_t bytesPorSegundo;  // 0: none yet
+        std::uint64_t bytesPorSegundo;                                  // 0: none yet
     };
     const std::vector<Caso> casos = {
         {"nenhuma amostra", {}, 0},
@@ -70,7 +71,11 @@ TEST(Andamento, TaxaDaJanelaDeslizanteNaoDesdeOInicio) {
         {"um segundo", {{0, 0}, {1000, 5000}}, 5000},
         // 10 s at 1 MB/s, then 5 s at 100 KB/s: the window sees only the slow part.
         {"a janela esquece o começo",
-         {{0, 0}, {5000, 5 * kMB}, {10000, 10 * kMB}, {12500, 10 * kMB + 250 * kKB}, {15000, 10 * kMB + 500 * kKB}},
+         {{0, 0},
+          {5000, 5 * kMB},
+          {10000, 10 * kMB},
+          {12500, 10 * kMB + 250 * kKB},
+          {15000, 10 * kMB + 500 * kKB}},
          100 * kKB},
         // Nothing comes: the speed falls.
         {"parado", {{0, 0}, {1000, 100 * kKB}, {2000, 200 * kKB}, {4000, 200 * kKB}}, 50 * kKB},
@@ -137,7 +142,8 @@ TEST(Andamento, ALinhaMudaCercaDeUmaVezPorSegundoENuncaMaisDeDezVezes) {
         Andamento a{Etapa::Recebendo, bytes, 30 * kMB, 1, 4, 0};
         if (ms < 200) a.etapa = Etapa::Conectando;
         if (ms >= 8000 && ms < 12000) {
-            a = {Etapa::EsperandoNovaTentativa, bytes, 30 * kMB, 2, 4, static_cast<std::uint32_t>(12000 - ms)};
+            a = {Etapa::EsperandoNovaTentativa,         bytes, 30 * kMB, 2, 4,
+                 static_cast<std::uint32_t>(12000 - ms)};
         } else if (ms >= 200) {
             bytes += 50 * kKB;
         }
