@@ -58,6 +58,21 @@ protected:
         return linha;
     }
 
+    // The line's texts until the installer has started and the program ended; whether the
+    // line above the bar kept its text meanwhile.
+    std::vector<TextoVisto> AteOInstalador(HWND linha, bool& aguardeSempre) {
+        const HWND aguarde = Filho(janela, kAguarde);
+        EXPECT_NE(aguarde, nullptr);
+        std::vector<TextoVisto> vistos = Acompanhar(linha, [&] {
+            const std::wstring sAguarde = TextoDaJanela(aguarde);
+            aguardeSempre &= sAguarde == kAguarde || !::IsWindow(aguarde);
+            return false;
+        });
+        EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
+        EsperarFimComSaidaZero();
+        return vistos;
+    }
+
     HWND janela = nullptr;
 };
 
@@ -67,18 +82,9 @@ TEST_F(Linha, DownloadLentoDizBytesVelocidadeETempoEDepoisAAssinatura) {
     InstaladorNoServidor("lento/zvr/quarvo_2_5_1.exe", L"assinado");
     const HWND linha = ComecarDownload();
     ASSERT_NE(linha, nullptr) << "não há linha sob o botão";
-    // The line above the bar keeps its text meanwhile.
-    const HWND aguarde = Filho(janela, kAguarde);
-    ASSERT_NE(aguarde, nullptr);
     bool aguardeSempre = true;
-    const std::vector<TextoVisto> vistos = Acompanhar(linha, [&] {
-        const std::wstring sAguarde = TextoDaJanela(aguarde);
-        aguardeSempre &= sAguarde == kAguarde || !::IsWindow(aguarde);
-        return false;
-    });
+    const std::vector<TextoVisto> vistos = AteOInstalador(linha, aguardeSempre);
     SCOPED_TRACE(Vistos(vistos));
-    EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
-    EsperarFimComSaidaZero();
     EXPECT_TRUE(aguardeSempre) << "o texto acima da barra mudou";
 
     const std::wregex comTempo(
@@ -147,18 +153,9 @@ TEST_F(Linha, ConexaoCortadaContaAEsperaEATentativaEDepoisInstala) {
     ServidorComVersao(ArquivoVersao("2.5.1", servidor.Url() + "/zvr"));
     const HWND linha = ComecarDownload();
     ASSERT_NE(linha, nullptr);
-    // The line above the bar keeps its text meanwhile.
-    const HWND aguarde = Filho(janela, kAguarde);
-    ASSERT_NE(aguarde, nullptr);
     bool aguardeSempre = true;
-    const std::vector<TextoVisto> vistos = Acompanhar(linha, [&] {
-        const std::wstring sAguarde = TextoDaJanela(aguarde);
-        aguardeSempre &= sAguarde == kAguarde || !::IsWindow(aguarde);
-        return false;
-    });
+    const std::vector<TextoVisto> vistos = AteOInstalador(linha, aguardeSempre);
     SCOPED_TRACE(Vistos(vistos));
-    EXPECT_EQ(EsperarInstalador().size(), 1u) << Log();
-    EsperarFimComSaidaZero();
     EXPECT_EQ(servidor.Pedidos().size(), 3u);
     EXPECT_TRUE(aguardeSempre) << "o texto acima da barra mudou durante a espera";
     const auto visto = [&](const std::wstring& sTexto) {
