@@ -21,11 +21,11 @@ void Taxa::Amostrar(std::uint64_t ms, std::uint64_t bytes) {
     if (n_ > 0 && (bytes < amostras_[n_ - 1].bytes || ms < amostras_[n_ - 1].ms)) n_ = 0;
     if (n_ == 0 || bytes > amostras_[n_ - 1].bytes) paradaDesde_ = ms;
     // Within a tenth of a second of the one before, a sample takes the latest's place.
-    if (n_ < 2 || ms - amostras_[n_ - 2].ms >= 100) ++n_;
+    if ((n_ < 2 || ms - amostras_[n_ - 2].ms >= 100) && n_ < kAmostras) ++n_;
     amostras_[n_ - 1] = {ms, bytes};
     // The oldest kept is the last at or before the window's start: the window is whole.
     int fora = 0;
-    while (n_ - fora > 2 && (amostras_[fora + 1].ms + kJanelaMs <= ms || n_ - fora == kAmostras)) ++fora;
+    while (n_ - fora > 2 && amostras_[fora + 1].ms + kJanelaMs <= ms) ++fora;
     if (fora > 0) {
         for (int i = fora; i < n_; ++i) amostras_[i - fora] = amostras_[i];
         n_ -= fora;

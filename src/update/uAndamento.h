@@ -31,7 +31,8 @@ private:
         std::uint64_t ms;
         std::uint64_t bytes;
     };
-    // Oldest first: one at or before the window's start, then one a tenth of a second at most.
+    // Oldest first: one at or before the window's start, then samples a tenth of a second apart
+    // or more (the newest aside): at most 52 in the window.
     static constexpr int kAmostras = 64;
     Amostra amostras_[kAmostras] = {};
     int n_ = 0;

@@ -22,13 +22,13 @@ const std::wstring kOutraEmAndamento =
     L"Outra atualização já está em andamento neste computador (talvez na sessão de outro usuário). "
     L"Aguarde o fim dela e tente novamente.";
 
-// The signed test installer's size as the boxes tell it ("691 KB"; the builds differ), and
-// with the 1 MiB the program leaves free on the drive ("1,7 MB").
+// The signed test installer's size as the boxes tell it, rounded down ("690 KB"; the builds
+// differ), and with the 1 MiB the program leaves free on the drive ("1,6 MB").
 std::string TamanhoDoInstalador(bool comMargem = false) {
     unsigned long long bytes = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
-    if (!comMargem) return std::to_string((bytes + 1023) / 1024) + " KB";
+    if (!comMargem) return std::to_string(bytes / 1024) + " KB";
     bytes += 1024 * 1024;
-    const unsigned long long decimos = (bytes * 10 + 1024 * 1024 - 1) / (1024 * 1024);
+    const unsigned long long decimos = bytes * 10 / (1024 * 1024);
     return std::to_string(decimos / 10) + "," + std::to_string(decimos % 10) + " MB";
 }
 
