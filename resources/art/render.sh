@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders resources/art/*.svg into the program's icon and pictures (run from anywhere).
 # Needs rsvg-convert (apt-get install librsvg2-bin: IM6 has no good SVG coder), zopflipng
-# (apt-get install zopfli: the same pixels in about a tenth fewer bytes) and python3.
+# (apt-get install zopfli: the same pixels in about a tenth fewer bytes), pngquant (apt-get
+# install pngquant: the logo in 256 colours with alpha, 49 dB from the render, 40% fewer bytes,
+# which the release's size cap needs) and python3.
 set -euo pipefail
 art=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=$(dirname "$art")
@@ -22,6 +24,10 @@ python3 "$art/ico.py" "$out/zvrupdate.ico" "${icons[@]}"
 for spec in logo:105:logo logo:210:logo@2x atualizacao:32:atualizacao atualizacao:64:atualizacao@2x; do
     IFS=: read -r svg size name <<<"$spec"
     png "$svg" "$size" "$name"
+    if [[ $svg == logo ]]; then
+        pngquant --quality=90-100 --speed 1 --force --output "$tmp/$name.png" "$tmp/$name.png"
+        zopflipng -m -y "$tmp/$name.png" "$tmp/$name.png" >/dev/null
+    fi
     cp "$tmp/$name.png" "$out/$name.png"
 done
 echo "rendered into $out"
