@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
@@ -19,7 +20,8 @@ namespace {
 void EscreverEm(DWORD qual, std::wstring_view sTexto, bool fimDeLinha = true) {
     const HANDLE saida = ::GetStdHandle(qual);
     if (saida == nullptr || saida == INVALID_HANDLE_VALUE) return;
-    std::wstring sLinha(sTexto);
+    // A report is pasted into e-mails and tickets: no address's password in it, text or JSON.
+    std::wstring sLinha = plataforma::EnderecoParaMostrar(sTexto);
     if (fimDeLinha) sLinha += L"\r\n";
     DWORD modo = 0;
     DWORD escritos = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
 #include "update/uRegras.h"
@@ -38,8 +39,9 @@ void Registrar(const std::wstring& sTexto) noexcept {
                               ComZeros(agora.wMinute, 2) + L":" + ComZeros(agora.wSecond, 2) + L"." +
                               ComZeros(agora.wMilliseconds, 3) + L" " + sTexto;
         // One step, one line, nothing that a viewer would act on: the server's text may hold
-        // line breaks, escapes and separators; all control characters are shown escaped.
-        sLinha = uRegras::EscaparControles(sLinha) + L"\r\n";
+        // line breaks, escapes and separators; all control characters are shown escaped. Every
+        // account of the computer may read this file: no address's password reaches it.
+        sLinha = uRegras::EscaparControles(plataforma::EnderecoParaMostrar(sLinha)) + L"\r\n";
         if (pendentes.size() < kMaisPendentes) pendentes.push_back(plataforma::TextoParaUtf8(sLinha));
         if (sPastaLog.empty() || !plataforma::DiretorioExiste(sPastaLog)) return;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Erros.h"
 #include "platform/janelas/Formulario.h"
 
@@ -111,7 +112,9 @@ int TApplication::MessageBox(const std::wstring& sTexto, const std::wstring& sTi
     // MessageBoxW disables the owner itself; the other windows of ours wait too.
     Desativacao desativacao{dono, {}};
     ::EnumThreadWindows(::GetCurrentThreadId(), DesativarJanela, reinterpret_cast<LPARAM>(&desativacao));
-    const int resposta = ::MessageBoxW(dono, sTexto.c_str(), sTitulo.c_str(), flags);
+    // Whoever looks at the screen sees no address's password.
+    const std::wstring sMostrado = EnderecoParaMostrar(sTexto);
+    const int resposta = ::MessageBoxW(dono, sMostrado.c_str(), sTitulo.c_str(), flags);
     const DWORD erro = ::GetLastError();
     for (HWND hwnd : desativacao.janelas) {
         if (::IsWindow(hwnd)) ::EnableWindow(hwnd, TRUE);
