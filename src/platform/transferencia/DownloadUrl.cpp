@@ -13,6 +13,7 @@
 #include "platform/sistema/Arquivos.h"
 #include "platform/transferencia/CacheInternet.h"
 #include "platform/sistema/ClasseJanela.h"
+#include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Handle.h"
 #include "platform/transferencia/RetornoDownload.h"
@@ -317,7 +318,8 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
         },
         std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, Limites.bytesSemTamanho,
         PastaDe(Filename), Limites.margemLivre));
-    trabalho->sURL = URL;
+    // Asked for as the web expects it; shown and logged as it was given.
+    trabalho->sURL = EnderecoParaPedir(URL);
     RetornoDownload* const retorno = trabalho->retorno.get();
 
     const ULONGLONG inicio = ::GetTickCount64();
@@ -376,7 +378,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
         // The thread was let go: only its stop reason may be read.
         t.hr = E_ABORT;
-        RemoverDoCache(URL);
+        RemoverDoCache(trabalho->sURL);
         return;
     }
     t.hr = trabalho->hr;
