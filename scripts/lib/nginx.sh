@@ -27,7 +27,8 @@ zvr_nginx_responde() {
 # zvr_escrever_conf_nginx DIR CERTDIR PORT HTTPS_PORT OTHER_NAME_PORT UNKNOWN_ROOT_PORT: the
 # run's nginx.conf and locais.conf in DIR, from the templates beside this file: the plain
 # server, and three HTTPS servers of the same files (a certificate the test prefix trusts,
-# one for another name, one from a root that nobody trusts).
+# one for another name, one from a root that nobody trusts), and the password file of the
+# private folder.
 zvr_escrever_conf_nginx() {
     local dir=$1 usuario= modelo
     # As root the workers would run as nobody, who may not reach the build folder.
@@ -37,6 +38,8 @@ zvr_escrever_conf_nginx() {
             -e "s|@PORTA@|$3|" -e "s|@PORTA_HTTPS@|$4|" -e "s|@PORTA_OUTRO_NOME@|$5|" \
             -e "s|@PORTA_RAIZ_DESCONHECIDA@|$6|" "$ZVR_SCRIPTS/lib/$modelo" >"$dir/$modelo" || return 1
     done
+    # The one user of the private folder (tests/e2e/testes_credenciais.cpp knows it).
+    printf '%s\n' 'cliente:{PLAIN}segredo35x' >"$dir/senhas" || return 1
 }
 
 # zvr_iniciar_nginx DIR: nginx on free ports of 127.0.0.1, configuration, logs and an empty

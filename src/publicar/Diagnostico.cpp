@@ -11,6 +11,7 @@
 #include "platform/sistema/Ascii.h"
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Assinatura.h"
+#include "platform/sistema/Enderecos.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/transferencia/LimitesDownload.h"
 #include "platform/sistema/Erros.h"
@@ -153,6 +154,19 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
         sMotivo += L": " + sExplicacao;
     }
     if (t.statusHttp == 404) sMotivo += L"; " + sSe404;
+    // The server's password or refusal, as the client would tell it, and whether the address
+    // gives a user and password (never shown).
+    const bool credenciais = TemCredenciais(sUrl);
+    if (download.aviso == AvisoDaRede::ServidorPedeSenha) {
+        sMotivo += credenciais ? L"; o endereço informa usuário e senha, e o servidor os recusou: confira-os; o "
+                                 L"cliente diria que o servidor recusou o usuário e a senha das configurações"
+                               : L"; o endereço não informa usuário e senha (https://usuario:senha@servidor/pasta); "
+                                 L"o cliente diria que o servidor pede um usuário e uma senha";
+    } else if (download.aviso == AvisoDaRede::AcessoRecusado) {
+        sMotivo += std::wstring(credenciais ? L"; o endereço informa usuário e senha"
+                                            : L"; o endereço não informa usuário e senha") +
+                   L"; o cliente diria que o servidor recusou o acesso";
+    }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
     sTexto += L", " + (t.anunciados > 0 ? Decimal(t.anunciados) + L" bytes anunciados"
@@ -161,6 +175,7 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
     if (!sMotivo.empty()) sTexto += L": " + sMotivo;
     Passo& p = relatorio.Registrar(sId, ok, sTitulo, sTexto);
     p.campos = {{"url", TextoJson(sUrl)},
+                {"credenciais", credenciais ? "true" : "false"},
                 {"status", Numero(t.statusHttp)},
                 {"tipo", TextoJson(t.cabecalhos.sTipo)},
                 {"anunciados", Numero(static_cast<long long>(t.anunciados))},
@@ -234,6 +249,7 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
                           L", programa " + c.sArquivo + L", limite de tempo " +
                           Decimal(c.limites.conexaoMs / 1000) + L" s";
     if (!c.sAviso.empty()) sTexto += L" (" + c.sAviso + L")";
+    if (TemCredenciais(c.sHost)) sTexto += L", com usuário e senha no HOST";
     bool ok = true;
     if (c.sHost.empty()) {
         ok = false;
@@ -249,7 +265,10 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     }
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
     p.campos = {
-        {"ini", TextoJson(c.sIni)}, {"host", TextoJson(c.sHost)}, {"programa", TextoJson(c.sArquivo)}};
+        {"ini", TextoJson(c.sIni)},
+        {"host", TextoJson(c.sHost)},
+        {"credenciais", TemCredenciais(c.sHost) ? "true" : "false"},
+        {"programa", TextoJson(c.sArquivo)}};
     if (ok) AvisarSeHttp(relatorio, "host_http", L"HOST", c.sHost);
     return ok;
 }

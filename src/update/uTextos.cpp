@@ -81,6 +81,23 @@ const std::wstring kProxyPedeSenha =
     L"O proxy da sua rede pede uma senha para acessar a internet. "
     L"Entre em contato com o suporte da sua rede e tente novamente.";
 
+std::wstring ServidorPedeSenha(std::wstring_view sServidor) {
+    return L"O servidor de atualização " + std::wstring(sServidor) +
+           L" pede um usuário e uma senha, que as configurações deste computador não informam. "
+           L"Entre em contato com o suporte técnico.";
+}
+
+std::wstring ServidorRecusouSenha(std::wstring_view sServidor) {
+    return L"O servidor de atualização " + std::wstring(sServidor) +
+           L" recusou o usuário e a senha informados nas configurações deste computador. "
+           L"Entre em contato com o suporte técnico.";
+}
+
+std::wstring ServidorRecusouAcesso(std::wstring_view sServidor) {
+    return L"O servidor de atualização " + std::wstring(sServidor) +
+           L" recusou o acesso às atualizações. Entre em contato com o suporte técnico.";
+}
+
 const wchar_t kEmBytes[] = L"";
 const wchar_t kSeparador[] = L" · ";
 const wchar_t kConectando[] = L"Conectando ao servidor…";

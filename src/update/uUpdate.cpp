@@ -11,6 +11,7 @@
 #include "platform/sistema/AoSair.h"
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Assinatura.h"
+#include "platform/sistema/Enderecos.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Exclusao.h"
@@ -133,10 +134,12 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
     return {};
 }
 
-// The box of a failed transfer into sArquivo: a cause on this computer told as such (a full
-// disk, a file another program holds); the network's own text when the network is the cause
-// the user can act on (a sign-in page, a proxy's password); else the usual one.
-void AvisarFalha(const ResultadoDownload& r, const std::wstring& sArquivo, const std::wstring& sUsual) {
+// The box of a failed transfer of sUrl into sArquivo: a cause on this computer told as such
+// (a full disk, a file another program holds); the network's own text when the network is
+// the cause the user can act on (a sign-in page, a proxy's password); the server's refusal
+// as what it is (a password asked for or refused, access refused); else the usual one.
+void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std::wstring& sArquivo,
+                 const std::wstring& sUsual) {
     const Transferencia& t = r.transferencia;
     if (r.desfecho == Desfecho::Falhou && t.interrupcao == Interrupcao::FalhaAoGravar) {
         Erro(uCausasLocais::Texto(
@@ -149,6 +152,13 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sArquivo, const
             return;
         case AvisoDaRede::ProxyComSenha:
             Informacao(kProxyPedeSenha);
+            return;
+        case AvisoDaRede::ServidorPedeSenha:
+            Funcoes::Informacao(TemCredenciais(sUrl) ? ServidorRecusouSenha(ServidorDe(sUrl))
+                                                     : ServidorPedeSenha(ServidorDe(sUrl)));
+            return;
+        case AvisoDaRede::AcessoRecusado:
+            Funcoes::Informacao(ServidorRecusouAcesso(ServidorDe(sUrl)));
             return;
         case AvisoDaRede::Nenhum:
             break;
@@ -193,7 +203,7 @@ std::wstring BaixarNaJanela(Instalacao& inst) {
     if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;
     if (inst.download.Concluido()) return {};
     inst.Encerrar();
-    AvisarFalha(inst.download, inst.sCaminho, kInstaladorNaoBaixado);
+    AvisarFalha(inst.download, sEndereco, inst.sCaminho, kInstaladorNaoBaixado);
     return L"o instalador não foi baixado";
 }
 
@@ -379,7 +389,7 @@ std::wstring Processar() {
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
         if (Application.Terminated()) return kJanelaFechada;
         if (!r.download.Concluido()) {
-            AvisarFalha(r.download, sBase + sArquivoVersao, kSemConexao);
+            AvisarFalha(r.download, r.sUrlVersao, sBase + sArquivoVersao, kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }

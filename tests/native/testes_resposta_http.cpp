@@ -385,7 +385,16 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
          com([](Transferencia& t) { t.interrupcao = Interrupcao::ContinuacaoRecusada; }), Passo::TentarDeNovo,
          1000, 0},
         {"404", com([](Transferencia& t) { t.statusHttp = 404; }), Passo::Desistir, 0, 0},
-        {"403", com([](Transferencia& t) { t.statusHttp = 403; }), Passo::Desistir, 0, 0},
+        {"403", com([](Transferencia& t) { t.statusHttp = 403; }), Passo::Desistir, 0, 0,
+         plataforma::AvisoDaRede::AcessoRecusado},
+        {"401", com([](Transferencia& t) { t.statusHttp = 401; }), Passo::Desistir, 0, 0,
+         plataforma::AvisoDaRede::ServidorPedeSenha},
+        {"401 sem resposta completa ainda é 401", com([](Transferencia& t) {
+             t.statusHttp = 401;
+             t.continuacao = plataforma::Continuacao::Ignorar;
+             t.recebidos = 10;
+         }),
+         Passo::Desistir, 0, 0, plataforma::AvisoDaRede::ServidorPedeSenha},
         {"500", com([](Transferencia& t) { t.statusHttp = 500; }), Passo::TentarDeNovo, 1000, 400},
         {"408", com([](Transferencia& t) { t.statusHttp = 408; }), Passo::TentarDeNovo, 1000, 400},
         {"503 com Retry-After 7", com([](Transferencia& t) {

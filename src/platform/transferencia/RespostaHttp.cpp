@@ -166,6 +166,12 @@ Veredito Julgar(const Transferencia& t) {
     if (t.statusHttp == 407) {
         return {L"o proxy da rede pede usuário e senha (HTTP 407)"};
     }
+    if (t.statusHttp == 401) {
+        return {L"o servidor pede usuário e senha, ou recusou os informados (HTTP 401)"};
+    }
+    if (t.statusHttp == 403) {
+        return {L"o servidor recusou o acesso (HTTP 403)"};
+    }
     if (t.statusHttp >= 400 || t.continuacao == Continuacao::Ignorar) {
         const bool passageira = t.statusHttp >= 500 || t.statusHttp == 408 || t.statusHttp == 429;
         return {L"o servidor respondeu com o código HTTP " + Decimal(t.statusHttp), passageira};
@@ -359,6 +365,8 @@ long long TamanhoEsperado(const Transferencia& t) {
 AvisoDaRede Aviso(const Transferencia& t) {
     if (t.interrupcao != Interrupcao::Nenhuma || t.hr < 0) return AvisoDaRede::Nenhum;
     if (t.statusHttp == 407) return AvisoDaRede::ProxyComSenha;
+    if (t.statusHttp == 401) return AvisoDaRede::ServidorPedeSenha;
+    if (t.statusHttp == 403) return AvisoDaRede::AcessoRecusado;
     if (t.statusHttp >= 200 && t.statusHttp < 300 && Html(t.cabecalhos.sTipo)) return AvisoDaRede::PaginaDaRede;
     return AvisoDaRede::Nenhum;
 }

@@ -125,11 +125,14 @@ std::wstring MotivoDaFalha(const Transferencia& t);
 // try's rest after the bytes it continued); -1 when it announced none usable.
 long long TamanhoEsperado(const Transferencia& t);
 
-// The two failures the user can do something about, told apart from the others.
+// The failures that someone can do something about, told apart from the others: the user
+// (a sign-in page, a proxy's password) or support (the server's password or refusal).
 enum class AvisoDaRede {
     Nenhum,
     PaginaDaRede,  // a web page where a file was expected: a network that wants a sign-in
     ProxyComSenha, // the network's proxy asks for credentials (407)
+    ServidorPedeSenha,  // the server asks for a user and password, or refused those sent (401)
+    AcessoRecusado,     // the server refuses access (403)
 };
 AvisoDaRede Aviso(const Transferencia& t);
 
