@@ -262,6 +262,12 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     } else if (uRegras::Radical(c.sArquivo).empty()) {
         ok = false;
         sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
+    } else if (!uRegras::CaminhoCabe(uConfiguracoes::kDiretorioBase, uRegras::NomeArquivoVersao(c.sArquivo))) {
+        ok = false;
+        sTexto += L": o nome do programa (" + Decimal(c.sArquivo.size()) +
+                  L" caracteres) é longo demais para o arquivo de versão em " +
+                  std::wstring(uConfiguracoes::kDiretorioBase) +
+                  L"; o cliente diria que o nome do programa nas configurações é longo demais";
     }
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
     p.campos = {
@@ -508,15 +514,17 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     // The client's own steps, into a folder of ours.
     const PastaTemporaria temporaria;
     const std::wstring sRadical = uRegras::Radical(c.sArquivo);
+    // Short names of our own there: the client's, which the program's name makes, are judged
+    // against the client's folders.
     const uVerificacao::Resultado r = uVerificacao::Verificar(
-        {c.sEndereco, c.sArquivo, temporaria.Caminho() + uRegras::NomeArquivoVersao(c.sArquivo),
-         sPastaCliente, c.limites});
+        {c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver", uConfiguracoes::kDiretorioBase, sPastaCliente,
+         c.limites});
     if (!ArquivoDeVersaoObtido(relatorio, r)) return relatorio.Concluir(L"");
     const uRegras::OfertaVersao& oferta = r.oferta;
     if (!ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
-    const std::wstring sInstalador = temporaria.Caminho() + oferta.sNomeInstalador;
+    const std::wstring sInstalador = temporaria.Caminho() + L"instalador.exe";
     ResultadoDownload instalador;
     if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||
         !EspacoSuficiente(relatorio, sPastaCliente, instalador, sInstalador) ||

@@ -28,6 +28,8 @@ VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_
             return VersaoPublicavel::Caracteres;
         case uRegras::VersaoRecusada::LongaDemais:
             return VersaoPublicavel::LongaDemais;
+        case uRegras::VersaoRecusada::ProgramaLongo:
+            return VersaoPublicavel::ProgramaLongo;
         case uRegras::VersaoRecusada::Nenhuma:
             break;
     }
@@ -135,6 +137,10 @@ std::wstring MotivoVersao(VersaoPublicavel v, std::wstring_view sVersao) {
         case VersaoPublicavel::LongaDemais:
             return L"a versão tem " + Decimal(sVersao.size()) + L" caracteres; o cliente aceita até " +
                    Decimal(uRegras::kMaiorVersao);
+        case VersaoPublicavel::ProgramaLongo:
+            return L"com o nome do programa (FILE), o caminho do instalador no cliente passaria de " +
+                   Decimal(uRegras::kMaiorCaminho) +
+                   L" caracteres; o cliente diria que o nome do programa nas configurações é longo demais";
         case VersaoPublicavel::ForaDoAscii:
             return L"a versão " + Aspas(sVersao) +
                    L" tem letras fora do ASCII, que cada Windows leria na sua própria página de código";

@@ -16,8 +16,9 @@ bool TemRotulo(std::wstring_view sLinha, std::wstring_view sRotulo);
 // The publisher's check of a version text: what the client refuses (uRegras::AvaliarVersao,
 // for the client's updates folder sPastaCliente), and the slips the client takes but mangles:
 // an empty text (no update offered), spaces at either end (they go into the installer's
-// name) and letters beyond ASCII (read in each customer's own code page).
-enum class VersaoPublicavel { Aceita, Vazia, Espacos, Caracteres, LongaDemais, ForaDoAscii };
+// name) and letters beyond ASCII (read in each customer's own code page). ProgramaLongo: the
+// program's name leaves the version no room in the installer's path.
+enum class VersaoPublicavel { Aceita, Vazia, Espacos, Caracteres, LongaDemais, ProgramaLongo, ForaDoAscii };
 VersaoPublicavel AvaliarVersaoPublicada(std::wstring_view sVersao, std::wstring_view sRadical,
                                         std::wstring_view sPastaCliente);
 

@@ -90,11 +90,15 @@ bool NomeArquivoSimples(std::wstring_view sNome) {
     return true;
 }
 
+bool CaminhoCabe(std::wstring_view sPasta, std::wstring_view sNome) {
+    return sNome.size() <= kMaiorNome && sPasta.size() + sNome.size() <= kMaiorCaminho;
+}
+
 VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
                              std::wstring_view sPasta) {
     if (!NomeArquivoSimples(sNomeInstalador)) return VersaoRecusada::Caracteres;
-    if (sVersao.size() > kMaiorVersao || sPasta.size() + sNomeInstalador.size() > kMaiorCaminho)
-        return VersaoRecusada::LongaDemais;
+    if (sVersao.size() > kMaiorVersao) return VersaoRecusada::LongaDemais;
+    if (!CaminhoCabe(sPasta, sNomeInstalador)) return VersaoRecusada::ProgramaLongo;
     return VersaoRecusada::Nenhuma;
 }
 

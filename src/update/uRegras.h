@@ -44,12 +44,18 @@ std::wstring UrlInstalador(std::wstring_view sLocal, std::wstring_view sNomeInst
 // (those name a folder, not a file in it).
 bool NomeArquivoSimples(std::wstring_view sNome);
 
-// Why the server's version cannot name a local installer, if it cannot: a name that is not
-// a plain file name, or one too long (a version over kMaiorVersao characters, or a path
-// in sPasta beyond what Windows paths hold).
-enum class VersaoRecusada { Nenhuma, Caracteres, LongaDemais };
-inline constexpr std::size_t kMaiorVersao = 64;
+// Whether a file sNome fits in the folder sPasta (which ends in "\\"): the whole path within
+// kMaiorCaminho characters and the name within kMaiorNome, as Windows' paths hold them.
 inline constexpr std::size_t kMaiorCaminho = 259;  // MAX_PATH less the terminating NUL
+inline constexpr std::size_t kMaiorNome = 255;     // one name of a path
+bool CaminhoCabe(std::wstring_view sPasta, std::wstring_view sNome);
+
+// Why the server's version cannot name a local installer, if it cannot: a name that is not
+// a plain file name, a version over kMaiorVersao characters, or (ProgramaLongo) a version
+// within that bound whose installer's path in sPasta does not fit: then the program's name
+// of the settings (FILE), which makes the rest of the name, leaves it no room.
+enum class VersaoRecusada { Nenhuma, Caracteres, LongaDemais, ProgramaLongo };
+inline constexpr std::size_t kMaiorVersao = 64;
 VersaoRecusada AvaliarVersao(std::wstring_view sVersao, std::wstring_view sNomeInstalador,
                              std::wstring_view sPasta);
 

@@ -385,9 +385,17 @@ std::wstring Processar() {
 
         // An error reading the copy that came goes on to the default error report.
         const uVerificacao::Resultado r = uVerificacao::Verificar(
-            {sEndereco, sArquivo, sBase + sArquivoVersao, sDirAtualizacoes, limites});
+            {sEndereco, sArquivo, sBase + sArquivoVersao, sBase, sDirAtualizacoes, limites});
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
         if (Application.Terminated()) return kJanelaFechada;
+        if (r.fim == uVerificacao::Fim::ProgramaLongo) {
+            // The program's name makes the copy's path (nothing was asked), or the
+            // installer's, too long: the setting, not the server.
+            uLog::Registrar(L"FILE longo demais (" + Decimal(sArquivo.size()) + L" caracteres) para os arquivos de " +
+                            sBase + L" e " + sDirAtualizacoes + L": nada foi baixado");
+            Funcoes::Erro(ProgramaLongoDemais(sArquivo.size(), r.download.Concluido() ? sDirAtualizacoes : sBase));
+            return {};
+        }
         if (!r.download.Concluido()) {
             AvisarFalha(r.download, r.sUrlVersao, sBase + sArquivoVersao, kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
@@ -399,6 +407,7 @@ std::wstring Processar() {
         switch (r.fim) {
             case uVerificacao::Fim::SemVersao:
             case uVerificacao::Fim::ArquivoNaoObtido:
+            case uVerificacao::Fim::ProgramaLongo:
                 uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:

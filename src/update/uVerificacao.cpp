@@ -48,6 +48,11 @@ Resultado Verificar(const Pedido& pedido) {
     Resultado r;
     const std::wstring sArquivoVersao = uRegras::NomeArquivoVersao(pedido.sArquivo);
     r.sUrlVersao = pedido.sEndereco + sArquivoVersao;
+    // The copy's name is the program's: a FILE too long for the folder is the setting's fault.
+    if (!uRegras::CaminhoCabe(pedido.sDirBase, sArquivoVersao)) {
+        r.fim = Fim::ProgramaLongo;
+        return r;
+    }
 
     if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, LimitesArquivoVersao(pedido.limites), &r.download))
         return r;
@@ -69,6 +74,9 @@ Resultado Verificar(const Pedido& pedido) {
             break;
         case uRegras::VersaoRecusada::LongaDemais:
             r.fim = Fim::VersaoLonga;
+            break;
+        case uRegras::VersaoRecusada::ProgramaLongo:
+            r.fim = Fim::ProgramaLongo;
             break;
         case uRegras::VersaoRecusada::Nenhuma:
             // Only from the web: a file, drive or share location would be read or started

@@ -34,6 +34,7 @@ struct Pedido {
     std::wstring sEndereco;         // the server folder, with its trailing "/"
     std::wstring sArquivo;          // the main program's file name
     std::wstring sCopia;            // where the version file's copy is written
+    std::wstring sDirBase;          // the client's base folder, which bounds the copy's path
     std::wstring sDirAtualizacoes;  // the client's updates folder, which bounds the installer's path
     plataforma::LimitesDownload limites;
 };
@@ -43,7 +44,8 @@ enum class Fim {
     SemVersao,            // the version file names no version
     ArquivoNaoObtido,     // the version file could not be fetched
     VersaoComCaracteres,  // the version cannot name a local file
-    VersaoLonga,          // the version, or the installer's path it makes, is too long
+    VersaoLonga,          // the version is too long
+    ProgramaLongo,        // the program's name (FILE) makes the copy's or the installer's path too long
     LocalRecusado,        // the download location is not an http:// or https:// address
 };
 
@@ -62,7 +64,8 @@ struct Resultado {
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical);
 uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical);
 
-// Deletes an old copy, fetches the version file into pedido.sCopia and reads it. Throws
+// Deletes an old copy, fetches the version file into pedido.sCopia and reads it; nothing is
+// asked of the server when the copy's path would not fit (Fim::ProgramaLongo). Throws
 // plataforma::Falha when the copy that came cannot be read.
 Resultado Verificar(const Pedido& pedido);
 

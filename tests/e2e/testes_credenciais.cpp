@@ -59,7 +59,9 @@ TEST_F(Credenciais, SenhaCertaNoHostAtualizaESenhaNaoFicaEmLugarNenhum) {
     EXPECT_NE(sLog.find("servidor http://***@" + Utf8(Servidor()) + "/privado/"), std::string::npos) << sLog;
     // Nowhere but in the settings themselves.
     for (const auto& [sCaminho, conteudo] : Arquivos(kBase)) {
-        if (sCaminho != kBase + L"update.ini") EXPECT_EQ(conteudo.find(kSenha), std::string::npos) << Utf8(sCaminho);
+        if (sCaminho != kBase + L"update.ini") {
+            EXPECT_EQ(conteudo.find(kSenha), std::string::npos) << Utf8(sCaminho);
+        }
     }
 
     // The doctor, text and JSON, says that the HOST gives a user and password, and shows neither.

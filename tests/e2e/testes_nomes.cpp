@@ -1,5 +1,5 @@
 // Names as customers write them: a HOST with an accented folder in an update.ini that
-// Notepad saved as "Unicode", and a program name in FILE too long for the updates folder.
+// Notepad saved as "Unicode", and a program name in FILE too long for the client's folders.
 #include "e2e/Cenario.h"
 
 namespace teste {
@@ -38,6 +38,48 @@ TEST_F(Nomes, PastaAcentuadaDeUmUpdateIniUnicodeEPedidaEmUtf8) {
     EXPECT_NE(sLog.find(Url() + "/atualizações/quarvo.ver"), std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("%C3%A7"), std::string::npos) << sLog;
 }
+
+struct CasoProgramaLongo {
+    const char* id;
+    size_t tamanho;       // of FILE, ".exe" included
+    bool pedeVersao;      // the version file is asked for: only the installer's path does not fit
+    const wchar_t* pasta; // the folder the box names
+};
+
+class ProgramaLongo : public Cenario, public ::testing::WithParamInterface<CasoProgramaLongo> {};
+
+TEST_P(ProgramaLongo, ACaixaCulpaAConfiguracaoENaoOServidor) {
+    const CasoProgramaLongo& c = GetParam();
+    const std::string sArquivo = std::string(c.tamanho - 4, 'q') + ".exe";
+    const std::string sVersao = std::string(c.tamanho - 4, 'q') + ".ver";  // the stem, lower-cased, + "ver"
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", sArquivo}}));
+    NoServidor("zvr/" + sVersao, ArquivoVersao("2.5.1"));
+    Iniciar();
+    Verificar();
+    CaixaDeAviso(L"Erro...",
+                 L"O nome do programa nas configurações deste computador (FILE, de " + std::to_wstring(c.tamanho) +
+                     L" caracteres) é longo demais para um arquivo na pasta " + c.pasta +
+                     L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.",
+                 L"erro");
+    EXPECT_TRUE(SemCaixa(500));
+    EXPECT_FALSE(programa->Terminou(0));
+    const auto pedidos = Pedidos();
+    EXPECT_EQ(pedidos.size(), c.pedeVersao ? 1u : 0u) << ::testing::PrintToString(pedidos);
+    EXPECT_TRUE(Instaladores().empty());
+    FecharPrincipal();
+
+    // The doctor blames the same setting.
+    const SaidaConsole saida = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", kBase + L"update.ini"});
+    EXPECT_EQ(saida.codigo, 1u);
+    EXPECT_NE(saida.sTexto.find("o cliente diria que o nome do programa nas configurações é longo demais"),
+              std::string::npos)
+        << saida.sTexto;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramaLongo,
+                         ::testing::Values(CasoProgramaLongo{"De240Caracteres", 240, true, L"C:\\ZVR\\Atualizacoes"},
+                                           CasoProgramaLongo{"De255Caracteres", 255, false, L"C:\\ZVR"}),
+                         IdDoCaso<CasoProgramaLongo>);
 
 }  // namespace
 }  // namespace teste

@@ -231,6 +231,7 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada) {
         std::wstring versao;
         std::wstring pasta;
         uRegras::VersaoRecusada esperado;
+        std::wstring radical = L"Quarvo.";
     };
     const std::wstring longa(uRegras::kMaiorVersao, L'9');
     const std::vector<Caso> casos = {
@@ -238,17 +239,33 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada) {
         {"no limite", longa, pasta, uRegras::VersaoRecusada::Nenhuma},
         {"um acima do limite", longa + L"9", pasta, uRegras::VersaoRecusada::LongaDemais},
         {"dez mil caracteres", std::wstring(10000, L'1'), pasta, uRegras::VersaoRecusada::LongaDemais},
+        // A version within its bound whose path does not fit: the name of the program and the
+        // folder leave it no room.
         {"caminho além do MAX_PATH", L"2.5.1", L"C:\\" + std::wstring(250, L'p') + L"\\",
-         uRegras::VersaoRecusada::LongaDemais},
+         uRegras::VersaoRecusada::ProgramaLongo},
+        {"FILE de 240 caracteres", L"2.5.1", pasta, uRegras::VersaoRecusada::ProgramaLongo,
+         std::wstring(236, L'q') + L"."},
+        {"FILE de 233 caracteres, que deixa lugar à versão", L"2.5.1", pasta, uRegras::VersaoRecusada::Nenhuma,
+         std::wstring(229, L'q') + L"."},
+        {"versão longa vence o FILE longo", longa + L"9", pasta, uRegras::VersaoRecusada::LongaDemais,
+         std::wstring(236, L'q') + L"."},
         {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta,
          uRegras::VersaoRecusada::Caracteres},
         {"barra", L"2/5", pasta, uRegras::VersaoRecusada::Caracteres},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const std::wstring instalador = uRegras::NomeInstalador(L"Quarvo.", c.versao);
+        const std::wstring instalador = uRegras::NomeInstalador(c.radical, c.versao);
         EXPECT_EQ(uRegras::AvaliarVersao(c.versao, instalador, c.pasta), c.esperado);
     }
+}
+
+TEST(Regras, CaminhoCabe) {
+    const std::wstring base = L"C:\\ZVR\\";
+    EXPECT_TRUE(uRegras::CaminhoCabe(base, std::wstring(252, L'a')));   // 259 in all
+    EXPECT_FALSE(uRegras::CaminhoCabe(base, std::wstring(253, L'a')));  // 260
+    EXPECT_TRUE(uRegras::CaminhoCabe(L"", std::wstring(255, L'a')));
+    EXPECT_FALSE(uRegras::CaminhoCabe(L"", std::wstring(256, L'a')));   // one name of a path
 }
 
 TEST(Regras, NomeArquivoSimples) {
