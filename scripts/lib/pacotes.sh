@@ -7,14 +7,15 @@
 # libclang-rt-14-dev build the fuzz targets (libFuzzer and the sanitizers' runtimes);
 # python3-cryptography writes the test certificate whose name holds a NUL
 # (scripts/lib/certificado_com_nul.py); clang-format-14 keeps the C++ files in the house
-# style (scripts/formatar).
+# style (scripts/formatar); faketime shifts the clock of the cases that need it
+# (scripts/lib/relogio).
 ZVR_PACOTES=(
     cmake ninja-build g++ libgtest-dev googletest clang-14 libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine64 libwine fonts-wine
     xvfb xauth x11-utils
     nginx-light imagemagick osslsigncode openssl python3 python3-pefile python3-cryptography
-    nsis clang-format-14
+    nsis clang-format-14 faketime
 )
 
 # --- Packages -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
 #include "update/uRecursoVersao.h"
+#include "update/uRelogio.h"
 #include "update/uTextos.h"
 
 using namespace plataforma;
@@ -45,7 +46,8 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
     return {};
 }
 
-Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao) {
+Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
+                     std::wstring_view sDataDoServidor) {
     Conferencia c;
     c.assinatura = VerificarAssinatura(sCaminho, segurado);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
@@ -63,6 +65,11 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
                            uTextos::EditorNaoAceito(uRegras::EscaparControles(
                                c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum)),
                            L"instalador de outro editor");
+        }
+        // A signer outside its dates may be this computer's clock.
+        if (c.assinatura.resultado == CERT_E_EXPIRED || c.assinatura.resultado == CERT_E_VALIDITYPERIODNESTING) {
+            return recusar(Recusa::SemAssinatura, uRelogio::TextoDoRelogio(sDataDoServidor),
+                           L"instalador de certificado fora da validade na data deste computador");
         }
         return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura, L"instalador sem assinatura confiável");
     }
@@ -103,7 +110,7 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         c.codigoNaoRetido = falha.Codigo();
         return c;
     }
-    return Conferir(sCaminho, segurado.get(), sVersao);
+    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData);
 }
 
 std::vector<std::wstring> Conferencia::LinhasDoLog() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sistema/Assinatura.h"
@@ -55,7 +56,10 @@ Conferencia ConferirDownload(plataforma::ResultadoDownload& download, const std:
 
 // The signature, the certificate table and the version of the file at sCaminho, read
 // through segurado, a handle that holds it for reading only (plataforma::AbrirSoParaLeitura).
-Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao);
+// A signer outside its dates is told with the clock's box (uRelogio), which also shows
+// sDataDoServidor, the Date of the answer that brought the file, when it disagrees.
+Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
+                     std::wstring_view sDataDoServidor = {});
 
 // The certificate table read through the handle: the signature must be all it holds.
 // Throws Falha when the file's size cannot be read.

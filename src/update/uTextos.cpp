@@ -88,21 +88,21 @@ const std::wstring kProxyPedeSenha =
     L"O proxy da sua rede pede uma senha para acessar a internet. "
     L"Entre em contato com o suporte da sua rede e tente novamente.";
 
-std::wstring ServidorPedeSenha(std::wstring_view sServidor) {
-    return L"O servidor de atualização " + std::wstring(sServidor) +
-           L" pede um usuário e uma senha, que as configurações deste computador não informam. "
-           L"Entre em contato com o suporte técnico.";
+std::wstring ServidorRecusou(RecusaDoServidor recusa, std::wstring_view sServidor) {
+    const wchar_t* sQue = L" recusou o acesso às atualizações.";
+    if (recusa == RecusaDoServidor::PedeSenha)
+        sQue = L" pede um usuário e uma senha, que as configurações deste computador não informam.";
+    if (recusa == RecusaDoServidor::SenhaRecusada)
+        sQue = L" recusou o usuário e a senha informados nas configurações deste computador.";
+    return L"O servidor de atualização " + std::wstring(sServidor) + sQue +
+           L" Entre em contato com o suporte técnico.";
 }
 
-std::wstring ServidorRecusouSenha(std::wstring_view sServidor) {
-    return L"O servidor de atualização " + std::wstring(sServidor) +
-           L" recusou o usuário e a senha informados nas configurações deste computador. "
-           L"Entre em contato com o suporte técnico.";
-}
-
-std::wstring ServidorRecusouAcesso(std::wstring_view sServidor) {
-    return L"O servidor de atualização " + std::wstring(sServidor) +
-           L" recusou o acesso às atualizações. Entre em contato com o suporte técnico.";
+std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor) {
+    std::wstring s = L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (" +
+                     std::wstring(sAgora) + L") podem estar erradas.";
+    if (!sServidor.empty()) s += L" O servidor de atualização informa " + std::wstring(sServidor) + L".";
+    return s + L" Acerte a data e a hora do Windows e tente novamente.";
 }
 
 const wchar_t kEmBytes[] = L"";

@@ -43,9 +43,11 @@ extern const std::wstring kPaginaDaRede;
 extern const std::wstring kProxyPedeSenha;
 // The update server sServidor (its name and port, never a password) asks for a user and
 // password the settings do not give, refused those they give, or refuses access.
-std::wstring ServidorPedeSenha(std::wstring_view sServidor);
-std::wstring ServidorRecusouSenha(std::wstring_view sServidor);
-std::wstring ServidorRecusouAcesso(std::wstring_view sServidor);
+enum class RecusaDoServidor { PedeSenha, SenhaRecusada, AcessoRecusado };
+std::wstring ServidorRecusou(RecusaDoServidor recusa, std::wstring_view sServidor);
+// A check failed on a date: this computer's date and time (sAgora) may be wrong; sServidor,
+// when not empty, is the update server's, which disagrees.
+std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor);
 // The download window's line under the bar (see uAndamento), written as its parts come:
 // each '%' of sModelo takes the next of the parts, a number, a size (Tamanho) or a text.
 struct Parte {

@@ -24,6 +24,7 @@
 #include "update/uInstalador.h"
 #include "update/uLog.h"
 #include "update/uRegras.h"
+#include "update/uRelogio.h"
 #include "update/uTextos.h"
 #include "update/uVerificacao.h"
 #include "update/ufrmAtualizacao.h"
@@ -153,12 +154,15 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std
         case AvisoDaRede::ProxyComSenha:
             Informacao(kProxyPedeSenha);
             return;
-        case AvisoDaRede::ServidorPedeSenha:
-            Funcoes::Informacao(TemCredenciais(sUrl) ? ServidorRecusouSenha(ServidorDe(sUrl))
-                                                     : ServidorPedeSenha(ServidorDe(sUrl)));
+        case AvisoDaRede::RelogioErrado:
+            Funcoes::Informacao(uRelogio::TextoDoRelogio(t.cabecalhos.sData));
             return;
+        case AvisoDaRede::ServidorPedeSenha:
         case AvisoDaRede::AcessoRecusado:
-            Funcoes::Informacao(ServidorRecusouAcesso(ServidorDe(sUrl)));
+            Funcoes::Informacao(ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado ? RecusaDoServidor::AcessoRecusado
+                                                : TemCredenciais(sUrl)                ? RecusaDoServidor::SenhaRecusada
+                                                                                      : RecusaDoServidor::PedeSenha,
+                                                ServidorDe(sUrl)));
             return;
         case AvisoDaRede::Nenhum:
             break;
@@ -391,9 +395,10 @@ std::wstring Processar() {
         if (r.fim == uVerificacao::Fim::ProgramaLongo) {
             // The program's name makes the copy's path (nothing was asked), or the
             // installer's, too long: the setting, not the server.
-            uLog::Registrar(L"FILE longo demais (" + Decimal(sArquivo.size()) + L" caracteres) para os arquivos de " +
-                            sBase + L" e " + sDirAtualizacoes + L": nada foi baixado");
-            Funcoes::Erro(ProgramaLongoDemais(sArquivo.size(), r.download.Concluido() ? sDirAtualizacoes : sBase));
+            const std::wstring sErro =
+                ProgramaLongoDemais(sArquivo.size(), r.download.Concluido() ? sDirAtualizacoes : sBase);
+            uLog::Registrar(sErro);
+            Funcoes::Erro(sErro);
             return {};
         }
         if (!r.download.Concluido()) {

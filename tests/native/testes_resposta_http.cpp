@@ -409,6 +409,19 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
          Passo::TentarDeNovo, 30000, 400},
         {"407", com([](Transferencia& t) { t.statusHttp = 407; }), Passo::Desistir, 0, 0,
          plataforma::AvisoDaRede::ProxyComSenha},
+        // A server certificate refused: on its dates, this computer's clock is named.
+        {"certificado fora da data", com([](Transferencia& t) {
+             t.hr = static_cast<std::int32_t>(0x800C0019);
+             t.statusHttp = 0;
+             t.problemaDeCertificado = plataforma::kCertificadoForaDaData;
+         }),
+         Passo::Desistir, 0, 0, plataforma::AvisoDaRede::RelogioErrado},
+        {"certificado de outro nome", com([](Transferencia& t) {
+             t.hr = static_cast<std::int32_t>(0x800C0019);
+             t.statusHttp = 0;
+             t.problemaDeCertificado = 12038;  // ERROR_INTERNET_SEC_CERT_CN_INVALID
+         }),
+         Passo::Desistir, 0, 0},
         {"página da rede", com([](Transferencia& t) { t.cabecalhos.sTipo = L"Text/HTML; charset=utf-8"; }),
          Passo::Desistir, 0, 0, plataforma::AvisoDaRede::PaginaDaRede},
         {"página de erro 404 não é a da rede", com([](Transferencia& t) {

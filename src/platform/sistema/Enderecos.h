@@ -22,9 +22,9 @@ bool TemCredenciais(std::wstring_view sUrl);
 std::wstring ServidorDe(std::wstring_view sUrl);
 
 // The address as the web expects it on the wire: every character beyond ASCII as the
-// percent-encoding of its UTF-8 bytes (an unpaired surrogate as U+FFFD's) and every space
-// as "%20", in the user, password, path, query and fragment; the server's name is left as
-// it is, and so is everything else, a "%" already there included.
+// percent-encoding of its UTF-8 bytes (an unpaired surrogate as U+FFFD's), and every space
+// and control character too ("%20"), in the user, password, path, query and fragment; the
+// server's name is left as it is, and so is everything else, a "%" already there included.
 std::wstring EnderecoParaPedir(std::wstring_view sUrl);
 
 }  // namespace plataforma

@@ -394,6 +394,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
     }
     t.continuacao = retorno->ComoGravou();
     t.sRedirecionamentos = retorno->Redirecionamentos();
+    t.problemaDeCertificado = retorno->ProblemaDeCertificado();
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
         AnotarFalhaAoGravar(t, retorno->ErroDeGravacao());
         t.espacoNecessario = retorno->EspacoNecessario();

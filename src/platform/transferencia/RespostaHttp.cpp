@@ -156,6 +156,10 @@ Veredito Julgar(const Transferencia& t) {
         case Interrupcao::Nenhuma:
             break;
     }
+    if (t.hr < 0 && t.problemaDeCertificado == kCertificadoForaDaData) {
+        return {L"o certificado HTTPS do servidor não vale na data e hora deste computador (problema " +
+                Decimal(t.problemaDeCertificado) + L", código " + Hex(t.hr) + L")"};
+    }
     if (t.hr < 0) {
         return {(t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência") : t.sTextoDoSistema) +
                     L" (código " + Hex(t.hr) + L")",
@@ -363,7 +367,8 @@ long long TamanhoEsperado(const Transferencia& t) {
 }
 
 AvisoDaRede Aviso(const Transferencia& t) {
-    if (t.interrupcao != Interrupcao::Nenhuma || t.hr < 0) return AvisoDaRede::Nenhum;
+    if (t.interrupcao != Interrupcao::Nenhuma) return AvisoDaRede::Nenhum;
+    if (t.hr < 0) return t.problemaDeCertificado == kCertificadoForaDaData ? AvisoDaRede::RelogioErrado : AvisoDaRede::Nenhum;
     if (t.statusHttp == 407) return AvisoDaRede::ProxyComSenha;
     if (t.statusHttp == 401) return AvisoDaRede::ServidorPedeSenha;
     if (t.statusHttp == 403) return AvisoDaRede::AcessoRecusado;

@@ -107,6 +107,8 @@ struct Transferencia {
     // How long the destination was waited for while another program held it.
     std::uint32_t esperaArquivoEmUsoMs = 0;
     std::wstring sRedirecionamentos;  // the targets the server sent it to, in order, "; " between
+    // The server's certificate problem urlmon told of (wininet's ERROR_INTERNET_SEC_...); 0: none.
+    std::uint32_t problemaDeCertificado = 0;
     // The resume: the byte this try asked to start from (0: the whole resource), and how
     // its answer was taken.
     std::uint64_t inicio = 0;
@@ -133,7 +135,11 @@ enum class AvisoDaRede {
     ProxyComSenha, // the network's proxy asks for credentials (407)
     ServidorPedeSenha,  // the server asks for a user and password, or refused those sent (401)
     AcessoRecusado,     // the server refuses access (403)
+    RelogioErrado,      // the server's certificate is not valid at this computer's date and time
 };
+
+// wininet's code for a server certificate outside its dates, at this computer's clock.
+inline constexpr std::uint32_t kCertificadoForaDaData = 12037;  // ERROR_INTERNET_SEC_CERT_DATE_INVALID
 AvisoDaRede Aviso(const Transferencia& t);
 
 // What follows a try.

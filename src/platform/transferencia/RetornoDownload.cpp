@@ -142,6 +142,10 @@ STDMETHODIMP RetornoDownload::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IBindStatusCallback*>(this);
     } else if (IsEqualIID(riid, __uuidof(IHttpNegotiate))) {
         *ppv = static_cast<IHttpNegotiate*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IServiceProvider))) {
+        *ppv = static_cast<IServiceProvider*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IHttpSecurity)) || IsEqualIID(riid, __uuidof(IWindowForBindingUI))) {
+        *ppv = static_cast<IHttpSecurity*>(this);
     } else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -275,6 +279,25 @@ STDMETHODIMP RetornoDownload::OnStopBinding(HRESULT hresult, LPCWSTR /*szError*/
     hrFinal_ = hresult;
     binding_.reset();
     return S_OK;
+}
+
+STDMETHODIMP RetornoDownload::QueryService(REFGUID servico, REFIID riid, void** ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualGUID(servico, __uuidof(IHttpSecurity))) return E_NOINTERFACE;
+    return QueryInterface(riid, ppv);
+}
+
+STDMETHODIMP RetornoDownload::GetWindow(REFGUID /*motivo*/, HWND* phwnd) {
+    if (phwnd == nullptr) return E_INVALIDARG;
+    *phwnd = nullptr;  // no window: a refused certificate is never offered to the user to accept
+    return S_FALSE;
+}
+
+STDMETHODIMP RetornoDownload::OnSecurityProblem(DWORD problema) {
+    // Only noted: urlmon's own handling (no window: the transfer fails) goes on as it would.
+    problemaDeCertificado_ = problema;
+    return S_FALSE;
 }
 
 STDMETHODIMP RetornoDownload::GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) {

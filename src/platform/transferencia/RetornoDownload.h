@@ -55,7 +55,10 @@ struct PedidoDaTentativa {
     std::wstring sValidador;
 };
 
-class RetornoDownload final : public IBindStatusCallback, public IHttpNegotiate {
+class RetornoDownload final : public IBindStatusCallback,
+                              public IHttpNegotiate,
+                              public IServiceProvider,
+                              public IHttpSecurity {
 public:
     // urlmon's progress and expected total (32-bit, as urlmon reports them), stage and its
     // text, then the bytes written so far and the whole file's announced length (0: none
@@ -92,6 +95,15 @@ public:
                                       LPWSTR* pszAdditionalHeaders) override;
     STDMETHODIMP OnResponse(DWORD codigo, LPCWSTR sCabecalhosResposta, LPCWSTR szRequestHeaders,
                             LPWSTR* pszAdditionalRequestHeaders) override;
+
+    // IServiceProvider: urlmon asks it for IHttpSecurity.
+    STDMETHODIMP QueryService(REFGUID servico, REFIID riid, void** ppv) override;
+
+    // IHttpSecurity: a server's certificate refused. The problem (wininet's code: its dates,
+    // its name, its authority) is kept for the verdict; urlmon's own handling goes on, with
+    // no window to offer the certificate to the user, so the transfer fails as before.
+    STDMETHODIMP GetWindow(REFGUID motivo, HWND* phwnd) override;
+    STDMETHODIMP OnSecurityProblem(DWORD problema) override;
 
     // Any thread: asks the transfer to stop; the first reason given is the one kept. The
     // callbacks refuse to go on from now; the binding itself is aborted by AbortarBinding.
@@ -130,6 +142,8 @@ public:
     // How the answer was taken into the file, and the redirects the server asked for.
     Continuacao ComoGravou() const noexcept { return continuacao_; }
     const std::wstring& Redirecionamentos() const noexcept { return sRedirecionamentos_; }
+    // The certificate problem urlmon told of (ERROR_INTERNET_SEC_...); 0: none.
+    DWORD ProblemaDeCertificado() const noexcept { return problemaDeCertificado_; }
     // Why the file could not be created or written, if it could not.
     DWORD ErroDeGravacao() const noexcept { return erroDeGravacao_; }
     // When the drive had too little room for the length announced: that length, and the
@@ -189,6 +203,7 @@ private:
     std::uint64_t base_ = 0;  // the bytes on disk before this try's first
     std::uint64_t gravados_ = 0;  // by this try
     std::wstring sRedirecionamentos_;
+    DWORD problemaDeCertificado_ = 0;
     DWORD erroDeGravacao_ = ERROR_SUCCESS;
     bool espacoConferido_ = false;
     std::uint64_t espacoNecessario_ = 0;
