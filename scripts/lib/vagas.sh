@@ -125,10 +125,12 @@ preparar_vagas() {
         copiar_prefixo "$prefixo" "$(pasta_da_vaga "$preset" "$n")/wineprefix" || return 1
     done
     # And one for the cases of a shifted clock, whose wineserver keeps that clock
-    # (scripts/lib/relogio).
-    ZVR_PREFIXO_RELOGIO=$raiz/build/$preset/relogio/wineprefix
-    export ZVR_PREFIXO_RELOGIO
-    copiar_prefixo "$prefixo" "$ZVR_PREFIXO_RELOGIO" || return 1
+    # (scripts/lib/relogio; wine64 only).
+    if [[ $tipo == wine64 ]]; then
+        ZVR_PREFIXO_RELOGIO=$raiz/build/$preset/relogio/wineprefix
+        export ZVR_PREFIXO_RELOGIO
+        copiar_prefixo "$prefixo" "$ZVR_PREFIXO_RELOGIO" || return 1
+    fi
 }
 
 # iniciar_vagas PRESET WINE: the slots, prepared by preparar_vagas, started side by side;

@@ -1,6 +1,9 @@
 // This computer's clock years off, as scripts/lib/relogio runs these cases: under faketime
 // (ZVR_RELOGIO names the shift), in a prefix whose wineserver keeps the same clock. A
 // certificate outside its dates is told as the clock it is, never as the connection.
+// x86_64 only: faketime does not move 32-bit wine's clock under qemu-user (its i386
+// libfaketime misses the 64-bit-time calls that wine makes); the i686 release tells the
+// clock by the same code, which these cases cannot reach there.
 #include "e2e/Cenario.h"
 
 namespace teste {
