@@ -31,10 +31,13 @@ std::wstring TextoDoRelogio(std::wstring_view sDataHttp) {
     if (const long long servidor = plataforma::SegundosDeDataHttp(sDataHttp); servidor >= 0) {
         FILETIME ft{};
         ::GetSystemTimeAsFileTime(&ft);
-        const unsigned long long agoraUtc = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-        const long long diferenca = static_cast<long long>((agoraUtc - kDe1601A1970) / kPorSegundo) - servidor;
+        const unsigned long long agoraUtc =
+            (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+        const long long diferenca =
+            static_cast<long long>((agoraUtc - kDe1601A1970) / kPorSegundo) - servidor;
         if (diferenca > kUmDia || diferenca < -kUmDia) {
-            const unsigned long long utc = static_cast<unsigned long long>(servidor) * kPorSegundo + kDe1601A1970;
+            const unsigned long long utc =
+                static_cast<unsigned long long>(servidor) * kPorSegundo + kDe1601A1970;
             const FILETIME doServidor{static_cast<DWORD>(utc), static_cast<DWORD>(utc >> 32)};
             FILETIME local{};
             SYSTEMTIME t{};

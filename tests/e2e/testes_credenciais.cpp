@@ -69,7 +69,8 @@ TEST_F(Credenciais, SenhaCertaNoHostAtualizaESenhaNaoFicaEmLugarNenhum) {
     EXPECT_EQ(texto.codigo, 0u) << texto.sTexto << texto.sErro;
     EXPECT_NE(texto.sTexto.find("HOST=http://***@"), std::string::npos) << texto.sTexto;
     EXPECT_NE(texto.sTexto.find("com usuário e senha no HOST"), std::string::npos) << texto.sTexto;
-    const SaidaConsole json = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(sHost), L"--json"});
+    const SaidaConsole json =
+        ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(sHost), L"--json"});
     EXPECT_EQ(json.codigo, 0u) << json.sTexto;
     EXPECT_NE(json.sTexto.find("\"credenciais\":true"), std::string::npos) << json.sTexto;
     for (const SaidaConsole* saida : {&texto, &json}) {
@@ -82,7 +83,7 @@ struct CasoRecusa {
     const char* id;
     const char* credenciais;  // "usuario:senha" before the host; "": none
     const char* pasta;
-    const char* status;  // what the server answered
+    const char* status;     // what the server answered
     const wchar_t* inicio;  // the box's text before the server's name
     const wchar_t* fim;     // and after it
     const char* doutor;     // what the doctor says
@@ -121,14 +122,16 @@ TEST_P(RecusaDoServidor, ContadaComoOQueENaoComoAConexao) {
 INSTANTIATE_TEST_SUITE_P(
     , RecusaDoServidor,
     ::testing::Values(
-        CasoRecusa{"SemSenha", "", "privado", "401", L"O servidor de atualização ",
-                   L" pede um usuário e uma senha, que as configurações deste computador não informam. Entre em "
-                   L"contato com o suporte técnico.",
-                   "o endereço não informa usuário e senha"},
-        CasoRecusa{"SenhaErrada", "cliente:errada", "privado", "401", L"O servidor de atualização ",
-                   L" recusou o usuário e a senha informados nas configurações deste computador. Entre em contato "
-                   L"com o suporte técnico.",
-                   "o endereço informa usuário e senha, e o servidor os recusou"},
+        CasoRecusa{
+            "SemSenha", "", "privado", "401", L"O servidor de atualização ",
+            L" pede um usuário e uma senha, que as configurações deste computador não informam. Entre em "
+            L"contato com o suporte técnico.",
+            "o endereço não informa usuário e senha"},
+        CasoRecusa{
+            "SenhaErrada", "cliente:errada", "privado", "401", L"O servidor de atualização ",
+            L" recusou o usuário e a senha informados nas configurações deste computador. Entre em contato "
+            L"com o suporte técnico.",
+            "o endereço informa usuário e senha, e o servidor os recusou"},
         CasoRecusa{"AcessoRecusado", "", "proibido", "403", L"O servidor de atualização ",
                    L" recusou o acesso às atualizações. Entre em contato com o suporte técnico.",
                    "o cliente diria que o servidor recusou o acesso"}),

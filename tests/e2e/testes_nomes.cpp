@@ -19,9 +19,10 @@ class Nomes : public Cenario {};
 
 TEST_F(Nomes, PastaAcentuadaDeUmUpdateIniUnicodeEPedidaEmUtf8) {
     // The folder on the server; line 1 is read in the system's code page (1252 here).
-    const std::string sPasta = "atualiza\xE7\xF5" "es";
-    NaBase(L"update.ini",
-           Utf16(L"[UPDATE]\r\nHOST=" + W(Url()) + L"/atualizações\r\nFILE=Quarvo.exe\r\n"));
+    const std::string sPasta =
+        "atualiza\xE7\xF5"
+        "es";
+    NaBase(L"update.ini", Utf16(L"[UPDATE]\r\nHOST=" + W(Url()) + L"/atualizações\r\nFILE=Quarvo.exe\r\n"));
     NoServidor(sPasta + "/quarvo.ver", ArquivoVersao("2.5.1", Url() + "/" + sPasta));
     InstaladorNoServidor(sPasta + "/quarvo_2_5_1.exe", L"assinado");
     Iniciar();
@@ -30,7 +31,8 @@ TEST_F(Nomes, PastaAcentuadaDeUmUpdateIniUnicodeEPedidaEmUtf8) {
     EXPECT_EQ(EsperarInstalador().size(), 1u);
 
     const auto pedidos = Pedidos();
-    EXPECT_TRUE(Pediu(pedidos, "GET /atualiza%C3%A7%C3%B5es/quarvo.ver 200")) << ::testing::PrintToString(pedidos);
+    EXPECT_TRUE(Pediu(pedidos, "GET /atualiza%C3%A7%C3%B5es/quarvo.ver 200"))
+        << ::testing::PrintToString(pedidos);
     EXPECT_TRUE(Pediu(pedidos, "GET /atualiza%C3%A7%C3%B5es/quarvo_2_5_1.exe 200"))
         << ::testing::PrintToString(pedidos);
     // What support reads stays as the customer wrote it.
@@ -41,9 +43,9 @@ TEST_F(Nomes, PastaAcentuadaDeUmUpdateIniUnicodeEPedidaEmUtf8) {
 
 struct CasoProgramaLongo {
     const char* id;
-    size_t tamanho;       // of FILE, ".exe" included
-    bool pedeVersao;      // the version file is asked for: only the installer's path does not fit
-    const wchar_t* pasta; // the folder the box names
+    size_t tamanho;        // of FILE, ".exe" included
+    bool pedeVersao;       // the version file is asked for: only the installer's path does not fit
+    const wchar_t* pasta;  // the folder the box names
 };
 
 class ProgramaLongo : public Cenario, public ::testing::WithParamInterface<CasoProgramaLongo> {};
@@ -57,8 +59,9 @@ TEST_P(ProgramaLongo, ACaixaCulpaAConfiguracaoENaoOServidor) {
     Iniciar();
     Verificar();
     CaixaDeAviso(L"Erro...",
-                 L"O nome do programa nas configurações deste computador (FILE, de " + std::to_wstring(c.tamanho) +
-                     L" caracteres) é longo demais para um arquivo na pasta " + c.pasta +
+                 L"O nome do programa nas configurações deste computador (FILE, de " +
+                     std::to_wstring(c.tamanho) + L" caracteres) é longo demais para um arquivo na pasta " +
+                     c.pasta +
                      L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.",
                  L"erro");
     EXPECT_TRUE(SemCaixa(500));
@@ -77,7 +80,8 @@ TEST_P(ProgramaLongo, ACaixaCulpaAConfiguracaoENaoOServidor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ProgramaLongo,
-                         ::testing::Values(CasoProgramaLongo{"De240Caracteres", 240, true, L"C:\\ZVR\\Atualizacoes"},
+                         ::testing::Values(CasoProgramaLongo{"De240Caracteres", 240, true,
+                                                             L"C:\\ZVR\\Atualizacoes"},
                                            CasoProgramaLongo{"De255Caracteres", 255, false, L"C:\\ZVR"}),
                          IdDoCaso<CasoProgramaLongo>);
 

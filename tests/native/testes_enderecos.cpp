@@ -30,7 +30,8 @@ TEST(Enderecos, ParaMostrarMascaraUsuarioESenha) {
         // Every address of a log line, in quotes or after a label, and the same one twice.
         {L"Verificação iniciada com C:\\ZVR\\update.ini: servidor https://u:s@srv/pasta/, programa Quarvo.exe",
          L"Verificação iniciada com C:\\ZVR\\update.ini: servidor https://***@srv/pasta/, programa Quarvo.exe"},
-        {L"HOST recusado: \"ftp://u:s@srv\"; nada foi contatado", L"HOST recusado: \"ftp://***@srv\"; nada foi contatado"},
+        {L"HOST recusado: \"ftp://u:s@srv\"; nada foi contatado",
+         L"HOST recusado: \"ftp://***@srv\"; nada foi contatado"},
         {L"URL=http://a:b@x/i; redirecionado para https://c:d@y/i; https://z/i",
          L"URL=http://***@x/i; redirecionado para https://***@y/i; https://z/i"},
         {L"Configurações: --host: HOST=https://u:s@srv, programa Quarvo.exe, limite de tempo 30 s",

@@ -33,8 +33,8 @@ std::wstring DataHttp(long long segundos) {
     static const wchar_t* const kMeses[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                             L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
     wchar_t s[40] = L"";
-    ::swprintf(s, 40, L"%ls, %02u %ls %04u %02u:%02u:%02u GMT", kDias[t.wDayOfWeek], t.wDay, kMeses[t.wMonth - 1],
-               t.wYear, t.wHour, t.wMinute, t.wSecond);
+    ::swprintf(s, 40, L"%ls, %02u %ls %04u %02u:%02u:%02u GMT", kDias[t.wDayOfWeek], t.wDay,
+               kMeses[t.wMonth - 1], t.wYear, t.wHour, t.wMinute, t.wSecond);
     return s;
 }
 
@@ -42,7 +42,8 @@ TEST(TextoDoRelogio, MostraOComputadorEOServidorQuandoDiscordam) {
     SYSTEMTIME agora{};
     ::GetLocalTime(&agora);
     const std::wstring sInicio =
-        L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (" + Data(agora);
+        L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (" +
+        Data(agora);
     const std::wstring sFim = L"Acerte a data e a hora do Windows e tente novamente.";
 
     struct Caso {
@@ -77,7 +78,8 @@ TEST(TextoDoRelogio, MostraOComputadorEOServidorQuandoDiscordam) {
     FILETIME depois{u.LowPart, u.HighPart}, local{};
     SYSTEMTIME t{};
     ASSERT_TRUE(::FileTimeToLocalFileTime(&depois, &local) && ::FileTimeToSystemTime(&local, &t));
-    EXPECT_NE(uRelogio::TextoDoRelogio(DataHttp(kDoisDias)).find(L"informa " + Data(t) + L"."), std::wstring::npos);
+    EXPECT_NE(uRelogio::TextoDoRelogio(DataHttp(kDoisDias)).find(L"informa " + Data(t) + L"."),
+              std::wstring::npos);
 }
 
 }  // namespace
