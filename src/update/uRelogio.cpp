@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include "platform/sistema/Numeros.h"
 #include "platform/transferencia/RespostaHttp.h"
 #include "update/uTextos.h"
 
@@ -17,9 +16,9 @@ constexpr unsigned long long kPorSegundo = 10000000ull;
 constexpr long long kUmDia = 24 * 60 * 60;
 
 std::wstring Formatar(const SYSTEMTIME& t) {
-    using plataforma::ComZeros;
-    return ComZeros(t.wDay, 2) + L"/" + ComZeros(t.wMonth, 2) + L"/" + ComZeros(t.wYear, 4) + L" " +
-           ComZeros(t.wHour, 2) + L":" + ComZeros(t.wMinute, 2);
+    wchar_t s[24];
+    ::wsprintfW(s, L"%02u/%02u/%04u %02u:%02u", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
+    return s;
 }
 
 }  // namespace

@@ -21,11 +21,10 @@ const std::wstring kVersaoLonga =
     L"A versão informada pelo servidor de atualização é longa demais para um nome de arquivo, por isso a atualização não foi baixada. "
     L"Entre em contato com o suporte técnico.";
 
-std::wstring ProgramaLongoDemais(std::size_t tamanho, std::wstring sPasta) {
+std::wstring ProgramaLongoDemais(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();
-    return L"O nome do programa nas configurações deste computador (FILE, de " + plataforma::Decimal(tamanho) +
-           L" caracteres) é longo demais para um arquivo na pasta " + sPasta +
-           L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.";
+    return L"O nome do programa nas configurações deste computador (FILE) é longo demais para um arquivo na pasta " +
+           sPasta + L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.";
 }
 
 const std::wstring kSemAssinatura =

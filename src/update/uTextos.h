@@ -1,7 +1,6 @@
 // Every text the update check shows the user, in one place. Portable: no Windows here.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -16,9 +15,8 @@ extern const std::wstring kSemConexao;
 // The server's version cannot name a local installer: path characters, or too long.
 extern const std::wstring kVersaoInvalida;
 extern const std::wstring kVersaoLonga;
-// The program's name of the settings (FILE, of tamanho characters) makes the path of a file
-// in sPasta too long.
-std::wstring ProgramaLongoDemais(std::size_t tamanho, std::wstring sPasta);
+// The program's name of the settings (FILE) makes the path of a file in sPasta too long.
+std::wstring ProgramaLongoDemais(std::wstring sPasta);
 // The downloaded installer is not signed by a trusted publisher.
 extern const std::wstring kSemAssinatura;
 // The downloaded installer is signed by the publisher, but its certificate table holds

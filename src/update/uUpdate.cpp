@@ -395,9 +395,8 @@ std::wstring Processar() {
         if (r.fim == uVerificacao::Fim::ProgramaLongo) {
             // The program's name makes the copy's path (nothing was asked), or the
             // installer's, too long: the setting, not the server.
-            const std::wstring sErro =
-                ProgramaLongoDemais(sArquivo.size(), r.download.Concluido() ? sDirAtualizacoes : sBase);
-            uLog::Registrar(sErro);
+            const std::wstring sErro = ProgramaLongoDemais(r.download.Concluido() ? sDirAtualizacoes : sBase);
+            uLog::Registrar(L"FILE de " + Decimal(sArquivo.size()) + L" caracteres: " + sErro);
             Funcoes::Erro(sErro);
             return {};
         }

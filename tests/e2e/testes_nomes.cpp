@@ -59,9 +59,8 @@ TEST_P(ProgramaLongo, ACaixaCulpaAConfiguracaoENaoOServidor) {
     Iniciar();
     Verificar();
     CaixaDeAviso(L"Erro...",
-                 L"O nome do programa nas configurações deste computador (FILE, de " +
-                     std::to_wstring(c.tamanho) + L" caracteres) é longo demais para um arquivo na pasta " +
-                     c.pasta +
+                 L"O nome do programa nas configurações deste computador (FILE) é longo demais para um arquivo na "
+                 L"pasta " + std::wstring(c.pasta) +
                      L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.",
                  L"erro");
     EXPECT_TRUE(SemCaixa(500));
