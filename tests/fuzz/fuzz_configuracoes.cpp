@@ -1,9 +1,10 @@
 // The settings of update.ini as the portable rules see them: HOST (the server folder the
 // version file's address is made from), FILE (the program's name, which names both files)
-// and TEMPO_LIMITE. Three lines: HOST, FILE, TEMPO_LIMITE; each cut to the 2047 characters
-// the INI reader keeps.
+// and TEMPO_LIMITE, and the address made of them as it is sent and shown. Three lines: HOST,
+// FILE, TEMPO_LIMITE; each cut to the 2047 characters the INI reader keeps.
 #include "fuzz/Entrada.h"
 
+#include "platform/sistema/Enderecos.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uRegras.h"
 
@@ -31,6 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     (void)uRegras::EnderecoHttp(sUrl);
     (void)uRegras::NomeArquivoSimples(sVersao);
     (void)uRegras::NomeInstalador(sRadical, L"2.5.1");
+
+    // The address as sent: nothing beyond ASCII, no space or control character, but in the
+    // server's name, which stays as written. As shown: masking again changes nothing, and a
+    // user and password become "***".
+    const std::wstring sServidor = plataforma::ServidorDe(sUrl);
+    std::size_t foraDoAscii = 0;
+    for (const wchar_t c : plataforma::EnderecoParaPedir(sUrl)) foraDoAscii += c <= L' ' || c >= 0x7F;
+    std::size_t noServidor = 0;
+    for (const wchar_t c : sServidor) noServidor += c <= L' ' || c >= 0x7F;
+    ZVR_EXIGIR(foraDoAscii <= noServidor);
+    const std::wstring sMostrado = plataforma::EnderecoParaMostrar(sUrl);
+    ZVR_EXIGIR(plataforma::EnderecoParaMostrar(sMostrado) == sMostrado);
+    if (plataforma::TemCredenciais(sUrl)) {
+        const std::size_t inicio = sMostrado.find(L"://") + 3;
+        ZVR_EXIGIR(sMostrado.compare(inicio, 4, L"***@") == 0);
+    }
 
     // The publisher's checks of the same two names.
     const publicar::ProgramaPublicavel programa = publicar::AvaliarProgramaPublicado(sArquivo);

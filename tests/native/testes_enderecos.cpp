@@ -96,7 +96,7 @@ TEST(Enderecos, ParaPedirCodificaEmUtf8) {
         {std::wstring(L"http://s/") + static_cast<wchar_t>(0xDE00), L"http://s/%EF%BF%BD"},
         {L"http://servidor/", L"http://servidor/"},
         {L"pasta com espaço", L"pasta%20com%20espa%C3%A7o"},
-        {L"http://s/a\tb", L"http://s/a%09b"},
+        {L"http://s/a\tb\x7F", L"http://s/a%09b%7F"},
         {L"", L""},
     };
     for (const Caso& c : casos) {

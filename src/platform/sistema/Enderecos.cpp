@@ -92,7 +92,7 @@ std::wstring EnderecoParaPedir(std::wstring_view sUrl) {
     std::wstring s;
     for (std::size_t i = 0; i < sUrl.size(); ++i) {
         const auto c = static_cast<std::uint32_t>(sUrl[i]);
-        if ((i >= servidor && i < fimServidor) || (c > L' ' && c < 0x80)) {
+        if ((i >= servidor && i < fimServidor) || (c > L' ' && c < 0x7F)) {
             s += sUrl[i];
         } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < sUrl.size() && sUrl[i + 1] >= 0xDC00 &&
                    sUrl[i + 1] <= 0xDFFF) {
