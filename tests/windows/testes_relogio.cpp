@@ -17,16 +17,20 @@ std::wstring Data(const SYSTEMTIME& t) {
     return s;
 }
 
-// An HTTP date for now plus segundos.
-std::wstring DataHttp(long long segundos) {
+// Now plus segundos, in UTC.
+FILETIME Daqui(long long segundos) {
     FILETIME ft{};
     ::GetSystemTimeAsFileTime(&ft);
     ULARGE_INTEGER u{};
     u.LowPart = ft.dwLowDateTime;
     u.HighPart = ft.dwHighDateTime;
     u.QuadPart += static_cast<ULONGLONG>(segundos * 10000000LL);
-    ft.dwLowDateTime = u.LowPart;
-    ft.dwHighDateTime = u.HighPart;
+    return {u.LowPart, u.HighPart};
+}
+
+// An HTTP date for now plus segundos.
+std::wstring DataHttp(long long segundos) {
+    const FILETIME ft = Daqui(segundos);
     SYSTEMTIME t{};
     ::FileTimeToSystemTime(&ft, &t);
     static const wchar_t* const kDias[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
@@ -69,13 +73,8 @@ TEST(TextoDoRelogio, MostraOComputadorEOServidorQuandoDiscordam) {
 
     // The server's date in this computer's zone, as the clock is shown.
     const long long kDoisDias = 2 * 86400;
-    FILETIME ft{};
-    ::GetSystemTimeAsFileTime(&ft);
-    ULARGE_INTEGER u{};
-    u.LowPart = ft.dwLowDateTime;
-    u.HighPart = ft.dwHighDateTime;
-    u.QuadPart += static_cast<ULONGLONG>(kDoisDias * 10000000LL);
-    FILETIME depois{u.LowPart, u.HighPart}, local{};
+    const FILETIME depois = Daqui(kDoisDias);
+    FILETIME local{};
     SYSTEMTIME t{};
     ASSERT_TRUE(::FileTimeToLocalFileTime(&depois, &local) && ::FileTimeToSystemTime(&local, &t));
     EXPECT_NE(uRelogio::TextoDoRelogio(DataHttp(kDoisDias)).find(L"informa " + Data(t) + L"."),
