@@ -138,7 +138,8 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
 // The box of a failed transfer of sUrl into sArquivo: a cause on this computer told as such
 // (a full disk, a file another program holds); the network's own text when the network is
 // the cause the user can act on (a sign-in page, a proxy's password); the server's refusal
-// as what it is (a password asked for or refused, access refused); else the usual one.
+// as what it is (a password asked for or refused, access refused); a certificate outside its
+// dates as this computer's clock; else the usual one.
 void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std::wstring& sArquivo,
                  const std::wstring& sUsual) {
     const Transferencia& t = r.transferencia;
