@@ -157,7 +157,7 @@ Veredito Julgar(const Transferencia& t) {
             break;
     }
     if (t.hr < 0 && t.problemaDeCertificado == kCertificadoForaDaData) {
-        return {L"o certificado HTTPS do servidor não vale na data e hora deste computador (problema " +
+        return {L"o certificado HTTPS do servidor não vale na data deste computador (problema " +
                 Decimal(t.problemaDeCertificado) + L", código " + Hex(t.hr) + L")"};
     }
     if (t.hr < 0) {
@@ -171,7 +171,7 @@ Veredito Julgar(const Transferencia& t) {
         return {L"o proxy da rede pede usuário e senha (HTTP 407)"};
     }
     if (t.statusHttp == 401) {
-        return {L"o servidor pede usuário e senha, ou recusou os informados (HTTP 401)"};
+        return {L"o servidor pede usuário e senha ou os recusou (HTTP 401)"};
     }
     if (t.statusHttp == 403) {
         return {L"o servidor recusou o acesso (HTTP 403)"};
