@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sistema/Pe.h"
+
 namespace uRecursoVersao {
 
 namespace {
@@ -13,66 +15,17 @@ constexpr std::uint32_t kRtVersion = 16;
 constexpr std::size_t kMaiorRecurso = 64 * 1024;  // real ones are a few hundred bytes
 constexpr std::uint32_t kAssinaturaFixa = 0xFEEF04BD;
 
-std::uint16_t U16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t U32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using pe::U16;
+using pe::U32;
 
-struct Secao {
-    std::uint32_t rva, tamanho, offset, tamanhoBruto;
-};
+// The image and where its resource tree starts.
+struct Pe {
+    const Leitor& ler;
+    pe::Imagem imagem;
+    std::uint32_t rvaRecursos = 0;
 
-class Pe {
-public:
-    explicit Pe(const Leitor& ler) : ler_(ler) {}
-
-    bool Abrir() {
-        unsigned char dos[64];
-        if (!ler_(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-        const std::uint32_t pe = U32(dos + 0x3C);
-        unsigned char cab[24];
-        if (!ler_(pe, cab, sizeof cab) || U32(cab) != 0x00004550) return false;  // "PE\0\0"
-        const std::uint16_t nSecoes = U16(cab + 6);
-        const std::uint16_t tamOpcional = U16(cab + 20);
-        if (nSecoes > 96 || tamOpcional < 96) return false;
-        std::vector<unsigned char> opc(tamOpcional);
-        if (!ler_(pe + 24ull, opc.data(), opc.size())) return false;
-        const std::uint16_t magico = U16(opc.data());
-        const std::size_t inicioDiretorios = magico == 0x20B ? 112 : magico == 0x10B ? 96 : 0;
-        // The directories' count and the first three of them (the third is the resources'),
-        // within the optional header the file declares: PE32+ puts them 16 bytes further.
-        if (inicioDiretorios == 0 || inicioDiretorios + 3 * 8 > opc.size()) return false;
-        const std::uint32_t nDiretorios = U32(opc.data() + inicioDiretorios - 4);
-        if (nDiretorios < 3) return false;
-        rvaRecursos_ = U32(opc.data() + inicioDiretorios + 2 * 8);
-        if (rvaRecursos_ == 0) return false;
-        std::vector<unsigned char> tabela(nSecoes * 40u);
-        if (!ler_(pe + 24ull + tamOpcional, tabela.data(), tabela.size())) return false;
-        for (std::size_t i = 0; i < nSecoes; ++i) {
-            const unsigned char* s = tabela.data() + i * 40;
-            secoes_.push_back({U32(s + 12), U32(s + 8), U32(s + 20), U32(s + 16)});
-        }
-        return true;
-    }
-
-    // n bytes at an address of the loaded image, read from the section that holds them.
-    bool LerRva(std::uint64_t rva, void* destino, std::size_t n) const {
-        for (const Secao& s : secoes_) {
-            const std::uint64_t tamanho = s.tamanhoBruto;  // what the file holds of it
-            if (rva >= s.rva && rva + n <= s.rva + tamanho) return ler_(s.offset + (rva - s.rva), destino, n);
-        }
-        return false;
-    }
-
-    std::uint32_t RvaRecursos() const { return rvaRecursos_; }
-
-private:
-    const Leitor& ler_;
-    std::uint32_t rvaRecursos_ = 0;
-    std::vector<Secao> secoes_;
+    bool LerRva(std::uint64_t rva, void* destino, std::size_t n) const { return imagem.LerRva(ler, rva, destino, n); }
+    std::uint32_t RvaRecursos() const { return rvaRecursos; }
 };
 
 // The entry of a resource directory (offset relative to the tree's start) with this ID, or
@@ -148,8 +101,10 @@ bool ProcurarProduto(const std::vector<unsigned char>& d, const Bloco& pai, int 
 
 uRegras::VersaoDoInstalador Ler(const Leitor& ler) {
     uRegras::VersaoDoInstalador versao;
-    Pe pe(ler);
-    if (!pe.Abrir()) return versao;
+    Pe pe{ler, {}, 0};
+    if (!pe::Ler(ler, pe.imagem)) return versao;
+    pe.rvaRecursos = pe.imagem.Dir(pe::kDiretorioRecursos).endereco;
+    if (pe.rvaRecursos == 0) return versao;
 
     // Type RT_VERSION, then its first name, then its first language: a data entry.
     std::uint32_t alvo = 0;

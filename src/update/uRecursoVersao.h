@@ -3,16 +3,12 @@
 // whose signature was checked. Portable: the caller gives the reading.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-
+#include "platform/sistema/Pe.h"
 #include "update/uRegras.h"
 
 namespace uRecursoVersao {
 
-// Reads n bytes at offset into destino; false when they are not all there.
-using Leitor = std::function<bool(std::uint64_t offset, void* destino, std::size_t n)>;
+using Leitor = pe::Leitor;
 
 // The fixed file version and the ProductVersion text of the first version resource;
 // nothing (Existe() false) when the file is not a PE or carries none.

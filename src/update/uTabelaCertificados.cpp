@@ -3,40 +3,25 @@
 #include "update/uTabelaCertificados.h"
 
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/Pe.h"
 
 namespace uTabelaCertificados {
 
 namespace {
 
-constexpr std::uint32_t kDiretorioSeguranca = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY
-constexpr std::uint16_t kRevisao2 = 0x0200;       // WIN_CERT_REVISION_2_0
-constexpr std::uint16_t kTipoPkcs7 = 0x0002;      // WIN_CERT_TYPE_PKCS_SIGNED_DATA
+constexpr std::uint16_t kRevisao2 = 0x0200;   // WIN_CERT_REVISION_2_0
+constexpr std::uint16_t kTipoPkcs7 = 0x0002;  // WIN_CERT_TYPE_PKCS_SIGNED_DATA
 
-std::uint16_t U16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t U32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using pe::U16;
+using pe::U32;
 
 // The security directory's offset and size; false when the headers hold none.
-bool Diretorio(const uRecursoVersao::Leitor& ler, std::uint32_t& offset, std::uint32_t& tamanho) {
-    unsigned char dos[64];
-    if (!ler(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-    const std::uint64_t pe = U32(dos + 0x3C);
-    unsigned char cab[24 + 2];
-    if (!ler(pe, cab, sizeof cab) || U32(cab) != 0x00004550) return false;  // "PE\0\0"
-    const std::uint16_t tamOpcional = U16(cab + 20);
-    const std::uint16_t magico = U16(cab + 24);
-    const std::uint32_t inicioDiretorios = magico == 0x20B ? 112 : magico == 0x10B ? 96 : 0;
-    if (inicioDiretorios == 0 || tamOpcional < inicioDiretorios + (kDiretorioSeguranca + 1) * 8) return false;
-    unsigned char n[4];
-    if (!ler(pe + 24 + inicioDiretorios - 4, n, sizeof n) || U32(n) <= kDiretorioSeguranca) return false;
-    unsigned char d[8];
-    if (!ler(pe + 24 + inicioDiretorios + kDiretorioSeguranca * 8, d, sizeof d)) return false;
-    offset = U32(d);  // a file offset, not an address: this table is never loaded
-    tamanho = U32(d + 4);
+bool Diretorio(const pe::Leitor& ler, std::uint32_t& offset, std::uint32_t& tamanho) {
+    pe::Imagem imagem;
+    if (!pe::Ler(ler, imagem) || imagem.diretorios.size() <= pe::kDiretorioSeguranca) return false;
+    // A file offset, not an address: this table is never loaded.
+    offset = imagem.Dir(pe::kDiretorioSeguranca).endereco;
+    tamanho = imagem.Dir(pe::kDiretorioSeguranca).tamanho;
     return true;
 }
 
@@ -46,7 +31,7 @@ constexpr std::uint64_t Alinhado8(std::uint64_t n) {
 
 }  // namespace
 
-Tabela Ler(const uRecursoVersao::Leitor& ler, std::uint64_t tamanhoArquivo) {
+Tabela Ler(const pe::Leitor& ler, std::uint64_t tamanhoArquivo) {
     Tabela t;
     t.tamanhoArquivo = tamanhoArquivo;
     if (!Diretorio(ler, t.offset, t.tamanho)) return t;

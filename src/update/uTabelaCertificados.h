@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "update/uRecursoVersao.h"
+#include "platform/sistema/Pe.h"
 
 namespace uTabelaCertificados {
 
@@ -35,7 +35,7 @@ struct Tabela {
 };
 
 // Reads the table of the file of tamanhoArquivo bytes. A few small reads, each bounded.
-Tabela Ler(const uRecursoVersao::Leitor& ler, std::uint64_t tamanhoArquivo);
+Tabela Ler(const pe::Leitor& ler, std::uint64_t tamanhoArquivo);
 
 // One line for the support log and the publisher's tools, with the figures read.
 std::wstring Descrever(const Tabela& t);

@@ -14,9 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Der.h"
 #include "platform/sistema/Editores.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/Pe.h"
 
 // The pinned names, as wide string literals separated by commas (CMakeLists.txt).
 #ifndef ZVR_EDITORES_FIXADOS
@@ -181,6 +184,102 @@ void ConferirRevogacao(PCCERT_CONTEXT certificado, VereditoAssinatura& veredito)
     consulta->Soltar();
 }
 
+void FecharLoja(HCERTSTORE loja) {
+    ::CertCloseStore(loja, 0);
+}
+using LojaCertificados = Recurso<HCERTSTORE, &FecharLoja>;
+using MensagemCms = Recurso<HCRYPTMSG, &::CryptMsgClose>;
+using ContextoCertificado = Recurso<PCCERT_CONTEXT, &::CertFreeCertificateContext>;
+
+constexpr std::int64_t kSegundos1601a1970 = 11644473600;
+
+FILETIME ComoFiletime(std::int64_t segundos) {
+    const auto n = static_cast<std::uint64_t>(segundos + kSegundos1601a1970) * 10000000u;
+    FILETIME f;
+    f.dwLowDateTime = static_cast<DWORD>(n);
+    f.dwHighDateTime = static_cast<DWORD>(n >> 32);
+    return f;
+}
+
+bool MesmoCertificado(PCCERT_CONTEXT c, std::string_view der) {
+    return c != nullptr && c->cbCertEncoded == der.size() &&
+           std::string_view(reinterpret_cast<const char*>(c->pbCertEncoded), c->cbCertEncoded) == der;
+}
+
+// The signature value of the message's one signer, verified by the system with the
+// certificate we found for it (certificado, whole): the certificate's context in
+// certificadoAchado, with the message's certificates in loja. False when the system says no.
+bool VerificarValor(std::string_view der, std::string_view conteudo, bool destacada, std::string_view certificado,
+                    LojaCertificados& loja, ContextoCertificado& certificadoAchado) {
+    constexpr DWORD kCodificacao = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+    MensagemCms mensagem(::CryptMsgOpenToDecode(kCodificacao, destacada ? CMSG_DETACHED_FLAG : 0, 0, 0,
+                                                /*pRecipientInfo*/ nullptr, /*pStreamInfo*/ nullptr));
+    if (!mensagem) return false;
+    const auto bytes = [](std::string_view b) { return reinterpret_cast<const BYTE*>(b.data()); };
+    if (!::CryptMsgUpdate(mensagem.get(), bytes(der), static_cast<DWORD>(der.size()), TRUE)) return false;
+    if (destacada &&
+        !::CryptMsgUpdate(mensagem.get(), bytes(conteudo), static_cast<DWORD>(conteudo.size()), TRUE))
+        return false;
+    loja.reset(::CertOpenStore(CERT_STORE_PROV_MSG, kCodificacao, 0, 0, mensagem.get()));
+    if (!loja) return false;
+    PCCERT_CONTEXT c = nullptr;
+    while ((c = ::CertEnumCertificatesInStore(loja.get(), c)) != nullptr) {
+        if (MesmoCertificado(c, certificado)) {
+            certificadoAchado.reset(::CertDuplicateCertificateContext(c));
+            ::CertFreeCertificateContext(c);
+            break;
+        }
+    }
+    return certificadoAchado &&
+           ::CryptMsgControl(mensagem.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, certificadoAchado->pCertInfo);
+}
+
+// Faults of a chain itself; revocation is looked up apart, so its bits are not faults.
+constexpr DWORD kFalhasDaCadeia = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED |
+                                  CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC | CERT_TRUST_IS_PARTIAL_CHAIN |
+                                  CERT_TRUST_IS_EXPLICIT_DISTRUST | CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
+
+// The faults of the certificate's chain built at tempo for this use (its dates included).
+DWORD FalhasDaCadeia(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, const char* uso) {
+    CERT_CHAIN_PARA parametros{};
+    parametros.cbSize = sizeof parametros;
+    LPSTR usos[] = {const_cast<LPSTR>(uso)};
+    parametros.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+    parametros.RequestedUsage.Usage.cUsageIdentifier = 1;
+    parametros.RequestedUsage.Usage.rgpszUsageIdentifier = usos;
+    FILETIME quando = ComoFiletime(tempo);
+    PCCERT_CHAIN_CONTEXT cadeia = nullptr;
+    if (!::CertGetCertificateChain(/*hChainEngine*/ nullptr, certificado, &quando, loja, &parametros, 0,
+                                   /*pvReserved*/ nullptr, &cadeia))
+        return CERT_TRUST_IS_PARTIAL_CHAIN;
+    const DWORD erros = cadeia->TrustStatus.dwErrorStatus & (kFalhasDaCadeia | CERT_TRUST_IS_NOT_TIME_VALID);
+    ::CertFreeCertificateChain(cadeia);
+    return erros;
+}
+
+std::wstring Largo(const std::string& s) {
+    return Utf8ParaTexto(s);
+}
+
+std::wstring TempoLegivel(std::int64_t t) {
+    return Largo(cms::DescreverTempo(t));
+}
+
+// The table of the file's certificates (the PE's security directory): its first value, the
+// signature, read through the handle. Bounded: real ones are a few kilobytes.
+bool LerAssinaturaDoArquivo(const pe::Leitor& ler, const pe::Imagem& imagem, std::string& der) {
+    constexpr std::uint32_t kMaiorTabela = 4u << 20;
+    const pe::Diretorio tabela = imagem.Dir(pe::kDiretorioSeguranca);
+    if (tabela.tamanho <= 8 || tabela.tamanho > kMaiorTabela) return false;
+    std::string bytes(tabela.tamanho - 8, '\0');
+    if (!ler(tabela.endereco + 8ull, bytes.data(), bytes.size())) return false;
+    der::Leitor l(bytes);
+    const der::Valor v = l.Proximo();
+    if (l.Falhou()) return false;
+    der.assign(v.inteiro);
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -207,6 +306,7 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += sCodigos;
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
+    if (propria.feito) s += L", conferência própria: " + propria.Descrever();
     if (cadeiaValida) {
         s += L", nome comum \"" + sNomeComum + L"\" ";
         s += editorFixado ? L"aceito" : L"fora da lista (" + DescreverEditoresFixados() + L")";
@@ -231,6 +331,7 @@ std::wstring VereditoAssinatura::Descrever() const {
 
 std::wstring VereditoAssinatura::Motivo() const {
     if (confiavel) return {};
+    if (propria.feito && !propria.Aceito()) return propria.Motivo();
     if (revogacao == Revogacao::Revogado)
         return L"o certificado do assinante foi revogado pela autoridade que o emitiu";
     if (cadeiaValida) {
@@ -261,7 +362,138 @@ std::wstring VereditoAssinatura::Motivo() const {
     return sSistema.empty() ? L"assinatura recusada" : L"assinatura recusada: " + sSistema;
 }
 
+std::int64_t Agora() {
+    FILETIME f;
+    ::GetSystemTimeAsFileTime(&f);
+    const std::uint64_t n = (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime;
+    return static_cast<std::int64_t>(n / 10000000u) - kSegundos1601a1970;
+}
+
+void JulgarAssinante(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, VereditoAssinatura& v) {
+    v.sAssinante = NomeDoCertificado(certificado);
+    const NomesComuns nomes = LerNomesComuns(certificado);
+    v.sNomeComum = nomes.sNomes;
+    // Exactly one common name, read whole and spelled as pinned: the CA vouched for that name.
+    v.editorFixado = !nomes.nulEmbutido && EditorAceito(nomes.lista, kEditoresFixados);
+    v.errosDaCadeia |= FalhasDaCadeia(certificado, loja, tempo, szOID_PKIX_KP_CODE_SIGNING);
+    v.cadeiaValida = v.errosDaCadeia == 0;
+    if (v.cadeiaValida && v.editorFixado) ConferirRevogacao(certificado, v);
+}
+
+JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_view conteudo,
+                       VereditoAssinatura& assinante) {
+    JuizoProprio juizo;
+    juizo.feito = true;
+    cms::Mensagem m;
+    if (!cms::Decodificar(der, m)) return juizo;
+    const cms::Julgamento j = cms::Julgar(m, alvo);
+    juizo.falha = j.falha;
+    juizo.sDetalhe = Largo(j.sDetalhe);
+    if (!j.Aceito()) {
+        juizo.naoCoberto = j.falha == cms::Falha::AtributoNaoAssinado || j.falha == cms::Falha::CarimboInvalido;
+        return juizo;
+    }
+    LojaCertificados loja;
+    ContextoCertificado certificado;
+    if (!VerificarValor(der, conteudo, alvo.destacado != nullptr, j.certificado, loja, certificado)) {
+        juizo.sDetalhe = L"o valor da assinatura não confere com o certificado do assinante";
+        return juizo;
+    }
+    // A timestamp counts once the system verified it too, by a chain for timestamping at its
+    // own time; one that does not is refused, as Windows refuses it.
+    juizo.tempo = Agora();
+    for (const cms::Carimbo& carimbo : j.carimbos) {
+        cms::Mensagem token;
+        std::int64_t tempo = 0;
+        std::string_view tsa;
+        LojaCertificados lojaTsa;
+        ContextoCertificado certificadoTsa;
+        if (!cms::Decodificar(carimbo.der, token) || token.assinantes.size() != 1 ||
+            !cms::JulgarCarimbo(carimbo.der, m.assinantes[0].assinatura, tempo, tsa) ||
+            !VerificarValor(carimbo.der, {}, false, tsa, lojaTsa, certificadoTsa) ||
+            FalhasDaCadeia(certificadoTsa.get(), lojaTsa.get(), tempo, szOID_PKIX_KP_TIMESTAMP_SIGNING) != 0) {
+            juizo.falha = cms::Falha::CarimboInvalido;
+            juizo.sDetalhe = L"o carimbo de tempo não foi verificado por uma autoridade confiável";
+            return juizo;
+        }
+        if (!juizo.carimbado) {
+            juizo.tempo = tempo;
+            juizo.carimbado = true;
+        }
+    }
+    juizo.sistemaConfere = true;
+    cms::Certificado dados;
+    if (!cms::DecodificarCertificado(j.certificado, dados) || !cms::DentroDaValidade(dados, juizo.tempo)) {
+        juizo.falha = cms::Falha::ForaDaValidade;
+        juizo.sDetalhe = L"válido de " + TempoLegivel(dados.inicio) + L" a " + TempoLegivel(dados.fim) +
+                         L", julgado em " + TempoLegivel(juizo.tempo) +
+                         (juizo.carimbado ? L" (carimbo de tempo)" : L" (relógio deste computador, sem carimbo de tempo)");
+        return juizo;
+    }
+    JulgarAssinante(certificado.get(), loja.get(), juizo.tempo, assinante);
+    // Each nested signature passes all of this as a pinned publisher, or the file is refused
+    // as holding what its signature does not cover.
+    for (std::string_view aninhada : j.aninhadas) {
+        cms::Alvo interno = alvo;
+        interno.aninhadasPermitidas = false;
+        VereditoAssinatura outro;
+        const JuizoProprio juizoInterno = JulgarCms(aninhada, interno, conteudo, outro);
+        const bool revogado = outro.revogacao == Revogacao::Revogado;
+        if (!juizoInterno.Aceito() || !outro.cadeiaValida || !outro.editorFixado || revogado) {
+            juizo.falha = cms::Falha::AtributoNaoAssinado;
+            juizo.naoCoberto = true;
+            juizo.sDetalhe = L"assinatura aninhada recusada: " +
+                             (!juizoInterno.Aceito() ? juizoInterno.Descrever()
+                              : revogado             ? std::wstring(L"certificado revogado")
+                                                     : L"assinante \"" + outro.sNomeComum + L"\", cadeia " +
+                                                           Hexadecimal(outro.errosDaCadeia));
+            return juizo;
+        }
+        ++juizo.aninhadas;
+    }
+    return juizo;
+}
+
+std::wstring JuizoProprio::Descrever() const {
+    if (!feito) return L"não feita";
+    if (!Aceito()) {
+        std::wstring s = L"recusada: " + Largo(cms::Descrever(falha));
+        if (!sDetalhe.empty()) s += L" (" + sDetalhe + L")";
+        return s;
+    }
+    std::wstring s = L"conferida (resumos, algoritmos, uso para assinatura de código, validade em " +
+                     TempoLegivel(tempo) + (carimbado ? L", carimbo de tempo" : L", sem carimbo de tempo");
+    if (aninhadas > 0) s += L", " + Decimal(aninhadas) + L" assinatura(s) aninhada(s) conferida(s)";
+    return s + L")";
+}
+
+std::wstring JuizoProprio::Motivo() const {
+    switch (falha) {
+        case cms::Falha::DigestoDiverge:
+        case cms::Falha::ImagemDiverge:
+            return L"a assinatura não confere com o conteúdo: o arquivo foi alterado depois de assinado";
+        case cms::Falha::AlgoritmoFraco:
+            return L"a assinatura usa um algoritmo fraco (MD5 ou SHA-1)";
+        case cms::Falha::ForaDaValidade:
+            return L"o certificado do assinante não era válido na data da assinatura (" + sDetalhe + L")";
+        case cms::Falha::SemUsoDeCodigo:
+            return L"o certificado do assinante não é de assinatura de código";
+        case cms::Falha::AtributoNaoAssinado:
+        case cms::Falha::CarimboInvalido:
+            return L"a assinatura contém dados que ela não cobre (" + sDetalhe + L")";
+        default:
+            break;
+    }
+    return L"a assinatura não passou na conferência própria: " + Descrever();
+}
+
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo) {
+    HandleArquivo aberto;
+    if (hArquivo == nullptr) {
+        aberto.reset(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+        hArquivo = aberto ? aberto.get() : nullptr;
+    }
     WINTRUST_FILE_INFO arquivo{};
     arquivo.cbStruct = sizeof arquivo;
     arquivo.pcwszFilePath = sArquivo.c_str();
@@ -280,11 +512,6 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
     VereditoAssinatura veredito;
     veredito.resultado = ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);
 
-    // Faults of the chain itself; revocation is not looked up, so its bits are not faults.
-    constexpr DWORD kFalhas = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED |
-                              CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC |
-                              CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_EXPLICIT_DISTRUST |
-                              CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
     CRYPT_PROVIDER_DATA* provedor =
         dados.hWVTStateData != nullptr ? ::WTHelperProvDataFromStateData(dados.hWVTStateData) : nullptr;
     CRYPT_PROVIDER_SGNR* assinante = provedor != nullptr
@@ -292,29 +519,57 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
                                                                             /*fCounterSigner*/ FALSE,
                                                                             /*idxCounterSigner*/ 0)
                                          : nullptr;
-    NomesComuns nomesComuns;
     PCCERT_CONTEXT certificadoAssinante = nullptr;
+    DWORD errosDoSistema = 0;
     if (assinante != nullptr) {
         // The leaf of the chain built for the signer that made the verified signature: its
         // own certificate, whatever else the signature carries.
         if (CRYPT_PROVIDER_CERT* certificado = ::WTHelperGetProvCertFromChain(assinante, 0);
             certificado != nullptr && certificado->pCert != nullptr) {
             certificadoAssinante = certificado->pCert;
-            veredito.sAssinante = NomeDoCertificado(certificado->pCert);
-            nomesComuns = LerNomesComuns(certificado->pCert);
         }
-        if (assinante->pChainContext != nullptr) {
-            veredito.errosDaCadeia = assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhas;
+        if (assinante->pChainContext != nullptr)
+            errosDoSistema = assinante->pChainContext->TrustStatus.dwErrorStatus & kFalhasDaCadeia;
+    }
+    const bool sistemaAceita =
+        veredito.resultado == ERROR_SUCCESS && assinante != nullptr && assinante->pChainContext != nullptr;
+    if (sistemaAceita && certificadoAssinante != nullptr && hArquivo != nullptr) {
+        // Our own comparisons, on the bytes held: the signature of the certificate table,
+        // against the file's image digest, by the very certificate the system found.
+        const pe::Leitor ler = [hArquivo](std::uint64_t offset, void* destino, std::size_t n) {
+            return LerNaPosicao(hArquivo, offset, destino, n);
+        };
+        LARGE_INTEGER tamanho{};
+        pe::Imagem imagem;
+        std::string der;
+        plataforma::Digesto256 digesto;
+        veredito.propria.feito = true;
+        if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) && LerAssinaturaDoArquivo(ler, imagem, der) &&
+            pe::DigestoAutenticode(ler, imagem, static_cast<std::uint64_t>(tamanho.QuadPart), digesto)) {
+            cms::Alvo alvo;
+            alvo.imagem = &digesto;
+            veredito.errosDaCadeia = errosDoSistema;
+            veredito.propria = JulgarCms(der, alvo, {}, veredito);
+            cms::Mensagem m;
+            cms::Julgamento j;
+            if (veredito.propria.Aceito() && !(cms::Decodificar(der, m) &&
+                                               MesmoCertificado(certificadoAssinante,
+                                                                (j = cms::Julgar(m, alvo)).certificado))) {
+                veredito.propria.falha = cms::Falha::SemCertificado;
+                veredito.propria.sDetalhe = L"o sistema achou outro certificado de assinante";
+            }
         }
     }
-    veredito.cadeiaValida = veredito.resultado == ERROR_SUCCESS && assinante != nullptr &&
-                            assinante->pChainContext != nullptr && veredito.errosDaCadeia == 0;
-    veredito.sNomeComum = nomesComuns.sNomes;
-    // Exactly one common name, read whole and spelled as pinned: the CA vouched for that name.
-    veredito.editorFixado =
-        !nomesComuns.nulEmbutido && EditorAceito(nomesComuns.lista, kEditoresFixados);
-    if (veredito.cadeiaValida && veredito.editorFixado && certificadoAssinante != nullptr)
-        ConferirRevogacao(certificadoAssinante, veredito);
+    if (!veredito.propria.Aceito() && certificadoAssinante != nullptr) {
+        // Named for the log and the boxes all the same; never trusted.
+        veredito.sAssinante = NomeDoCertificado(certificadoAssinante);
+        const NomesComuns nomes = LerNomesComuns(certificadoAssinante);
+        veredito.sNomeComum = nomes.sNomes;
+        veredito.editorFixado = !nomes.nulEmbutido && EditorAceito(nomes.lista, kEditoresFixados);
+        veredito.errosDaCadeia = errosDoSistema;
+        veredito.revogacao = Revogacao::NaoConsultada;
+    }
+    veredito.cadeiaValida = sistemaAceita && veredito.propria.Aceito() && veredito.errosDaCadeia == 0;
     veredito.confiavel = veredito.cadeiaValida && veredito.editorFixado &&
                          veredito.revogacao != Revogacao::Revogado && veredito.revogacao != Revogacao::NaoConsultada;
 

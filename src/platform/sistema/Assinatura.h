@@ -2,10 +2,13 @@
 #pragma once
 
 #include <windows.h>
+#include <wincrypt.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/sistema/Cms.h"
 #include "platform/sistema/Handle.h"
 
 namespace plataforma {
@@ -18,6 +21,24 @@ enum class Revogacao {
     Desconhecida,   // a list could not be had (offline, unreachable, none named) or not read
 };
 
+// Our own judgement of a CMS signature, beside the system's verdict (which may be weaker:
+// wine's compares no signed digest and judges the signer's dates at its own signing time).
+struct JuizoProprio {
+    bool feito = false;
+    cms::Falha falha = cms::Falha::Ilegivel;  // our comparisons (cms::Julgar)
+    bool sistemaConfere = false;  // the system verified the signature value by that signer's certificate
+    bool naoCoberto = false;      // refused for something the signature does not cover (an unsigned
+                                  // attribute, a nested signature that does not pass as the publisher's)
+    std::wstring sDetalhe;
+    std::int64_t tempo = 0;   // when the signer's validity was judged (seconds since 1970, UTC)
+    bool carimbado = false;   // that time is a valid timestamp's, not now
+    unsigned aninhadas = 0;   // nested signatures, each passed whole
+
+    bool Aceito() const { return feito && falha == cms::Falha::Nenhuma && sistemaConfere; }
+    std::wstring Descrever() const;
+    std::wstring Motivo() const;  // why not, in Portuguese, for messages
+};
+
 struct VereditoAssinatura {
     bool confiavel = false;           // the signature is valid, chains to a trusted root, its signer is pinned and not revoked
     bool cadeiaValida = false;        // the signature is valid and chains to a trusted root, whoever signed
@@ -28,6 +49,7 @@ struct VereditoAssinatura {
     std::wstring sNomeComum;          // the subject common name of the certificate that signed
     Revogacao revogacao = Revogacao::NaoConsultada;
     unsigned long errosRevogacao = 0;  // the revocation bits of the chain built for it
+    JuizoProprio propria;              // our own comparisons of the signature
 
     // One line for the support log.
     std::wstring Descrever() const;
@@ -52,6 +74,24 @@ std::wstring DescreverEditoresFixados();
 // sArquivo then only names it.
 inline constexpr unsigned long kEsperaRevogacaoMs = 15000;
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo = nullptr);
+
+// The judgement of one signer's certificate, whatever signature it made: exactly one subject
+// common name read whole, pinned (EditorAceito, ZVR_EDITORES), its chain built at tempo (for
+// code signing, with loja's certificates) ending in a trusted root, and, when all that
+// holds, its revocation lists (as VerificarAssinatura). Fills the signer's fields of v.
+void JulgarAssinante(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, VereditoAssinatura& v);
+
+// A CMS signature judged whole by our own code: cms::Julgar's comparisons against alvo, the
+// signature value verified by the system with the signer's certificate, each timestamp
+// likewise (by a chain for timestamping, at its time), the signer's validity at the
+// timestamp's time or now, then JulgarAssinante at that time into assinante; nested
+// signatures must pass all of it as a pinned publisher too. conteudo: the signed bytes of a
+// detached signature (their digest is alvo.destacado).
+JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_view conteudo,
+                       VereditoAssinatura& assinante);
+
+// Seconds since 1970 (UTC) by this computer's clock.
+std::int64_t Agora();
 
 // Opens the file for reading and lets others only read it until the handle is closed: while
 // it is held, no one can write, rename or delete the file, so the bytes checked through it
