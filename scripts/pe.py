@@ -123,6 +123,36 @@ def inverter_byte_de_codigo(caminho):
         f.write(bytes([byte ^ 0xFF]))
 
 
+def digesto_autenticode(dados):
+    """The SHA-256 Authenticode digest of a PE's bytes, as signing tools hash it: every byte
+    before the certificate table but the checksum and the security directory's entry."""
+    import hashlib
+    (pe,) = struct.unpack_from("<I", dados, 0x3C)
+    opcional = pe + 24
+    (magico,) = struct.unpack_from("<H", dados, opcional)
+    entrada = opcional + (112 if magico == 0x20B else 96) + 4 * 8
+    tabela, tamanho = struct.unpack_from("<II", dados, entrada)
+    fim = tabela if tamanho else len(dados)
+    soma = opcional + 64
+    return hashlib.sha256(dados[:soma] + dados[soma + 4:entrada] + dados[entrada + 8:fim]).digest()
+
+
+def forjar_digesto(caminho):
+    """Flips a byte of code (inverter_byte_de_codigo) and writes the changed file's image
+    digest into SpcIndirectDataContent in place of the old one, leaving the signed
+    messageDigest as it was: only a check that compares the two sees the forgery."""
+    with open(caminho, "rb") as f:
+        antigo = digesto_autenticode(f.read())
+    inverter_byte_de_codigo(caminho)
+    with open(caminho, "rb") as f:
+        dados = f.read()
+    novo = digesto_autenticode(dados)
+    if dados.count(antigo) != 1:
+        raise ErroPE("the image digest is not once in the signature")
+    with open(caminho, "wb") as f:
+        f.write(dados.replace(antigo, novo))
+
+
 def marcar_como_dll(caminho):
     """Sets IMAGE_FILE_DLL in the file header (before signing): a well-signed file that the
     system refuses to start as a program."""

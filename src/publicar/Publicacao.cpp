@@ -247,8 +247,10 @@ Fim ConferirInstalador(Publicacao& p) {
                           kNada);
     }
     if (c.recusa == uInstalador::Recusa::BytesForaDaAssinatura) {
+        const std::wstring sMotivo = c.assinatura.propria.naoCoberto ? c.assinatura.propria.Motivo()
+                                                                     : uTabelaCertificados::Descrever(c.tabela);
         return p.r.Falhar("tabela_certificados", L"Tabela de certificados",
-                          uTabelaCertificados::Descrever(c.tabela) + L"; os clientes não executariam este instalador",
+                          sMotivo + L"; os clientes não executariam este instalador",
                           kNada);
     }
     const std::wstring sConcordancia = uInstalador::DescreverConcordancia(c.concordancia, p.o.sVersao, c.versao);

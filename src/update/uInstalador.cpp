@@ -57,6 +57,16 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
         c.sRecusa = sRecusa;
         return c;
     };
+    // Something inside the signature that it does not cover (an unsigned attribute that is
+    // not a timestamp, a countersignature or a nested signature of the publisher): refused as
+    // bytes in the certificate table are.
+    if (c.assinatura.propria.naoCoberto) {
+        c.tabela = LerTabela(segurado);
+        c.sLogTabela = L"Tabela de certificados do instalador: a assinatura contém o que ela não cobre (" +
+                       c.assinatura.propria.sDetalhe + L")";
+        return recusar(Recusa::BytesForaDaAssinatura, uTextos::kBytesForaDaAssinatura,
+                       L"instalador com dados não assinados dentro da assinatura");
+    }
     if (!c.assinatura.confiavel) {
         if (c.assinatura.revogacao == Revogacao::Revogado)
             return recusar(Recusa::Revogado, uTextos::kCertificadoRevogado, L"instalador de certificado revogado");

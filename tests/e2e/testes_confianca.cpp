@@ -43,6 +43,9 @@ const std::wstring kCertificadoRevogado =
     L"O certificado digital que assinou o instalador baixado foi revogado pela autoridade que o emitiu e, por "
     L"segurança, o instalador não foi executado. Entre em contato com o suporte técnico.";
 
+// WinVerifyTrust's answer and the signer as the log gives them, then our own check's verdict.
+#define kSistemaAceitouZvr "(código 0x00000000, cadeia 0x00000000), assinante: \"ZVR Sistemas\", conferência própria: "
+
 class Confianca : public Cenario {};
 
 struct CasoInstalador {
@@ -95,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInstalador{"BytesAnexadosNaTabelaDeCertificados", L"anexo_na_tabela", "2.5.1", kBytesForaDaAssinatura,
                        "Tabela de certificados do instalador: a tabela de certificados tem bytes além da "
                        "assinatura"},
+        // Our own comparisons, which wine's checks do not make: a forged image digest, a
+        // signer expired without a timestamp (wine judges it at its signing time). The log
+        // shows WinVerifyTrust's 0 beside our refusal.
+        CasoInstalador{"ConferenciaPropriaDaAssinatura", L"assinado", "2.5.1", L"",
+                       "conferência própria: conferida (resumos, algoritmos, uso para assinatura de código"},
+        CasoInstalador{"DigestoDaImagemForjado", L"digesto_forjado", "2.5.1", kSemAssinatura,
+                       kSistemaAceitouZvr "recusada: o resumo assinado não é o do conteúdo"},
+        CasoInstalador{"VencidoSemCarimboDeTempo", L"vencido", "2.5.1", kSemAssinatura,
+                       kSistemaAceitouZvr "recusada: o certificado do assinante não era válido na data julgada"},
+        CasoInstalador{"VencidoComCarimboDeTempoDaValidade", L"vencido_carimbado", "2.5.1", L"",
+                       ", carimbo de tempo)"},
+        CasoInstalador{"CarimboDeTempo", L"carimbado", "2.5.1", L"", ", carimbo de tempo)"},
+        CasoInstalador{"AssinaturaDupla", L"duplo", "2.5.1", L"", "1 assinatura(s) aninhada(s) conferida(s)"},
+        // Unsigned bytes inside the PKCS#7: refused as bytes in the certificate table are.
+        CasoInstalador{"AtributoNaoAssinadoDentroDaAssinatura", L"blob_nao_assinado", "2.5.1", kBytesForaDaAssinatura,
+                       "a assinatura contém o que ela não cobre (1.3.6.1.4.1.42921.1.2.1)"},
+        CasoInstalador{"AssinaturaAninhadaDeOutraEmpresa", L"duplo_outra", "2.5.1", kBytesForaDaAssinatura,
+                       "assinatura aninhada recusada: assinante \"Outra Empresa Ltda\""},
         CasoInstalador{"RenovacaoComChaveNova", L"renovado", "2.5.1", L"",
                        "nome comum \"ZVR Sistemas\" aceito"},
         CasoInstalador{"OutraEmpresa", L"outra_empresa", "2.5.1", EditorNaoAceito(L"Outra Empresa Ltda"),

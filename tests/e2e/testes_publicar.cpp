@@ -500,6 +500,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "com a oferecida 7.0"},
         CasoRecusa{"BytesNaTabelaDeCertificados", L"anexo_na_tabela", L"3.0", L"{pasta}", {}, 1,
                    "✗ Tabela de certificados: a tabela de certificados tem bytes além da assinatura"},
+        // Unsigned bytes inside the signature itself, and a nested signature of another
+        // company; a forged image digest and an expired signer, which wine lets through.
+        CasoRecusa{"AtributoNaoAssinado", L"blob_nao_assinado", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Tabela de certificados: a assinatura contém dados que ela não cobre (1.3.6.1.4.1.42921.1.2.1)"},
+        CasoRecusa{"AninhadaDeOutraEmpresa", L"duplo_outra", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Tabela de certificados: a assinatura contém dados que ela não cobre (assinatura aninhada "
+                   "recusada"},
+        CasoRecusa{"DigestoForjado", L"digesto_forjado", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Assinatura: a assinatura não confere com o conteúdo"},
+        CasoRecusa{"VencidoSemCarimbo", L"vencido", L"3.0", L"{pasta}", {}, 1,
+                   "✗ Assinatura: o certificado do assinante não era válido na data da assinatura"},
+        CasoRecusa{"DuploEAceito", L"duplo", L"3.0", L"{pasta}", {L"--simular"}, 0, "✓ Instalador: "},
         // A version without a leading number is bound all the same.
         CasoRecusa{"VersaoSemNumeroRecusada", L"versao_6_9", L"v9", L"{pasta}", {}, 1,
                    "✗ Versão do instalador: 6.9.0.0 (ProductVersion \"6.9\"), não confere "

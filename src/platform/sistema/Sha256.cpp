@@ -53,6 +53,7 @@ void Sha256::Bloco(const unsigned char* p) {
 }
 
 void Sha256::Acrescentar(const void* dados, std::size_t n) {
+    if (n == 0) return;  // dados may then be null
     const auto* p = static_cast<const unsigned char*>(dados);
     total_ += n;
     if (nPendente_ > 0) {

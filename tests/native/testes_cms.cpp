@@ -1,0 +1,179 @@
+// Unit tests of our own signature checks: SHA-256, the DER reader, and the CMS judgement
+// against detached signatures that openssl makes when the tests start (fazer-assinaturas):
+// tampered bytes, two signers, no certificate, another use, expired, SHA-1, no signed
+// attributes, content inside.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/sistema/Cms.h"
+#include "platform/sistema/Der.h"
+#include "platform/sistema/Sha256.h"
+
+namespace {
+
+std::string Hex(const plataforma::Digesto256& d) {
+    std::string s;
+    char b[3];
+    for (unsigned char c : d) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        s += b;
+    }
+    return s;
+}
+
+TEST(Sha256, VetoresConhecidosEmPedacosDeQualquerTamanho) {
+    EXPECT_EQ(Hex(plataforma::Sha256::De("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(plataforma::Sha256::De("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string s56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    EXPECT_EQ(Hex(plataforma::Sha256::De(s56)), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    // A million 'a', fed in pieces that cross the blocks unevenly.
+    plataforma::Sha256 h;
+    const std::string mil(1001, 'a');
+    for (int i = 0; i < 1000; ++i) h.Acrescentar(mil.data(), i % 2 ? 999 : 1001);
+    EXPECT_EQ(Hex(h.Final()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+struct CasoDer {
+    const char* id;
+    std::string bytes;
+    bool valido;
+};
+
+class Der : public ::testing::TestWithParam<CasoDer> {};
+
+TEST_P(Der, SoUmaCodificacaoEAceita) {
+    der::Valor v;
+    EXPECT_EQ(der::Unico(GetParam().bytes, v), GetParam().valido);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Der,
+    ::testing::Values(CasoDer{"Curto", std::string("\x04\x02\x41\x42", 4), true},
+                      CasoDer{"Vazio", std::string("\x05\x00", 2), true},
+                      CasoDer{"Longo", "\x04\x81\x80" + std::string(0x80, 'x'), true},
+                      CasoDer{"LongoSemPrecisar", std::string("\x04\x81\x02\x41\x42", 5), false},
+                      CasoDer{"ZeroAEsquerda", "\x04\x82\x00\x80" + std::string(0x80, 'x'), false},
+                      CasoDer{"Indefinido", std::string("\x30\x80\x00\x00", 4), false},
+                      CasoDer{"AlemDoFim", std::string("\x04\x05\x41", 3), false},
+                      CasoDer{"BytesDepois", std::string("\x05\x00\x00", 3), false},
+                      CasoDer{"EtiquetaLonga", std::string("\x1F\x81\x01\x00", 4), false},
+                      CasoDer{"CincoBytesDeTamanho", std::string("\x04\x85\x01\x00\x00\x00\x00", 7), false}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+TEST(DerTempo, UtcEGeneralizedTime) {
+    const auto tempo = [](unsigned tag, const char* s, std::int64_t& t) {
+        return der::Tempo(der::Valor{tag, s, s}, t);
+    };
+    std::int64_t t = 0;
+    ASSERT_TRUE(tempo(der::kUtcTime, "700101000000Z", t));
+    EXPECT_EQ(t, 0);
+    ASSERT_TRUE(tempo(der::kUtcTime, "490101000000Z", t));  // 2049
+    EXPECT_EQ(cms::DescreverTempo(t), "2049-01-01 00:00:00 UTC");
+    ASSERT_TRUE(tempo(der::kGeneralizedTime, "20270203120000Z", t));
+    EXPECT_EQ(cms::DescreverTempo(t), "2027-02-03 12:00:00 UTC");
+    ASSERT_TRUE(tempo(der::kGeneralizedTime, "20270203120000.125Z", t));  // a timestamp's fraction
+    EXPECT_EQ(cms::DescreverTempo(t), "2027-02-03 12:00:00 UTC");
+    EXPECT_TRUE(tempo(der::kGeneralizedTime, "20240229000000Z", t));
+    EXPECT_FALSE(tempo(der::kGeneralizedTime, "20270229000000Z", t));
+    EXPECT_FALSE(tempo(der::kGeneralizedTime, "20270203120000+0100", t));
+    EXPECT_FALSE(tempo(der::kUtcTime, "20270203120000Z", t));
+    EXPECT_FALSE(tempo(der::kGeneralizedTime, "2027020312000aZ", t));
+}
+
+TEST(DerOid, PontosESemGruposVazios) {
+    EXPECT_EQ(der::Oid(std::string("\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 9)), "1.2.840.113549.1.7.2");
+    EXPECT_EQ(der::Oid(std::string("\x2A\x80\x01", 3)), "");  // a leading zero group
+    EXPECT_EQ(der::Oid(std::string("\x2A\x86", 2)), "");      // cut
+}
+
+// The signatures and their content, made once for the whole suite.
+class Assinaturas : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char modelo[] = "/tmp/zvr-cms-XXXXXX";
+        ASSERT_NE(::mkdtemp(modelo), nullptr);
+        pasta_ = modelo;
+        const std::string comando = "bash '" ZVR_FAZER_ASSINATURAS "' '" + pasta_ + "'";
+        ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+    }
+    static void TearDownTestSuite() {
+        if (!pasta_.empty()) std::system(("rm -rf '" + pasta_ + "'").c_str());
+    }
+    static std::string Ler(const std::string& nome) {
+        std::ifstream f(pasta_ + "/" + nome, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    static std::string pasta_;
+};
+std::string Assinaturas::pasta_;
+
+struct CasoCms {
+    const char* id;
+    const char* arquivo;
+    bool adulterar;         // one byte of the content changed
+    cms::Falha esperada;
+    bool validoAgora;       // the signer's certificate valid now (when the rest passed)
+};
+
+class Julgamento : public Assinaturas, public ::testing::WithParamInterface<CasoCms> {};
+
+TEST_P(Julgamento, DaAssinaturaDestacada) {
+    const CasoCms& c = GetParam();
+    std::string conteudo = Ler("conteudo.txt");
+    ASSERT_FALSE(conteudo.empty());
+    if (c.adulterar) conteudo[conteudo.find("2.5.1")] = '9';
+    const std::string der = Ler(c.arquivo);
+    cms::Mensagem m;
+    ASSERT_TRUE(cms::Decodificar(der, m)) << c.arquivo;
+    const plataforma::Digesto256 digesto = plataforma::Sha256::De(conteudo);
+    cms::Alvo alvo;
+    alvo.destacado = &digesto;
+    const cms::Julgamento j = cms::Julgar(m, alvo);
+    EXPECT_EQ(j.falha, c.esperada) << cms::Descrever(j.falha) << " " << j.sDetalhe;
+    if (j.Aceito()) {
+        cms::Certificado certificado;
+        ASSERT_TRUE(cms::DecodificarCertificado(j.certificado, certificado));
+        EXPECT_EQ(cms::DentroDaValidade(certificado, std::time(nullptr)), c.validoAgora);
+        EXPECT_TRUE(cms::DentroDaValidade(certificado, certificado.inicio));
+        EXPECT_FALSE(cms::DentroDaValidade(certificado, certificado.fim + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Julgamento,
+    ::testing::Values(CasoCms{"Boa", "bom.p7s", false, cms::Falha::Nenhuma, true},
+                      CasoCms{"ConteudoAdulterado", "bom.p7s", true, cms::Falha::DigestoDiverge, true},
+                      CasoCms{"DoisAssinantes", "dois.p7s", false, cms::Falha::NaoUmAssinante, true},
+                      CasoCms{"SemCertificado", "sem_certificado.p7s", false, cms::Falha::SemCertificado, true},
+                      CasoCms{"UsoErrado", "uso_errado.p7s", false, cms::Falha::SemUsoDeCodigo, true},
+                      CasoCms{"Vencido", "vencido.p7s", false, cms::Falha::Nenhuma, false},
+                      CasoCms{"Sha1", "sha1.p7s", false, cms::Falha::AlgoritmoFraco, true},
+                      CasoCms{"SemAtributosAssinados", "sem_atributos.p7s", false, cms::Falha::SemAtributosAssinados,
+                              true},
+                      CasoCms{"ConteudoDentro", "com_conteudo.p7s", false, cms::Falha::TipoDeConteudo, true}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+// Any byte changed or cut inside a good signature's DER is either refused by the decoder or
+// still judged against the content: never read past the bytes (the sanitizers' build says so).
+TEST_F(Assinaturas, CortadaOuDobradaNuncaPassaDosBytes) {
+    const std::string der = Ler("bom.p7s");
+    ASSERT_FALSE(der.empty());
+    cms::Mensagem m;
+    for (std::size_t n = 0; n < der.size(); n += 7) EXPECT_FALSE(cms::Decodificar(der.substr(0, n), m)) << n;
+    EXPECT_FALSE(cms::Decodificar(der + std::string(1, '\0'), m));
+    const plataforma::Digesto256 digesto = plataforma::Sha256::De(Ler("conteudo.txt"));
+    cms::Alvo alvo;
+    alvo.destacado = &digesto;
+    for (std::size_t i = 0; i < der.size(); i += 3) {
+        std::string outro = der;
+        outro[i] = static_cast<char>(outro[i] ^ 0x41);
+        if (cms::Decodificar(outro, m)) (void)cms::Julgar(m, alvo);
+    }
+}
+
+}  // namespace
