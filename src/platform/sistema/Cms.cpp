@@ -1,8 +1,6 @@
 // CMS SignedData, read strictly, and our own comparisons over it.
 #include "platform/sistema/Cms.h"
 
-#include <cstdio>
-
 #include "platform/sistema/Der.h"
 
 namespace cms {
@@ -397,11 +395,19 @@ std::string DescreverTempo(std::int64_t segundos) {
     const unsigned dia = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
     const unsigned mes = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
     const long long ano = yoe + era * 400 + (mes <= 2);
-    char s[40];
-    std::snprintf(s, sizeof s, "%04lld-%02u-%02u %02u:%02u:%02u UTC", ano, mes, dia,
-                  static_cast<unsigned>(resto / 3600), static_cast<unsigned>(resto / 60 % 60),
-                  static_cast<unsigned>(resto % 60));
-    return s;
+    std::string s;
+    const auto digitos = [&s](long long n, int largura, char depois) {
+        std::string d = std::to_string(n < 0 ? 0 : n);
+        s.append(d.size() < static_cast<std::size_t>(largura) ? largura - d.size() : 0, '0') += d;
+        if (depois != 0) s += depois;
+    };
+    digitos(ano, 4, '-');
+    digitos(mes, 2, '-');
+    digitos(dia, 2, ' ');
+    digitos(resto / 3600, 2, ':');
+    digitos(resto / 60 % 60, 2, ':');
+    digitos(resto % 60, 2, 0);
+    return s + " UTC";
 }
 
 }  // namespace cms
