@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         std::int64_t tempo = 0;
         std::string_view certificado;
         for (const cms::Atributo& a : s.naoAssinados)
-            for (std::string_view v : a.valores) (void)cms::JulgarCarimbo(v, s.assinatura, tempo, certificado);
+            for (std::string_view v : a.valores)
+                (void)cms::JulgarCarimbo(v, s.assinatura, tempo, certificado);
     }
     return 0;
 }

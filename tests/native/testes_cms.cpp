@@ -27,10 +27,13 @@ std::string Hex(const plataforma::Digesto256& d) {
 }
 
 TEST(Sha256, VetoresConhecidosEmPedacosDeQualquerTamanho) {
-    EXPECT_EQ(Hex(plataforma::Sha256::De("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Hex(plataforma::Sha256::De("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(plataforma::Sha256::De("")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(plataforma::Sha256::De("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::string s56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-    EXPECT_EQ(Hex(plataforma::Sha256::De(s56)), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Hex(plataforma::Sha256::De(s56)),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     // A million 'a', fed in pieces that cross the blocks unevenly.
     plataforma::Sha256 h;
     const std::string mil(1001, 'a');
@@ -115,9 +118,9 @@ std::string Assinaturas::pasta_;
 struct CasoCms {
     const char* id;
     const char* arquivo;
-    bool adulterar;         // one byte of the content changed
+    bool adulterar;  // one byte of the content changed
     cms::Falha esperada;
-    bool validoAgora;       // the signer's certificate valid now (when the rest passed)
+    bool validoAgora;  // the signer's certificate valid now (when the rest passed)
 };
 
 class Julgamento : public Assinaturas, public ::testing::WithParamInterface<CasoCms> {};
@@ -146,16 +149,16 @@ TEST_P(Julgamento, DaAssinaturaDestacada) {
 
 INSTANTIATE_TEST_SUITE_P(
     , Julgamento,
-    ::testing::Values(CasoCms{"Boa", "bom.p7s", false, cms::Falha::Nenhuma, true},
-                      CasoCms{"ConteudoAdulterado", "bom.p7s", true, cms::Falha::DigestoDiverge, true},
-                      CasoCms{"DoisAssinantes", "dois.p7s", false, cms::Falha::NaoUmAssinante, true},
-                      CasoCms{"SemCertificado", "sem_certificado.p7s", false, cms::Falha::SemCertificado, true},
-                      CasoCms{"UsoErrado", "uso_errado.p7s", false, cms::Falha::SemUsoDeCodigo, true},
-                      CasoCms{"Vencido", "vencido.p7s", false, cms::Falha::Nenhuma, false},
-                      CasoCms{"Sha1", "sha1.p7s", false, cms::Falha::AlgoritmoFraco, true},
-                      CasoCms{"SemAtributosAssinados", "sem_atributos.p7s", false, cms::Falha::SemAtributosAssinados,
-                              true},
-                      CasoCms{"ConteudoDentro", "com_conteudo.p7s", false, cms::Falha::TipoDeConteudo, true}),
+    ::testing::Values(
+        CasoCms{"Boa", "bom.p7s", false, cms::Falha::Nenhuma, true},
+        CasoCms{"ConteudoAdulterado", "bom.p7s", true, cms::Falha::DigestoDiverge, true},
+        CasoCms{"DoisAssinantes", "dois.p7s", false, cms::Falha::NaoUmAssinante, true},
+        CasoCms{"SemCertificado", "sem_certificado.p7s", false, cms::Falha::SemCertificado, true},
+        CasoCms{"UsoErrado", "uso_errado.p7s", false, cms::Falha::SemUsoDeCodigo, true},
+        CasoCms{"Vencido", "vencido.p7s", false, cms::Falha::Nenhuma, false},
+        CasoCms{"Sha1", "sha1.p7s", false, cms::Falha::AlgoritmoFraco, true},
+        CasoCms{"SemAtributosAssinados", "sem_atributos.p7s", false, cms::Falha::SemAtributosAssinados, true},
+        CasoCms{"ConteudoDentro", "com_conteudo.p7s", false, cms::Falha::TipoDeConteudo, true}),
     [](const auto& info) { return std::string(info.param.id); });
 
 // Any byte changed or cut inside a good signature's DER is either refused by the decoder or

@@ -74,7 +74,8 @@ bool DecodificarAssinante(std::string_view inteiro, Assinante& s) {
     if (li.Falhou() || !li.Fim()) return false;
     s.emissor = emissor.inteiro;
     s.serie = serie.conteudo;
-    if (!Algoritmo(digesto, s.algoritmoDigesto) || !Algoritmo(algAssinatura, s.algoritmoAssinatura)) return false;
+    if (!Algoritmo(digesto, s.algoritmoDigesto) || !Algoritmo(algAssinatura, s.algoritmoAssinatura))
+        return false;
     s.temAssinados = assinados.Existe();
     if (s.temAssinados && !Atributos(assinados.conteudo, s.assinados)) return false;
     if (naoAssinados.Existe() && !Atributos(naoAssinados.conteudo, s.naoAssinados)) return false;
@@ -93,7 +94,8 @@ const Atributo* Achar(const std::vector<Atributo>& lista, std::string_view o) {
 }
 
 // The one value of a signed attribute, of this tag; its content.
-bool ValorUnico(const std::vector<Atributo>& lista, std::string_view o, unsigned tag, std::string_view& conteudo) {
+bool ValorUnico(const std::vector<Atributo>& lista, std::string_view o, unsigned tag,
+                std::string_view& conteudo) {
     const Atributo* a = Achar(lista, o);
     Valor v;
     if (a == nullptr || a->valores.size() != 1 || !der::Unico(a->valores[0], v) || v.tag != tag) return false;
@@ -165,8 +167,8 @@ bool DecodificarCertificado(std::string_view inteiro, Certificado& c) {
     if (!der::Unico(inteiro, v) || v.tag != der::kSequencia) return false;
     der::Leitor l(v.conteudo);
     const Valor tbs = l.Exigir(der::kSequencia);
-    l.Proximo();                   // signatureAlgorithm
-    l.Exigir(der::kBitString);     // signatureValue
+    l.Proximo();                // signatureAlgorithm
+    l.Exigir(der::kBitString);  // signatureValue
     if (l.Falhou() || !l.Fim()) return false;
     der::Leitor lt(tbs.conteudo);
     lt.Opcional(der::Contexto(0));  // version
@@ -275,12 +277,14 @@ bool DentroDaValidade(const Certificado& c, std::int64_t tempo) {
 bool JulgarCarimbo(std::string_view inteiro, std::string_view assinaturaCarimbada, std::int64_t& tempo,
                    std::string_view& certificado) {
     Mensagem m;
-    if (!Decodificar(inteiro, m) || m.tipoConteudo != oid::kTstInfo || m.destacada || m.assinantes.size() != 1)
+    if (!Decodificar(inteiro, m) || m.tipoConteudo != oid::kTstInfo || m.destacada ||
+        m.assinantes.size() != 1)
         return false;
     const Assinante& s = m.assinantes[0];
     // Nothing unsigned inside the timestamp either.
     if (!s.naoAssinados.empty() || ConferirAlgoritmos(s) != Falha::Nenhuma) return false;
-    if (ConferirAtributos(s, oid::kTstInfo, plataforma::Sha256::De(m.conteudo)) != Falha::Nenhuma) return false;
+    if (ConferirAtributos(s, oid::kTstInfo, plataforma::Sha256::De(m.conteudo)) != Falha::Nenhuma)
+        return false;
     const Certificado* c = CertificadoDe(m, s);
     if (c == nullptr || !TemUso(*c, oid::kCarimboDeTempo)) return false;
     // TSTInfo: version, policy, messageImprint, serialNumber, genTime, ...
@@ -313,7 +317,8 @@ Julgamento Julgar(const Mensagem& m, const Alvo& alvo) {
         return j;
     };
     const bool autenticode = alvo.imagem != nullptr;
-    if (m.tipoConteudo != (autenticode ? oid::kSpcIndireto : oid::kDados)) return com(Falha::TipoDeConteudo, m.tipoConteudo);
+    if (m.tipoConteudo != (autenticode ? oid::kSpcIndireto : oid::kDados))
+        return com(Falha::TipoDeConteudo, m.tipoConteudo);
     if (m.assinantes.size() != 1) return com(Falha::NaoUmAssinante, std::to_string(m.assinantes.size()));
     const Assinante& s = m.assinantes[0];
     if (const Falha f = ConferirAlgoritmos(s); f != Falha::Nenhuma)
@@ -364,20 +369,34 @@ Julgamento Julgar(const Mensagem& m, const Alvo& alvo) {
 
 std::string Descrever(Falha f) {
     switch (f) {
-        case Falha::Nenhuma: return "conferida";
-        case Falha::Ilegivel: return "assinatura ilegível (não é um SignedData em DER)";
-        case Falha::TipoDeConteudo: return "tipo de conteúdo inesperado";
-        case Falha::NaoUmAssinante: return "não há exatamente um assinante";
-        case Falha::AlgoritmoFraco: return "algoritmo fraco (MD5 ou SHA-1)";
-        case Falha::AlgoritmoDesconhecido: return "algoritmo de resumo não aceito (só SHA-256)";
-        case Falha::SemAtributosAssinados: return "sem atributos assinados de tipo e resumo do conteúdo";
-        case Falha::DigestoDiverge: return "o resumo assinado não é o do conteúdo";
-        case Falha::ImagemDiverge: return "o resumo assinado não é o do arquivo";
-        case Falha::SemCertificado: return "o certificado do assinante não está na assinatura";
-        case Falha::SemUsoDeCodigo: return "o certificado do assinante não é de assinatura de código";
-        case Falha::ForaDaValidade: return "o certificado do assinante não era válido na data julgada";
-        case Falha::AtributoNaoAssinado: return "atributo não assinado que não é carimbo de tempo, contra-assinatura nem assinatura aninhada";
-        case Falha::CarimboInvalido: return "carimbo de tempo que não confere com a assinatura";
+        case Falha::Nenhuma:
+            return "conferida";
+        case Falha::Ilegivel:
+            return "assinatura ilegível (não é um SignedData em DER)";
+        case Falha::TipoDeConteudo:
+            return "tipo de conteúdo inesperado";
+        case Falha::NaoUmAssinante:
+            return "não há exatamente um assinante";
+        case Falha::AlgoritmoFraco:
+            return "algoritmo fraco (MD5 ou SHA-1)";
+        case Falha::AlgoritmoDesconhecido:
+            return "algoritmo de resumo não aceito (só SHA-256)";
+        case Falha::SemAtributosAssinados:
+            return "sem atributos assinados de tipo e resumo do conteúdo";
+        case Falha::DigestoDiverge:
+            return "o resumo assinado não é o do conteúdo";
+        case Falha::ImagemDiverge:
+            return "o resumo assinado não é o do arquivo";
+        case Falha::SemCertificado:
+            return "o certificado do assinante não está na assinatura";
+        case Falha::SemUsoDeCodigo:
+            return "o certificado do assinante não é de assinatura de código";
+        case Falha::ForaDaValidade:
+            return "o certificado do assinante não era válido na data julgada";
+        case Falha::AtributoNaoAssinado:
+            return "atributo não assinado que não é carimbo de tempo, contra-assinatura nem assinatura aninhada";
+        case Falha::CarimboInvalido:
+            return "carimbo de tempo que não confere com a assinatura";
     }
     return {};
 }

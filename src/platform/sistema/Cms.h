@@ -37,9 +37,9 @@ struct Atributo {
 };
 
 struct Certificado {
-    std::string_view der;      // the whole certificate
-    std::string_view emissor;  // the issuer's Name, whole
-    std::string_view serie;    // the serial number's content
+    std::string_view der;              // the whole certificate
+    std::string_view emissor;          // the issuer's Name, whole
+    std::string_view serie;            // the serial number's content
     std::int64_t inicio = 0, fim = 0;  // notBefore, notAfter (seconds since 1970, UTC)
     bool temUsos = false;              // an extended key usage extension
     std::vector<std::string> usos;
@@ -81,7 +81,8 @@ enum class Falha {
     SemCertificado,         // the signer's certificate is not in the message
     SemUsoDeCodigo,         // its certificate is not for code signing
     ForaDaValidade,         // its certificate was not valid at the time judged
-    AtributoNaoAssinado,    // an unsigned attribute that is not a timestamp, a countersignature or a nested signature
+    AtributoNaoAssinado,    // an unsigned attribute that is not a timestamp, a countersignature or a nested
+                            // signature
     CarimboInvalido,        // a timestamp that does not time this signature
 };
 

@@ -28,11 +28,11 @@ struct Diretorio {
 };
 
 struct Imagem {
-    std::uint32_t inicioPe = 0;               // "PE\0\0"
-    bool pe32Mais = false;                    // PE32+ (64-bit)
-    std::uint64_t offsetChecksum = 0;         // the optional header's CheckSum
-    std::uint64_t offsetDiretorios = 0;       // the first data directory's entry
-    std::vector<Diretorio> diretorios;        // those the header holds (at most 16)
+    std::uint32_t inicioPe = 0;          // "PE\0\0"
+    bool pe32Mais = false;               // PE32+ (64-bit)
+    std::uint64_t offsetChecksum = 0;    // the optional header's CheckSum
+    std::uint64_t offsetDiretorios = 0;  // the first data directory's entry
+    std::vector<Diretorio> diretorios;   // those the header holds (at most 16)
     std::vector<Secao> secoes;
 
     Diretorio Dir(std::uint32_t n) const { return n < diretorios.size() ? diretorios[n] : Diretorio{}; }
