@@ -6,6 +6,12 @@
 #include "platform/sistema/BuscaDeDlls.h"
 #include "platform/sistema/Erros.h"
 #include "shell/ufrmPrincipal.h"
+#include "update/uUpdate.h"
+
+// Whether the version file must be signed (CMake's ZVR_EXIGIR_VERSAO_ASSINADA).
+#ifndef ZVR_EXIGIR_VERSAO_ASSINADA
+#define ZVR_EXIGIR_VERSAO_ASSINADA 0
+#endif
 
 using namespace plataforma;
 
@@ -13,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE /*instancia*/, HINSTANCE /*anterior*/, PWSTR /*lin
                     int /*mostrar*/) {
     BuscarDllsSoNoSistema();
     try {
+        uUpdate::ExigirVersaoAssinada(ZVR_EXIGIR_VERSAO_ASSINADA != 0);
         Application.Initialize();
         Application.MainFormOnTaskBar = true;
         Application.CreateForm(frmPrincipal);

@@ -11,6 +11,7 @@
 #include "update/uRecursoVersao.h"
 #include "update/uRelogio.h"
 #include "update/uTextos.h"
+#include "update/uVersaoAssinada.h"
 
 using namespace plataforma;
 
@@ -47,7 +48,7 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
 }
 
 Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
-                     std::wstring_view sDataDoServidor) {
+                     std::wstring_view sDataDoServidor, const plataforma::Digesto256* esperado) {
     Conferencia c;
     c.assinatura = VerificarAssinatura(sCaminho, segurado);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
@@ -83,6 +84,18 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
         }
         return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura, L"instalador sem assinatura confiável");
     }
+    if (esperado != nullptr) {
+        const std::wstring sEsperado = Utf8ParaTexto(uVersaoAssinada::Hex(*esperado));
+        if (!c.assinatura.temSha256 || c.assinatura.sha256 != *esperado) {
+            c.sLogHash = L"SHA-256 do instalador: " +
+                         (c.assinatura.temSha256 ? Utf8ParaTexto(uVersaoAssinada::Hex(c.assinatura.sha256))
+                                                 : std::wstring(L"não lido")) +
+                         L", não o " + sEsperado + L" do arquivo de versão assinado";
+            return recusar(Recusa::OutroInstalador, uTextos::kInstaladorNaoEOAssinado,
+                           L"instalador diferente do indicado no arquivo de versão assinado");
+        }
+        c.sLogHash = L"SHA-256 do instalador: " + sEsperado + L", o do arquivo de versão assinado";
+    }
     c.tabela = LerTabela(segurado);
     c.sLogTabela = L"Tabela de certificados do instalador: " + uTabelaCertificados::Descrever(c.tabela);
     if (c.tabela.estado != uTabelaCertificados::Estado::Conforme) {
@@ -102,7 +115,7 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
 }
 
 Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sCaminho, const std::wstring& sVersao,
-                             HandleArquivo& segurado) {
+                             HandleArquivo& segurado, const Digesto256* shaEsperado) {
     // Held since its creation; from now on for reading only, so that the installer can read
     // itself once started, and still no one can change, move or delete it.
     try {
@@ -120,12 +133,12 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         c.codigoNaoRetido = falha.Codigo();
         return c;
     }
-    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData);
+    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData, shaEsperado);
 }
 
 std::vector<std::wstring> Conferencia::LinhasDoLog() const {
     std::vector<std::wstring> linhas;
-    for (const std::wstring* s : {&sLogAssinatura, &sLogTabela, &sLogVersao})
+    for (const std::wstring* s : {&sLogAssinatura, &sLogHash, &sLogTabela, &sLogVersao})
         if (!s->empty()) linhas.push_back(*s);
     return linhas;
 }

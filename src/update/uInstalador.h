@@ -26,6 +26,7 @@ enum class Recusa {
     Revogado,               // the pinned publisher's certificate, revoked
     BytesForaDaAssinatura,  // the certificate table holds more than the signature
     OutraVersao,            // its version resource disagrees with the version offered
+    OutroInstalador,        // its SHA-256 is not the one the signed version file names
 };
 
 struct Conferencia {
@@ -41,6 +42,7 @@ struct Conferencia {
     std::wstring sLogAssinatura;  // the lines for the support log
     std::wstring sLogTabela;      // (empty when not reached)
     std::wstring sLogVersao;
+    std::wstring sLogHash;        // the SHA-256 against the signed version file's
 
     bool Aceito() const noexcept { return recusa == Recusa::Nenhuma; }
     // The support log's lines of the checks that were reached, in order.
@@ -51,15 +53,18 @@ struct Conferencia {
 // reading only, in segurado, and checked: its length against the one announced, then as
 // Conferir. Keep segurado until the shell has started the installer. Slow (it reads the
 // whole file, and may look up revocation lists): call it off the UI thread.
+// With esperado (the SHA-256 a signed version file names), the installer must be exactly
+// that file: its SHA-256 is read in the same pass as the signature's image digest.
 Conferencia ConferirDownload(plataforma::ResultadoDownload& download, const std::wstring& sCaminho,
-                             const std::wstring& sVersao, plataforma::HandleArquivo& segurado);
+                             const std::wstring& sVersao, plataforma::HandleArquivo& segurado,
+                             const plataforma::Digesto256* esperado = nullptr);
 
 // The signature, the certificate table and the version of the file at sCaminho, read
 // through segurado, a handle that holds it for reading only (plataforma::AbrirSoParaLeitura).
 // A signer outside its dates is told with the clock's box (uRelogio), which also shows
 // sDataDoServidor, the Date of the answer that brought the file, when it disagrees.
 Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
-                     std::wstring_view sDataDoServidor = {});
+                     std::wstring_view sDataDoServidor = {}, const plataforma::Digesto256* esperado = nullptr);
 
 // The certificate table read through the handle: the signature must be all it holds.
 // Throws Falha when the file's size cannot be read.

@@ -75,6 +75,41 @@ std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {
            L"suporte técnico.";
 }
 
+const std::wstring kVersaoSemAssinatura =
+    L"O arquivo de versão do servidor de atualização não tem a assinatura digital do editor do Sistema e, por "
+    L"segurança, nenhuma atualização foi oferecida. Entre em contato com o suporte técnico.";
+
+const std::wstring kVersaoAssinaturaInvalida =
+    L"A assinatura digital do arquivo de versão do servidor de atualização não é válida e, por segurança, "
+    L"nenhuma atualização foi oferecida. Entre em contato com o suporte técnico.";
+
+std::wstring VersaoDeOutroEditor(std::wstring_view sAssinante) {
+    return L"O arquivo de versão do servidor de atualização foi assinado por \"" + std::wstring(sAssinante) +
+           L"\", que não é o editor do Sistema, e por segurança nenhuma atualização foi oferecida. Entre em contato "
+           L"com o suporte técnico.";
+}
+
+std::wstring VersaoExpirada(std::wstring_view sExpira, std::wstring_view sAgora, std::wstring_view sServidor) {
+    std::wstring s = L"O arquivo de versão do servidor de atualização expirou em " + std::wstring(sExpira) +
+                     L" e, por segurança, nenhuma atualização foi oferecida.";
+    if (!sServidor.empty()) {
+        s += L" A data deste computador (" + std::wstring(sAgora) + L") difere da do servidor (" +
+             std::wstring(sServidor) + L") em mais de um dia: a data do computador pode estar errada. Corrija-a e "
+                                       L"tente novamente.";
+        return s;
+    }
+    return s + L" Entre em contato com o suporte técnico.";
+}
+
+std::wstring VersaoDeOutroPrograma(std::wstring_view sArquivo) {
+    return L"O arquivo de versão do servidor de atualização é de outro programa (\"" + std::wstring(sArquivo) +
+           L"\") e, por segurança, nenhuma atualização foi oferecida. Entre em contato com o suporte técnico.";
+}
+
+const std::wstring kInstaladorNaoEOAssinado =
+    L"O instalador baixado não é o que o editor do Sistema indicou no arquivo de versão assinado e, por segurança, "
+    L"foi apagado sem ser executado. Entre em contato com o suporte técnico.";
+
 const std::wstring kInstaladorNaoBaixado =
     L"Não foi possível baixar a atualização! "
     L"Verifique sua conexão de internet e tente novamente, caso o problema persista, entre em contato com o suporte técnico.";

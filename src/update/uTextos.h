@@ -34,6 +34,16 @@ extern const std::wstring kLocalInvalido;
 std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho);
 // The installer could not be downloaded.
 extern const std::wstring kInstaladorNaoBaixado;
+// The version file: no signature where one is required, one that is not valid, one by
+// another publisher, one expired (with its date; and, when the server's clock and this
+// computer's differ by more than a day, both), one of another program.
+extern const std::wstring kVersaoSemAssinatura;
+extern const std::wstring kVersaoAssinaturaInvalida;
+std::wstring VersaoDeOutroEditor(std::wstring_view sAssinante);
+std::wstring VersaoExpirada(std::wstring_view sExpira, std::wstring_view sAgora, std::wstring_view sServidor);
+std::wstring VersaoDeOutroPrograma(std::wstring_view sArquivo);
+// The downloaded installer is not the one whose SHA-256 the signed version file names.
+extern const std::wstring kInstaladorNaoEOAssinado;
 // Either transfer was answered by a web page where a file was expected (a network that
 // wants the user to sign in through the browser), or by the network's proxy asking for a
 // password.

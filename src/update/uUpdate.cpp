@@ -8,6 +8,7 @@
 
 #include "common/Funcoes.h"
 #include "platform/janelas/Aplicacao.h"
+#include "platform/janelas/SegundoPlano.h"
 #include "platform/sistema/AoSair.h"
 #include "platform/sistema/Arquivos.h"
 #include "platform/sistema/Assinatura.h"
@@ -43,6 +44,8 @@ std::wstring sBase;             // where the held base folder is (sDiretorio, or
 std::wstring sEndereco;         // server folder + "/", then the installer's URL
 std::wstring sArquivo;          // the main program's file name
 std::wstring sArquivoVersao;    // the version file's name, here and on the server
+bool exigirAssinatura = false;  // a version file without a valid signature is refused (the build says)
+std::optional<Digesto256> shaAssinado;  // the installer's SHA-256, from a signed version file
 std::wstring sDirAtualizacoes;  // where installers are downloaded
 std::wstring sInstalador;       // the installer's file name, once the version file named it
 
@@ -220,7 +223,8 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
     frmAtualizacao->ConferindoAssinatura();
     const Desfecho verificado = frmAtualizacao->Aguardar([&] {
         try {
-            conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado);
+            conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado,
+                                                        shaAssinado ? &*shaAssinado : nullptr);
         } catch (...) {
             sFalha = MensagemDaExcecaoAtual();
         }
@@ -406,6 +410,28 @@ std::wstring Processar() {
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
+        // The signature before anything the file says is believed; slow (revocation lists),
+        // so aside while the main window answers.
+        uVerificacao::AssinaturaDaVersao assinatura;
+        ExecutarEmSegundoPlano([&] { assinatura = uVerificacao::ConferirAssinatura(r, sArquivoVersao); });
+        if (Application.Terminated()) return kJanelaFechada;
+        uLog::Registrar(L"Assinatura do arquivo de versão: " + assinatura.Descrever());
+        shaAssinado.reset();
+        if (const std::wstring sErro = assinatura.Erro(); !sErro.empty()) {
+            Funcoes::Erro(sErro);
+            uLog::Registrar(L"Fim da verificação: arquivo de versão recusado");
+            return {};
+        }
+        if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
+            if (exigirAssinatura) {
+                Funcoes::Erro(kVersaoSemAssinatura);
+                uLog::Registrar(L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
+                return {};
+            }
+            uLog::Registrar(L"Arquivo de versão sem assinatura: aceito (esta versão do programa não a exige)");
+        } else {
+            shaAssinado = assinatura.linhas.sha256;
+        }
         sInstalador = r.oferta.sNomeInstalador;
         sEndereco = r.oferta.sUrlInstalador;
         sVersao = r.oferta.sVersao;
@@ -543,6 +569,10 @@ void VerificarAtualizacao() {
     limites = configuracoes.limites;
     sArquivoVersao = uRegras::NomeArquivoVersao(sArquivo);
     ProcessarAtualizacao();
+}
+
+void ExigirVersaoAssinada(bool exigir) {
+    exigirAssinatura = exigir;
 }
 
 void ProcessarAtualizacao() {

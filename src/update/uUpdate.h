@@ -10,6 +10,11 @@ namespace uUpdate {
 // check. Shows an error box when there is no settings file.
 void VerificarAtualizacao();
 
+// Whether a version file without a valid signature is refused before the question (the
+// build's ZVR_EXIGIR_VERSAO_ASSINADA); otherwise a file without one is read as two lines, and
+// a signature that is present is checked all the same.
+void ExigirVersaoAssinada(bool exigir);
+
 // One check from the version file to the installer; see uUpdate.cpp.
 void ProcessarAtualizacao();
 

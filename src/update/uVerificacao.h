@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sistema/Assinatura.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/transferencia/LimitesDownload.h"
 #include "update/uRegras.h"
+#include "update/uVersaoAssinada.h"
 
 namespace uVerificacao {
 
@@ -54,6 +56,7 @@ struct Resultado {
     std::wstring sUrlVersao;
     plataforma::ResultadoDownload download;  // the version file's fetch
     std::string inicio;                      // the copy's first bytes, for a closer look
+    std::string bytes;                       // the copy as read (at most kLimiteArquivoVersao bytes)
     bool paginaHtml = false;                 // what came looks like a web page
     uRegras::OfertaVersao oferta;            // what the copy offers, once it was read
 };
@@ -63,6 +66,36 @@ struct Resultado {
 // sRadical. LerCopia reads them from a file, and throws plataforma::Falha when it cannot.
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical);
 uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical);
+
+// What the version file's signature says, judged before the question.
+enum class Assinatura {
+    Ausente,        // no signature line
+    Valida,         // signed by a pinned publisher, not expired, this program's
+    Malformada,     // a signature line, but the lines after the two are not as they must be
+    Invalida,       // the signature does not verify (our comparisons, the value, the chain, revoked)
+    OutroEditor,    // a valid signature by someone who is not pinned
+    Expirada,       // EXPIRA is past by this computer's clock
+    OutroPrograma,  // ARQUIVO is not this version file's name
+};
+
+struct AssinaturaDaVersao {
+    Assinatura estado = Assinatura::Ausente;
+    uVersaoAssinada::Leitura linhas;
+    plataforma::VereditoAssinatura veredito;
+    std::int64_t agora = 0;     // this computer's clock when judged
+    std::int64_t servidor = 0;  // the server's Date (0 when none came)
+
+    // One line for the support log.
+    std::wstring Descrever() const;
+    // The error box for a refusal; empty when accepted (also an unsigned file, which the
+    // caller accepts or refuses as the build says).
+    std::wstring Erro() const;
+};
+
+// The signature of the version file's bytes (r.bytes), its expiry against this computer's
+// clock and its own name (sArquivoVersao, case aside). Slow (it may look up revocation
+// lists): call it off the UI thread.
+AssinaturaDaVersao ConferirAssinatura(const Resultado& r, std::wstring_view sArquivoVersao);
 
 // Deletes an old copy, fetches the version file into pedido.sCopia and reads it; nothing is
 // asked of the server when the copy's path would not fit (Fim::ProgramaLongo). Throws

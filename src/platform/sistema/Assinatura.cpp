@@ -487,6 +487,18 @@ std::wstring JuizoProprio::Motivo() const {
     return L"a assinatura não passou na conferência própria: " + Descrever();
 }
 
+VereditoAssinatura VerificarAssinaturaDestacada(std::string_view der, std::string_view conteudo) {
+    VereditoAssinatura v;
+    const Digesto256 digesto = Sha256::De(conteudo);
+    cms::Alvo alvo;
+    alvo.destacado = &digesto;
+    v.propria = JulgarCms(der, alvo, conteudo, v);
+    v.cadeiaValida = v.propria.Aceito() && v.errosDaCadeia == 0;
+    v.confiavel = v.cadeiaValida && v.editorFixado && v.revogacao != Revogacao::Revogado &&
+                  v.revogacao != Revogacao::NaoConsultada;
+    return v;
+}
+
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo) {
     HandleArquivo aberto;
     if (hArquivo == nullptr) {
@@ -545,7 +557,9 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
         plataforma::Digesto256 digesto;
         veredito.propria.feito = true;
         if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) && LerAssinaturaDoArquivo(ler, imagem, der) &&
-            pe::DigestoAutenticode(ler, imagem, static_cast<std::uint64_t>(tamanho.QuadPart), digesto)) {
+            pe::DigestoAutenticode(ler, imagem, static_cast<std::uint64_t>(tamanho.QuadPart), digesto,
+                                   &veredito.sha256)) {
+            veredito.temSha256 = true;
             cms::Alvo alvo;
             alvo.imagem = &digesto;
             veredito.errosDaCadeia = errosDoSistema;

@@ -50,6 +50,8 @@ struct VereditoAssinatura {
     Revogacao revogacao = Revogacao::NaoConsultada;
     unsigned long errosRevogacao = 0;  // the revocation bits of the chain built for it
     JuizoProprio propria;              // our own comparisons of the signature
+    bool temSha256 = false;            // the file's SHA-256, read in the same pass as its image digest
+    plataforma::Digesto256 sha256{};
 
     // One line for the support log.
     std::wstring Descrever() const;
@@ -89,6 +91,11 @@ void JulgarAssinante(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t t
 // detached signature (their digest is alvo.destacado).
 JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_view conteudo,
                        VereditoAssinatura& assinante);
+
+// A detached CMS signature of conteudo (a signed version file's lines), judged by JulgarCms;
+// trusted as VerificarAssinatura's verdict is: our comparisons, the signature value, a chain
+// to a trusted root at the time judged, a pinned signer, not revoked.
+VereditoAssinatura VerificarAssinaturaDestacada(std::string_view der, std::string_view conteudo);
 
 // Seconds since 1970 (UTC) by this computer's clock.
 std::int64_t Agora();

@@ -51,26 +51,31 @@ bool Ler(const Leitor& ler, Imagem& imagem) {
 }
 
 bool DigestoAutenticode(const Leitor& ler, const Imagem& imagem, std::uint64_t tamanhoArquivo,
-                        plataforma::Digesto256& digesto) {
+                        plataforma::Digesto256& digesto, plataforma::Digesto256* inteiro) {
     const Diretorio seguranca = imagem.Dir(kDiretorioSeguranca);
     const std::uint64_t fim = seguranca.tamanho != 0 ? seguranca.endereco : tamanhoArquivo;
     const std::uint64_t entrada = imagem.OffsetDaEntrada(kDiretorioSeguranca);
     if (fim > tamanhoArquivo || entrada + 8 > fim || imagem.offsetChecksum + 4 > entrada) return false;
-    plataforma::Sha256 h;
+    plataforma::Sha256 h, todo;
     std::vector<unsigned char> bloco(1 << 20);
-    const auto acrescentar = [&](std::uint64_t de, std::uint64_t ate) {
+    // [de, ate) read once: into the image digest when conta, into the whole file's always.
+    const auto ler_ = [&](std::uint64_t de, std::uint64_t ate, bool conta) {
         while (de < ate) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(ate - de, bloco.size()));
             if (!ler(de, bloco.data(), n)) return false;
-            h.Acrescentar(bloco.data(), n);
+            if (conta) h.Acrescentar(bloco.data(), n);
+            if (inteiro != nullptr) todo.Acrescentar(bloco.data(), n);
             de += n;
         }
         return true;
     };
-    if (!acrescentar(0, imagem.offsetChecksum) || !acrescentar(imagem.offsetChecksum + 4, entrada) ||
-        !acrescentar(entrada + 8, fim))
+    const std::uint64_t alem = inteiro != nullptr ? tamanhoArquivo : fim;
+    if (!ler_(0, imagem.offsetChecksum, true) || !ler_(imagem.offsetChecksum, imagem.offsetChecksum + 4, false) ||
+        !ler_(imagem.offsetChecksum + 4, entrada, true) || !ler_(entrada, entrada + 8, false) ||
+        !ler_(entrada + 8, fim, true) || !ler_(fim, alem, false))
         return false;
     digesto = h.Final();
+    if (inteiro != nullptr) *inteiro = todo.Final();
     return true;
 }
 

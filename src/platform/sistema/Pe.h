@@ -46,10 +46,11 @@ bool Ler(const Leitor& ler, Imagem& imagem);
 
 // The Authenticode digest of the image (SHA-256): every byte of the file before its
 // certificate table (to tamanhoArquivo when it has none), but the checksum and the security
-// directory's entry, in file order, as signing tools hash it. False when a read fails or the
-// table lies outside the file.
+// directory's entry, in file order, as signing tools hash it; with inteiro, the SHA-256 of the
+// whole file too, from the same reads. False when a read fails or the table lies outside the
+// file.
 bool DigestoAutenticode(const Leitor& ler, const Imagem& imagem, std::uint64_t tamanhoArquivo,
-                        plataforma::Digesto256& digesto);
+                        plataforma::Digesto256& digesto, plataforma::Digesto256* inteiro = nullptr);
 
 inline std::uint16_t U16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
