@@ -48,9 +48,10 @@ std::wstring DescreverConcordancia(uRegras::ConcordanciaVersao c, const std::wst
 }
 
 Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
-                     std::wstring_view sDataDoServidor, const plataforma::Digesto256* esperado) {
+                     std::wstring_view sDataDoServidor, const plataforma::Digesto256* esperado,
+                     plataforma::DigestoEmCurso* digestos) {
     Conferencia c;
-    c.assinatura = VerificarAssinatura(sCaminho, segurado);
+    c.assinatura = VerificarAssinatura(sCaminho, segurado, digestos);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
     const auto recusar = [&c](Recusa recusa, std::wstring sErro, const wchar_t* sRecusa) {
         c.recusa = recusa;
@@ -115,7 +116,7 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
 }
 
 Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sCaminho, const std::wstring& sVersao,
-                             HandleArquivo& segurado, const Digesto256* shaEsperado) {
+                             HandleArquivo& segurado, const Digesto256* shaEsperado, DigestoEmCurso* digestos) {
     // Held since its creation; from now on for reading only, so that the installer can read
     // itself once started, and still no one can change, move or delete it.
     try {
@@ -133,7 +134,7 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         c.codigoNaoRetido = falha.Codigo();
         return c;
     }
-    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData, shaEsperado);
+    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData, shaEsperado, digestos);
 }
 
 std::vector<std::wstring> Conferencia::LinhasDoLog() const {

@@ -57,14 +57,16 @@ struct Conferencia {
 // that file: its SHA-256 is read in the same pass as the signature's image digest.
 Conferencia ConferirDownload(plataforma::ResultadoDownload& download, const std::wstring& sCaminho,
                              const std::wstring& sVersao, plataforma::HandleArquivo& segurado,
-                             const plataforma::Digesto256* esperado = nullptr);
+                             const plataforma::Digesto256* esperado = nullptr,
+                             plataforma::DigestoEmCurso* digestos = nullptr);
 
 // The signature, the certificate table and the version of the file at sCaminho, read
 // through segurado, a handle that holds it for reading only (plataforma::AbrirSoParaLeitura).
 // A signer outside its dates is told with the clock's box (uRelogio), which also shows
 // sDataDoServidor, the Date of the answer that brought the file, when it disagrees.
 Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::wstring& sVersao,
-                     std::wstring_view sDataDoServidor = {}, const plataforma::Digesto256* esperado = nullptr);
+                     std::wstring_view sDataDoServidor = {}, const plataforma::Digesto256* esperado = nullptr,
+                     plataforma::DigestoEmCurso* digestos = nullptr);
 
 // The certificate table read through the handle: the signature must be all it holds.
 // Throws Falha when the file's size cannot be read.

@@ -181,6 +181,7 @@ struct Instalacao {
     std::wstring sCaminho;
     std::wstring sVersao;
     plataforma::ResultadoDownload download;
+    DigestoEmCurso digestos;  // of the bytes as they are written
     HandleArquivo segurado;  // from its check until the shell has started it
     bool manter = false;     // the installer stays on disk: started, or kept for the user
 
@@ -206,6 +207,7 @@ std::wstring BaixarNaJanela(Instalacao& inst) {
     frmAtualizacao->Show();
     uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + inst.sCaminho);
     frmAtualizacao->Limites = uVerificacao::LimitesInstalador(limites);
+    frmAtualizacao->Limites.digestos = &inst.digestos;
     inst.download = frmAtualizacao->DoDownload(sEndereco, inst.sCaminho);
     uLog::Registrar(L"Download do instalador: " + inst.download.sRelato);
     if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;
@@ -224,7 +226,7 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
     const Desfecho verificado = frmAtualizacao->Aguardar([&] {
         try {
             conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado,
-                                                        shaAssinado ? &*shaAssinado : nullptr);
+                                                        shaAssinado ? &*shaAssinado : nullptr, &inst.digestos);
         } catch (...) {
             sFalha = MensagemDaExcecaoAtual();
         }

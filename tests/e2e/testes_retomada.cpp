@@ -82,6 +82,9 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
         EXPECT_TRUE(Contem(Log(), "continuado do byte " + std::to_string(a.cortarApos))) << Log();
     }
     EXPECT_TRUE(Contem(Log(), "tentativa 1 de 4: HTTP 200")) << Log();
+    // The digests the check compares were computed as the bytes were written, across the
+    // resume or the start from zero: no second pass over the file.
+    EXPECT_TRUE(Contem(Log(), "resumos calculados durante o download")) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -148,6 +148,7 @@ TEST_F(VersaoAssinada, GenuinaAtualiza) {
     Atualiza();
     EXPECT_TRUE(Contem(Log(), "Assinatura do arquivo de versão: válida")) << Log();
     EXPECT_TRUE(Contem(Log(), ", o do arquivo de versão assinado")) << Log();
+    EXPECT_TRUE(Contem(Log(), "resumos calculados durante o download")) << Log();
 }
 
 TEST_F(VersaoAssinada, Linha2AlteradaDepoisDeAssinadaERecusada) {

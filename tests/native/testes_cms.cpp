@@ -6,12 +6,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/sistema/Cms.h"
 #include "platform/sistema/Der.h"
+#include "platform/sistema/DigestoEmCurso.h"
+#include "platform/sistema/Pe.h"
 #include "platform/sistema/Sha256.h"
 
 namespace {
@@ -177,6 +181,105 @@ TEST_F(Assinaturas, CortadaOuDobradaNuncaPassaDosBytes) {
         outro[i] = static_cast<char>(outro[i] ^ 0x41);
         if (cms::Decodificar(outro, m)) (void)cms::Julgar(m, alvo);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A PE32 of `corpo` bytes with a certificate table of `tabela` bytes at its end (contents
+// of no concern here: the digests are), its bytes numbered so that any misplaced byte shows.
+std::string PeAssinado(std::size_t corpo = 20000, std::size_t tabela = 1000) {
+    std::string b(corpo + tabela, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 7 + 3);
+    const auto por = [&b](std::size_t o, std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b[o + k] = static_cast<char>(v >> (8 * k));
+    };
+    b[0] = 'M', b[1] = 'Z';
+    por(0x3C, 0x80, 4);
+    por(0x80, 0x00004550, 4);
+    por(0x80 + 6, 0, 2);       // no sections
+    por(0x80 + 20, 224, 2);    // optional header
+    por(0x80 + 24, 0x10B, 2);  // PE32
+    por(0x80 + 24 + 92, 16, 4);
+    por(0x80 + 24 + 96 + 4 * 8, static_cast<std::uint32_t>(corpo), 4);
+    por(0x80 + 24 + 96 + 4 * 8 + 4, static_cast<std::uint32_t>(tabela), 4);
+    return b;
+}
+
+struct Resumos {
+    bool ok;
+    plataforma::Digesto256 imagem, inteiro;
+};
+
+Resumos PorLeitura(const std::string& b) {
+    const pe::Leitor ler = [&b](std::uint64_t o, void* d, std::size_t n) {
+        if (o > b.size() || n > b.size() - o) return false;
+        std::memcpy(d, b.data() + o, n);
+        return true;
+    };
+    pe::Imagem imagem;
+    Resumos r{pe::Ler(ler, imagem), {}, {}};
+    r.ok = r.ok && pe::DigestoAutenticode(ler, imagem, b.size(), r.imagem, &r.inteiro);
+    return r;
+}
+
+// Fed block by block as a download writes: cuts is the sequence of (offset, length) written.
+Resumos NaEscrita(const std::string& b, const std::vector<std::pair<std::size_t, std::size_t>>& escritas) {
+    plataforma::DigestoEmCurso d;
+    for (const auto& [o, n] : escritas) d.Acrescentar(o, b.data() + o, n);
+    const pe::Leitor ler = [&b](std::uint64_t o, void* dst, std::size_t n) {
+        if (o > b.size() || n > b.size() - o) return false;
+        std::memcpy(dst, b.data() + o, n);
+        return true;
+    };
+    pe::Imagem imagem;
+    Resumos r{pe::Ler(ler, imagem), {}, {}};
+    r.ok = r.ok && d.Concluir(b.size(), imagem, r.imagem, r.inteiro);
+    return r;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> EmBlocos(std::size_t de, std::size_t ate,
+                                                          std::size_t bloco) {
+    std::vector<std::pair<std::size_t, std::size_t>> v;
+    for (std::size_t o = de; o < ate; o += bloco) v.push_back({o, std::min(bloco, ate - o)});
+    return v;
+}
+
+TEST(DigestoEmCurso, OsMesmosResumosQueALeituraEmQualquerBloco) {
+    const std::string b = PeAssinado();
+    const Resumos lido = PorLeitura(b);
+    ASSERT_TRUE(lido.ok);
+    EXPECT_EQ(Hex(lido.inteiro), Hex(plataforma::Sha256::De(b)));
+    for (const std::size_t bloco : {1u, 7u, 100u, 4095u, 4096u, 4097u, 65536u}) {
+        const Resumos r = NaEscrita(b, EmBlocos(0, b.size(), bloco));
+        ASSERT_TRUE(r.ok) << bloco;
+        EXPECT_EQ(Hex(r.imagem), Hex(lido.imagem)) << bloco;
+        EXPECT_EQ(Hex(r.inteiro), Hex(lido.inteiro)) << bloco;
+    }
+}
+
+TEST(DigestoEmCurso, RetomadaEComecoDoZeroSimUmBuracoNao) {
+    const std::string b = PeAssinado();
+    const Resumos lido = PorLeitura(b);
+    // Cut at 9000 and resumed from there.
+    auto retomada = EmBlocos(0, 9000, 1000);
+    for (const auto& e : EmBlocos(9000, b.size(), 3000)) retomada.push_back(e);
+    const Resumos r = NaEscrita(b, retomada);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Hex(r.imagem), Hex(lido.imagem));
+    // Begun again from zero after 5000 bytes (the server ignored the range).
+    auto doZero = EmBlocos(0, 5000, 1000);
+    for (const auto& e : EmBlocos(0, b.size(), 2048)) doZero.push_back(e);
+    EXPECT_EQ(Hex(NaEscrita(b, doZero).inteiro), Hex(lido.inteiro));
+    // A gap, a short file, or bytes that are not a PE: not known, the file is read instead.
+    auto buraco = EmBlocos(0, 9000, 1000);
+    for (const auto& e : EmBlocos(9001, b.size(), 1000)) buraco.push_back(e);
+    EXPECT_FALSE(NaEscrita(b, buraco).ok);
+    EXPECT_FALSE(NaEscrita(b, EmBlocos(0, b.size() - 1, 1000)).ok);
+    std::string naoPe = b;
+    naoPe[0] = 'X';
+    EXPECT_FALSE(NaEscrita(naoPe, EmBlocos(0, naoPe.size(), 1000)).ok);
 }
 
 }  // namespace

@@ -307,6 +307,7 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
     if (propria.feito) s += L", conferência própria: " + propria.Descrever();
+    if (temSha256) s += digestosNaEscrita ? L", resumos calculados durante o download" : L", resumos lidos do arquivo";
     if (cadeiaValida) {
         s += L", nome comum \"" + sNomeComum + L"\" ";
         s += editorFixado ? L"aceito" : L"fora da lista (" + DescreverEditoresFixados() + L")";
@@ -499,7 +500,7 @@ VereditoAssinatura VerificarAssinaturaDestacada(std::string_view der, std::strin
     return v;
 }
 
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo) {
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo, DigestoEmCurso* digestos) {
     HandleArquivo aberto;
     if (hArquivo == nullptr) {
         aberto.reset(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
@@ -556,9 +557,11 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
         std::string der;
         plataforma::Digesto256 digesto;
         veredito.propria.feito = true;
+        const auto bytes = [&tamanho] { return static_cast<std::uint64_t>(tamanho.QuadPart); };
         if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) && LerAssinaturaDoArquivo(ler, imagem, der) &&
-            pe::DigestoAutenticode(ler, imagem, static_cast<std::uint64_t>(tamanho.QuadPart), digesto,
-                                   &veredito.sha256)) {
+            ((digestos != nullptr &&
+              (veredito.digestosNaEscrita = digestos->Concluir(bytes(), imagem, digesto, veredito.sha256))) ||
+             pe::DigestoAutenticode(ler, imagem, bytes(), digesto, &veredito.sha256))) {
             veredito.temSha256 = true;
             cms::Alvo alvo;
             alvo.imagem = &digesto;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/sistema/Cms.h"
+#include "platform/sistema/DigestoEmCurso.h"
 #include "platform/sistema/Handle.h"
 
 namespace plataforma {
@@ -51,6 +52,7 @@ struct VereditoAssinatura {
     unsigned long errosRevogacao = 0;  // the revocation bits of the chain built for it
     JuizoProprio propria;              // our own comparisons of the signature
     bool temSha256 = false;            // the file's SHA-256, read in the same pass as its image digest
+    bool digestosNaEscrita = false;    // both digests came from the writing, not from reading the file
     plataforma::Digesto256 sha256{};
 
     // One line for the support log.
@@ -75,7 +77,10 @@ std::wstring DescreverEditoresFixados();
 // through that handle (opened for reading), so the bytes checked are the bytes held;
 // sArquivo then only names it.
 inline constexpr unsigned long kEsperaRevogacaoMs = 15000;
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo = nullptr);
+// digestos: the file's digests as computed while it was written (DigestoEmCurso); used
+// instead of reading it again when they cover exactly the bytes held.
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo = nullptr,
+                                       DigestoEmCurso* digestos = nullptr);
 
 // The judgement of one signer's certificate, whatever signature it made: exactly one subject
 // common name read whole, pinned (EditorAceito, ZVR_EDITORES), its chain built at tempo (for

@@ -318,6 +318,7 @@ void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido
         },
         std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, Limites.bytesSemTamanho,
         PastaDe(Filename), Limites.margemLivre));
+    trabalho->retorno->Digestos(Limites.digestos);
     // Asked for as the web expects it; shown and logged as it was given.
     trabalho->sURL = EnderecoParaPedir(URL);
     RetornoDownload* const retorno = trabalho->retorno.get();

@@ -6,6 +6,8 @@
 
 namespace plataforma {
 
+class DigestoEmCurso;
+
 // The time limits of every transfer: until the server answers, and between two receipts
 // of data once it has. urlmon sets none of its own here.
 inline constexpr std::uint32_t kLimiteConexaoMs = 30000;
@@ -25,6 +27,8 @@ struct LimitesDownload {
     // Tries in all for a failure that may pass (see plataforma::Decidir): 4 for the
     // installer, 2 for the version file.
     int tentativas = 1;
+    // When given, hears every block written, at its offset (the digests of what is written).
+    DigestoEmCurso* digestos = nullptr;
 };
 
 // The room the installer's download leaves free on its drive, beyond the length announced: a

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/DigestoEmCurso.h"
 #include "platform/sistema/Numeros.h"
 
 namespace plataforma {
@@ -108,6 +109,7 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
         Interromper(Interrupcao::FalhaAoGravar);
         return false;
     }
+    if (digestos_ != nullptr) digestos_->Acrescentar(NoDisco(), bloco_.data(), aGravar);
     gravados_ += aGravar;
     Publicar();
     if (grandeDemais) {

@@ -21,6 +21,8 @@
 
 namespace plataforma {
 
+class DigestoEmCurso;
+
 // The way of one try into the destination file, which the transfer holds open across its
 // tries. Once closed, that try never touches the file again, even from a thread that was
 // let go inside urlmon.
@@ -73,6 +75,9 @@ public:
     RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta, PedidoDaTentativa pedido,
                     std::uint64_t limiteBytes, std::uint64_t limiteSemTamanho, std::wstring sPasta,
                     std::uint64_t margemLivre = 0);
+
+    // Every block written is given to digestos too (at its offset), when not null.
+    void Digestos(DigestoEmCurso* digestos) noexcept { digestos_ = digestos; }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -185,6 +190,7 @@ private:
     std::uint64_t limiteBytes_;
     std::uint64_t limiteSemTamanho_;
     std::uint64_t margemLivre_;
+    DigestoEmCurso* digestos_ = nullptr;
     std::wstring sPasta_;
     std::atomic<std::uint64_t> chegados_{0};
     std::atomic<std::uint64_t> noDiscoVisto_{0};
