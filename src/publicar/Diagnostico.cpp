@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/sistema/Ascii.h"
@@ -411,17 +412,59 @@ bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta
     return true;
 }
 
+// The version file's signature as the client judges it before the question: the signer,
+// the expiry (a warning when less than half of the time it was signed for is left), and a
+// warning when there is none (clients built to require one would refuse the file).
+bool ConferirAssinaturaDaVersao(Relatorio& relatorio, const uVerificacao::Resultado& r,
+                                const std::wstring& sArquivoVersao, std::optional<Digesto256>& sha) {
+    const std::wstring sTitulo = L"Assinatura do arquivo de versão";
+    const uVerificacao::AssinaturaDaVersao a = uVerificacao::ConferirAssinatura(r, sArquivoVersao);
+    if (a.estado == uVerificacao::Assinatura::Ausente) {
+        relatorio.Avisar("assinatura_versao", sTitulo,
+                         L"o arquivo de versão não está assinado: os clientes construídos com "
+                         L"ZVR_EXIGIR_VERSAO_ASSINADA o recusariam, e nada impede que outro servidor o troque");
+        return true;
+    }
+    const bool ok = a.estado == uVerificacao::Assinatura::Valida;
+    const std::wstring sExpira = Utf8ParaTexto(cms::DescreverTempo(a.linhas.expira));
+    Passo& p = relatorio.Registrar(
+        "assinatura_versao", ok, sTitulo,
+        ok ? L"válida, assinante " + Aspas(a.veredito.sAssinante) + L", expira em " + sExpira
+           : a.Descrever() + L"; o cliente não ofereceria a atualização");
+    p.campos = {{"assinante", TextoJson(a.veredito.sAssinante)},
+                {"expira", TextoJson(Utf8ParaTexto(a.linhas.sExpira))},
+                {"sha256", TextoJson(Utf8ParaTexto(uVersaoAssinada::Hex(a.linhas.sha256)))},
+                {"valida", ok ? "true" : "false"}};
+    if (!ok) return false;
+    if (std::int64_t assinado = 0; cms::TempoDeAssinatura(a.linhas.der, assinado) && a.linhas.expira > assinado &&
+                                   a.linhas.expira - a.agora < (a.linhas.expira - assinado) / 2) {
+        relatorio.Avisar("validade_versao", sTitulo,
+                         L"menos da metade da validade resta (assinado em " +
+                             Utf8ParaTexto(cms::DescreverTempo(assinado)) + L", expira em " + sExpira +
+                             L"): assine-o de novo com uma nova data de expiração antes que os clientes o recusem");
+    }
+    sha = a.linhas.sha256;
+    return true;
+}
+
 // The client's own check, on the download as the client holds it.
 bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const std::wstring& sInstalador,
-                      const std::wstring& sVersao) {
+                      const std::wstring& sVersao, const std::optional<Digesto256>& sha) {
     HandleArquivo segurado;
-    const uInstalador::Conferencia c = uInstalador::ConferirDownload(instalador, sInstalador, sVersao, segurado);
+    const uInstalador::Conferencia c =
+        uInstalador::ConferirDownload(instalador, sInstalador, sVersao, segurado, sha ? &*sha : nullptr);
     if (c.recusa == uInstalador::Recusa::NaoRetido) {
         relatorio.Registrar("retencao", false, L"Instalador retido",
                             c.sNaoRetido + L"; o cliente o trataria como um download que falhou");
         return false;
     }
     if (!RegistrarAssinatura(relatorio, c.assinatura)) return false;
+    if (sha) {
+        const bool igual = c.recusa != uInstalador::Recusa::OutroInstalador;
+        relatorio.Registrar("sha256_instalador", igual, L"SHA-256 do instalador",
+                            c.sLogHash + (igual ? L"" : L"; o cliente apagaria o instalador sem executá-lo"));
+        if (!igual) return false;
+    }
     const bool tabelaOk = c.recusa != uInstalador::Recusa::BytesForaDaAssinatura;
     relatorio.Registrar("tabela_certificados", tabelaOk, L"Tabela de certificados",
                         uTabelaCertificados::Descrever(c.tabela) +
@@ -521,14 +564,16 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
          c.limites});
     if (!ArquivoDeVersaoObtido(relatorio, r)) return relatorio.Concluir(L"");
     const uRegras::OfertaVersao& oferta = r.oferta;
-    if (!ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
+    std::optional<Digesto256> sha;
+    if (!ConferirAssinaturaDaVersao(relatorio, r, uRegras::NomeArquivoVersao(c.sArquivo), sha) ||
+        !ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
     const std::wstring sInstalador = temporaria.Caminho() + L"instalador.exe";
     ResultadoDownload instalador;
     if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||
         !EspacoSuficiente(relatorio, sPastaCliente, instalador, sInstalador) ||
-        !InstaladorAceito(relatorio, instalador, sInstalador, oferta.sVersao)) {
+        !InstaladorAceito(relatorio, instalador, sInstalador, oferta.sVersao, sha)) {
         return relatorio.Concluir(L"");
     }
     return relatorio.Concluir(oferta.sVersao);

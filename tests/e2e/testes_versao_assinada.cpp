@@ -214,3 +214,34 @@ TEST_F(VersaoAssinada, GenuinaAtualizaQuandoExigida) {
 
 }  // namespace
 }  // namespace teste
+
+namespace teste {
+namespace {
+
+// The doctor judges the signature as the client does and says who signed and until when.
+TEST_F(VersaoAssinada, DoutorMostraOAssinanteEAExpiracao) {
+    ServidorComVersao(Assinar(Linhas(L"assinado")));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
+    const SaidaConsole s = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(Url() + "/zvr")});
+    EXPECT_EQ(s.codigo, 0u) << s.sTexto;
+    EXPECT_TRUE(Contem(s.sTexto,
+                       "✓ Assinatura do arquivo de versão: válida, assinante \"ZVR Sistemas\", expira em "
+                       "2099-01-01 00:00:00 UTC"))
+        << s.sTexto;
+    EXPECT_TRUE(Contem(s.sTexto, "✓ SHA-256 do instalador: ")) << s.sTexto;
+    const SaidaConsole json =
+        ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(Url() + "/zvr"), L"--json"});
+    EXPECT_TRUE(Contem(json.sTexto, "\"assinatura_versao\"")) << json.sTexto;
+    EXPECT_TRUE(Contem(json.sTexto, "\"2099-01-01T00:00:00Z\"")) << json.sTexto;
+}
+
+TEST_F(VersaoAssinada, DoutorFalhaComALinha2AlteradaDepoisDeAssinada) {
+    ServidorComVersao(Trocar(Assinar(Linhas(L"assinado")), "VERSAO=2.5.1", "VERSAO=2.5.2"));
+    const SaidaConsole s = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", W(Url() + "/zvr")});
+    EXPECT_EQ(s.codigo, 1u) << s.sTexto;
+    EXPECT_TRUE(Contem(s.sTexto, "✗ Assinatura do arquivo de versão: recusada: a assinatura não confere"))
+        << s.sTexto;
+}
+
+}  // namespace
+}  // namespace teste

@@ -274,6 +274,14 @@ bool DentroDaValidade(const Certificado& c, std::int64_t tempo) {
     return c.inicio <= tempo && tempo <= c.fim;
 }
 
+bool TempoDeAssinatura(std::string_view inteiro, std::int64_t& tempo) {
+    Mensagem m;
+    if (!Decodificar(inteiro, m) || m.assinantes.size() != 1) return false;
+    const Atributo* a = Achar(m.assinantes[0].assinados, "1.2.840.113549.1.9.5");
+    Valor v;
+    return a != nullptr && a->valores.size() == 1 && der::Unico(a->valores[0], v) && der::Tempo(v, tempo);
+}
+
 bool JulgarCarimbo(std::string_view inteiro, std::string_view assinaturaCarimbada, std::int64_t& tempo,
                    std::string_view& certificado) {
     Mensagem m;

@@ -121,6 +121,10 @@ bool JulgarCarimbo(std::string_view der, std::string_view assinaturaCarimbada, s
 
 bool DentroDaValidade(const Certificado& c, std::int64_t tempo);
 
+// The signingTime its one signer put among its signed attributes (unverified: a claim of the
+// signer, for reports only); false when there is none.
+bool TempoDeAssinatura(std::string_view der, std::int64_t& tempo);
+
 // A few words on a verdict for the support log.
 std::string Descrever(Falha f);
 // "2027-02-03 12:00:00 UTC"
