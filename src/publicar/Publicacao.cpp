@@ -5,20 +5,25 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "platform/sistema/Arquivos.h"
+#include "platform/sistema/Ascii.h"
 #include "platform/sistema/Erros.h"
 #include "platform/sistema/Handle.h"
 #include "platform/sistema/Numeros.h"
+#include "platform/sistema/Cms.h"
 #include "publicar/Argumentos.h"
+#include "publicar/Assinador.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
 #include "update/uVerificacao.h"
+#include "update/uVersaoAssinada.h"
 
 using namespace plataforma;
 
@@ -290,6 +295,34 @@ Fim ConferirArquivoDeVersao(Publicacao& p) {
     return {};
 }
 
+// The installer's SHA-256, read through the handle that holds it.
+Digesto256 Sha256DoArquivo(HANDLE h, const std::wstring& sCaminho) {
+    const unsigned long long tamanho = TamanhoAberto(h, sCaminho);
+    std::vector<unsigned char> bloco(1 << 20);
+    Sha256 sha;
+    for (unsigned long long o = 0; o < tamanho;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(bloco.size(), tamanho - o));
+        if (!LerNaPosicao(h, o, bloco.data(), n)) LancarUltimoErro(L"ler o instalador " + sCaminho);
+        sha.Acrescentar(bloco.data(), n);
+        o += n;
+    }
+    return sha.Final();
+}
+
+// The signed lines, when a certificate was given.
+Fim AssinarVersao(Publicacao& p) {
+    if (p.o.sCertificado.empty() && p.o.sCertificadoLoja.empty()) return {};
+    std::wstring sRelato;
+    try {
+        p.conteudo = AssinarArquivoDeVersao(p.conteudo, Sha256DoArquivo(p.fonte.get(), p.o.sInstalador),
+                                            uRegras::NomeArquivoVersao(p.o.sPrograma), p.o, sRelato);
+    } catch (const Falha& falha) {
+        return p.r.Falhar("assinatura_versao", L"Assinatura do arquivo de versão", falha.Mensagem(), kNada);
+    }
+    p.r.Registrar("assinatura_versao", Estado::Ok, L"Assinatura do arquivo de versão", sRelato);
+    return {};
+}
+
 // The server folder and the two files' places in it.
 Fim ConferirPasta(Publicacao& p) {
     p.sPasta = p.o.sPasta.empty() ? p.o.sPasta : CaminhoCompleto(p.o.sPasta);
@@ -437,7 +470,8 @@ Fim GravarArquivoDeVersao(Publicacao& p) {
 
 int Executar(const OpcoesPublicacao& o, Relatorio& r) {
     Publicacao p(o, r);
-    for (Fim (*passo)(Publicacao&) : {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, ConferirPasta,
+    for (Fim (*passo)(Publicacao&) : {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, AssinarVersao,
+                                      ConferirPasta,
                                       LerVersaoAnterior, DecidirCopia, PrepararPasta, CopiarInstalador,
                                       GravarArquivoDeVersao}) {
         if (const Fim fim = passo(p)) return *fim;
@@ -446,6 +480,32 @@ int Executar(const OpcoesPublicacao& o, Relatorio& r) {
 }
 
 }  // namespace
+
+std::string AssinarArquivoDeVersao(const std::string& conteudo, const Digesto256& sha256,
+                                   const std::wstring& sArquivoVersao, const OpcoesPublicacao& o,
+                                   std::wstring& sRelato) {
+    const Assinador assinador =
+        o.sCertificado.empty() ? Assinador::DaLoja(o.sCertificadoLoja) : Assinador::DeArquivo(o.sCertificado);
+    const std::int64_t agora = Agora();
+    const std::int64_t expira = agora + std::int64_t{o.validadeDias} * 86400;
+    std::string sExpira = cms::DescreverTempo(expira);  // "2027-02-03 12:00:00 UTC"
+    sExpira = sExpira.substr(0, 10) + "T" + sExpira.substr(11, 8) + "Z";
+    const std::string linhas = conteudo + "EXPIRA=" + sExpira + "\r\nSHA256=" + uVersaoAssinada::Hex(sha256) +
+                               "\r\nARQUIVO=" + TextoParaUtf8(ascii::Minusculas(sArquivoVersao)) + "\r\n";
+    const std::string der =
+        cms::CodificarDestacada(assinador.Certificado(), Sha256::De(linhas), agora,
+                                [&assinador](const Digesto256& d) { return assinador.Assinar(d); });
+    if (der.empty()) throw Falha(L"o certificado não pôde ser lido para assinar");
+    uVerificacao::Resultado r;
+    r.bytes = linhas + "ASSINATURA=" + uVersaoAssinada::CodificarBase64(der) + "\r\n";
+    // The client's own check, before the file takes its name.
+    const uVerificacao::AssinaturaDaVersao a = uVerificacao::ConferirAssinatura(r, sArquivoVersao);
+    if (a.estado != uVerificacao::Assinatura::Valida)
+        throw Falha(L"o cliente recusaria o arquivo assinado: " + a.Descrever());
+    sRelato = L"assinado por " + Aspas(a.veredito.sAssinante) + L", expira em " + Utf8ParaTexto(sExpira) + L" (" +
+              Decimal(o.validadeDias) + L" dias)";
+    return r.bytes;
+}
 
 int Publicar(const OpcoesPublicacao& o) {
     Relatorio relatorio(o);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/sistema/Sha256.h"
+
 namespace publicar {
 
 struct OpcoesPublicacao {
@@ -15,7 +17,20 @@ struct OpcoesPublicacao {
     bool substituir = false;
     bool simular = false;
     bool json = false;  // the report as one JSON object on the standard output
+    // Signing the version file: a PFX file (its password in ZVR_SENHA_PFX), or the thumbprint
+    // of a certificate in the user's store; none: the two lines only, unsigned.
+    std::wstring sCertificado;
+    std::wstring sCertificadoLoja;
+    int validadeDias = 30;  // EXPIRA, from now
 };
+
+// The lines after the two of a signed version file, and their signature, for content (the two
+// lines), the installer's SHA-256 and the version file's name, signed with the options'
+// certificate to expire validadeDias from now; then judged by the client's own check, which
+// must accept it. Throws plataforma::Falha with the reason otherwise.
+std::string AssinarArquivoDeVersao(const std::string& conteudo, const plataforma::Digesto256& sha256,
+                                   const std::wstring& sArquivoVersao, const OpcoesPublicacao& o,
+                                   std::wstring& sRelato);
 
 // Returns the exit code: 0 published (or, with simular, would be), 1 refused or failed.
 // Every failure also tells on the standard error why, and what the folder holds now.

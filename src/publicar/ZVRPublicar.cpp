@@ -32,6 +32,8 @@ const wchar_t kAjuda[] =
     L"  ZVRPublicar publicar <instalador.exe> --versao <texto> --pasta <pasta do servidor>\n"
     L"                       --url <endereço público da pasta> [--programa Quarvo.exe]\n"
     L"                       [--substituir] [--simular] [--json]\n"
+    L"                       [--certificado <arquivo.pfx> | --certificado-loja <impressão digital>]\n"
+    L"                       [--validade <dias>]\n"
     L"  ZVRPublicar verificar [<update.ini> | --host <HOST> [--programa Quarvo.exe]] [--json]\n"
     L"  ZVRPublicar --help | --version\n"
     L"\n"
@@ -47,6 +49,11 @@ const wchar_t kAjuda[] =
     L"  --substituir   aceita trocar um instalador da mesma versão com outro conteúdo\n"
     L"  --simular      confere tudo, inclusive se a pasta pode ser gravada, e não grava nada\n"
     L"  --json         o relatório como um objeto JSON\n"
+    L"  --certificado  assina o arquivo de versão com o certificado do arquivo PFX; a senha vai\n"
+    L"                 na variável de ambiente ZVR_SENHA_PFX, nunca na linha de comando\n"
+    L"  --certificado-loja  assina com o certificado do usuário de impressão digital dada\n"
+    L"                 (a chave pode estar num token)\n"
+    L"  --validade     dias até o arquivo assinado expirar (de 1 a 366; padrão 30)\n"
     L"\n"
     L"verificar\n"
     L"  Faz o que o cliente faria, passo a passo e sem janela: lê as configurações\n"
@@ -97,7 +104,10 @@ int ComandoPublicar(const std::vector<std::wstring>& args) {
                                                                 {L"--programa", true},
                                                                 {L"--substituir", false},
                                                                 {L"--simular", false},
-                                                                {L"--json", false}});
+                                                                {L"--json", false},
+                                                                {L"--certificado", true},
+                                                                {L"--certificado-loja", true},
+                                                                {L"--validade", true}});
     if (!lidos.sErro.empty()) return UsoErrado(lidos.sErro);
     if (lidos.ajuda) {
         publicar::Escrever(kAjuda);
@@ -117,6 +127,22 @@ int ComandoPublicar(const std::vector<std::wstring>& args) {
     o.substituir = lidos.Tem(L"--substituir");
     o.simular = lidos.Tem(L"--simular");
     o.json = lidos.Tem(L"--json");
+    if (lidos.Tem(L"--certificado") && lidos.Tem(L"--certificado-loja"))
+        return UsoErrado(L"use --certificado ou --certificado-loja, não os dois");
+    o.sCertificado = lidos.Valor(L"--certificado");
+    o.sCertificadoLoja = lidos.Valor(L"--certificado-loja");
+    if ((lidos.Tem(L"--certificado") && o.sCertificado.empty()) ||
+        (lidos.Tem(L"--certificado-loja") && o.sCertificadoLoja.empty()))
+        return UsoErrado(L"o certificado está vazio");
+    if (lidos.Tem(L"--validade")) {
+        const std::wstring sDias = lidos.Valor(L"--validade");
+        int dias = 0;
+        for (const wchar_t c : sDias) dias = c >= L'0' && c <= L'9' && dias < 1000 ? dias * 10 + (c - L'0') : 1000;
+        if (sDias.empty() || dias < 1 || dias > 366) return UsoErrado(L"--validade: de 1 a 366 dias, não \"" + sDias + L"\"");
+        if (o.sCertificado.empty() && o.sCertificadoLoja.empty())
+            return UsoErrado(L"--validade vale com --certificado ou --certificado-loja");
+        o.validadeDias = dias;
+    }
     return publicar::Publicar(o);
 }
 
@@ -191,7 +217,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!args[0].empty() && args[0].front() == L'-') {
             const std::wstring sNome = args[0].substr(0, args[0].find(L'='));
             for (const wchar_t* sOpcao : {L"--versao", L"--pasta", L"--url", L"--programa", L"--substituir",
-                                          L"--simular", L"--json", L"--host"}) {
+                                          L"--simular", L"--json", L"--host", L"--certificado",
+                                          L"--certificado-loja", L"--validade"}) {
                 if (sNome == sOpcao)
                     return UsoErrado(L"falta o comando (publicar ou verificar) antes de " + sNome);
             }

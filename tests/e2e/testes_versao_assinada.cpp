@@ -245,3 +245,51 @@ TEST_F(VersaoAssinada, DoutorFalhaComALinha2AlteradaDepoisDeAssinada) {
 
 }  // namespace
 }  // namespace teste
+
+namespace teste {
+namespace {
+
+// The publisher signs with a PFX (its password in the environment), and the client updates
+// from what it wrote.
+TEST_F(VersaoAssinada, PublicarComCertificadoEOClienteAtualiza) {
+    const std::wstring sSenha = L"senha-de-teste";
+    ::SetEnvironmentVariableW(L"ZVR_SENHA_PFX", sSenha.c_str());
+    const SaidaConsole s = ExecutarConsole(
+        L"ZVR_PUBLICAR", {L"publicar", PastaInstaladores() + L"\\assinado.exe", L"--versao", L"2.5.1",
+                          L"--pasta", PastaWww() + L"zvr", L"--url", W(Url() + "/zvr"), L"--certificado",
+                          PastaInstaladores() + L"\\editor.pfx", L"--validade", L"10"});
+    ::SetEnvironmentVariableW(L"ZVR_SENHA_PFX", nullptr);
+    ASSERT_EQ(s.codigo, 0u) << s.sTexto << s.sErro;
+    EXPECT_TRUE(
+        Contem(s.sTexto, "✓ Assinatura do arquivo de versão: assinado por \"ZVR Sistemas\", expira em "))
+        << s.sTexto;
+    EXPECT_TRUE(Contem(s.sTexto, " (10 dias)")) << s.sTexto;
+    EXPECT_FALSE(Contem(s.sTexto + s.sErro, Utf8(sSenha))) << "a senha nunca é escrita";
+    const std::string sArquivo = LerArquivo(PastaWww() + L"zvr\\quarvo.ver");
+    EXPECT_TRUE(Contem(sArquivo, "\r\nARQUIVO=quarvo.ver\r\nASSINATURA=")) << sArquivo;
+    EXPECT_TRUE(
+        Contem(sArquivo, "\r\nSHA256=" + Sha256Hex(LerArquivo(PastaInstaladores() + L"\\assinado.exe"))))
+        << sArquivo;
+
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    EsperarFimComSaidaZero(20000);
+    ASSERT_EQ(EsperarInstalador().size(), 1u) << Log();
+    EXPECT_TRUE(Contem(Log(), "Assinatura do arquivo de versão: válida")) << Log();
+}
+
+TEST_F(VersaoAssinada, PublicarSemASenhaNaoPublica) {
+    ::SetEnvironmentVariableW(L"ZVR_SENHA_PFX", nullptr);
+    const SaidaConsole s = ExecutarConsole(
+        L"ZVR_PUBLICAR", {L"publicar", PastaInstaladores() + L"\\assinado.exe", L"--versao", L"2.5.1",
+                          L"--pasta", PastaWww() + L"zvr-sem-senha", L"--url", W(Url() + "/zvr"),
+                          L"--certificado", PastaInstaladores() + L"\\editor.pfx"});
+    EXPECT_EQ(s.codigo, 1u) << s.sTexto;
+    EXPECT_TRUE(Contem(s.sErro, "ZVR_SENHA_PFX")) << s.sErro;
+    EXPECT_EQ(::GetFileAttributesW((PastaWww() + L"zvr-sem-senha\\quarvo.ver").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace teste

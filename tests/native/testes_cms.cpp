@@ -283,3 +283,40 @@ TEST(DigestoEmCurso, RetomadaEComecoDoZeroSimUmBuracoNao) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the publisher's tool writes passes our own comparisons (the signature value is the
+// system's to verify: here any bytes stand for it) and is what it says.
+TEST_F(Assinaturas, CodificadaDestacadaPassaNoNossoJulgamento) {
+    const std::string certificado = Ler("editor.der");
+    ASSERT_FALSE(certificado.empty());
+    const plataforma::Digesto256 digesto = plataforma::Sha256::De(Ler("conteudo.txt"));
+    plataforma::Digesto256 assinadoRecebido{};
+    const std::string der = cms::CodificarDestacada(certificado, digesto, 1801656000, [&](const plataforma::Digesto256& d) {
+        assinadoRecebido = d;
+        return std::string(256, '\x5A');
+    });
+    ASSERT_FALSE(der.empty());
+    cms::Mensagem m;
+    ASSERT_TRUE(cms::Decodificar(der, m));
+    cms::Alvo alvo;
+    alvo.destacado = &digesto;
+    const cms::Julgamento j = cms::Julgar(m, alvo);
+    EXPECT_EQ(j.falha, cms::Falha::Nenhuma) << cms::Descrever(j.falha);
+    EXPECT_EQ(j.certificado, certificado);
+    std::int64_t t = 0;
+    ASSERT_TRUE(cms::TempoDeAssinatura(der, t));
+    EXPECT_EQ(t, 1801656000);
+    // What was given to sign is the SHA-256 of the signed attributes as a SET.
+    ASSERT_EQ(m.assinantes.size(), 1u);
+    EXPECT_NE(Hex(assinadoRecebido), Hex(digesto));
+    EXPECT_EQ(m.assinantes[0].assinatura, std::string(256, '\x5A'));
+    // Another content is not what it signed.
+    const plataforma::Digesto256 outro = plataforma::Sha256::De("outro");
+    alvo.destacado = &outro;
+    EXPECT_EQ(cms::Julgar(m, alvo).falha, cms::Falha::DigestoDiverge);
+    EXPECT_TRUE(cms::CodificarDestacada(certificado, digesto, 0, [](const auto&) { return std::string(); }).empty());
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // CMS SignedData, read strictly, and our own comparisons over it.
 #include "platform/sistema/Cms.h"
 
+#include <algorithm>
+
 #include "platform/sistema/Der.h"
 
 namespace cms {
@@ -373,6 +375,85 @@ Julgamento Julgar(const Mensagem& m, const Alvo& alvo) {
     }
     j.falha = Falha::Nenhuma;
     return j;
+}
+
+namespace {
+
+// One DER value: tag, the shortest length, content.
+std::string Tlv(unsigned tag, std::string_view conteudo) {
+    std::string s(1, static_cast<char>(tag));
+    const std::size_t n = conteudo.size();
+    if (n < 0x80) {
+        s += static_cast<char>(n);
+    } else {
+        std::string bytes;
+        for (std::size_t k = n; k > 0; k >>= 8) bytes.insert(bytes.begin(), static_cast<char>(k & 0xFF));
+        s += static_cast<char>(0x80 | bytes.size());
+        s += bytes;
+    }
+    s += conteudo;
+    return s;
+}
+
+std::string OidDer(std::string_view bytes) {
+    return Tlv(der::kOid, bytes);
+}
+
+const std::string kOidDados("\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01", 9);
+const std::string kOidAssinados("\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 9);
+const std::string kOidTipo("\x2A\x86\x48\x86\xF7\x0D\x01\x09\x03", 9);
+const std::string kOidResumo("\x2A\x86\x48\x86\xF7\x0D\x01\x09\x04", 9);
+const std::string kOidHora("\x2A\x86\x48\x86\xF7\x0D\x01\x09\x05", 9);
+const std::string kOidSha256Der("\x60\x86\x48\x01\x65\x03\x04\x02\x01", 9);
+const std::string kOidRsa("\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01", 9);
+
+std::string AlgoritmoDer(const std::string& oid) {
+    return Tlv(der::kSequencia, OidDer(oid) + Tlv(der::kNulo, {}));
+}
+
+// UTCTime up to 2049, GeneralizedTime from 2050 (RFC 5280).
+std::string TempoDer(std::int64_t t) {
+    const std::string s = DescreverTempo(t);  // "2027-02-03 12:00:00 UTC"
+    std::string d;
+    for (char c : s.substr(0, 19))
+        if (c >= '0' && c <= '9') d += c;
+    if (d.size() != 14) return {};
+    const bool utc = d.compare(0, 4, "1950") >= 0 && d.compare(0, 4, "2050") < 0;
+    return Tlv(utc ? der::kUtcTime : der::kGeneralizedTime, (utc ? d.substr(2) : d) + "Z");
+}
+
+}  // namespace
+
+std::string CodificarDestacada(std::string_view certificado, const plataforma::Digesto256& digesto,
+                               std::int64_t agora,
+                               const std::function<std::string(const plataforma::Digesto256&)>& assinar) {
+    Certificado c;
+    if (!DecodificarCertificado(certificado, c)) return {};
+    const auto atributo = [](const std::string& oid, const std::string& valor) {
+        return Tlv(der::kSequencia, OidDer(oid) + Tlv(der::kConjunto, valor));
+    };
+    std::vector<std::string> atributos = {
+        atributo(kOidTipo, OidDer(kOidDados)),
+        atributo(kOidHora, TempoDer(agora)),
+        atributo(kOidResumo, Tlv(der::kOctetos, std::string(reinterpret_cast<const char*>(digesto.data()), digesto.size()))),
+    };
+    std::sort(atributos.begin(), atributos.end());  // a SET OF, as DER orders it
+    std::string assinados;
+    for (const std::string& a : atributos) assinados += a;
+    // What is signed is the SET's own encoding; the SignerInfo carries it as [0].
+    const std::string valor = assinar(plataforma::Sha256::De(Tlv(der::kConjunto, assinados)));
+    if (valor.empty()) return {};
+    const std::string assinante = Tlv(
+        der::kSequencia, Tlv(der::kInteiro, std::string(1, '\x01')) +
+                             Tlv(der::kSequencia, std::string(c.emissor) + Tlv(der::kInteiro, c.serie)) +
+                             AlgoritmoDer(kOidSha256Der) + Tlv(der::Contexto(0), assinados) + AlgoritmoDer(kOidRsa) +
+                             Tlv(der::kOctetos, valor));
+    const std::string dados =
+        Tlv(der::kSequencia, Tlv(der::kInteiro, std::string(1, '\x01')) +
+                                 Tlv(der::kConjunto, AlgoritmoDer(kOidSha256Der)) +
+                                 Tlv(der::kSequencia, OidDer(kOidDados)) + Tlv(der::Contexto(0), certificado) +
+                                 Tlv(der::kConjunto, assinante));
+    return Tlv(der::kSequencia, OidDer(kOidAssinados) + Tlv(der::Contexto(0), dados));
 }
 
 std::string Descrever(Falha f) {

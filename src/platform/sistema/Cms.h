@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,15 @@ bool DentroDaValidade(const Certificado& c, std::int64_t tempo);
 // The signingTime its one signer put among its signed attributes (unverified: a claim of the
 // signer, for reports only); false when there is none.
 bool TempoDeAssinatura(std::string_view der, std::int64_t& tempo);
+
+// A detached SignedData (id-data) of content whose SHA-256 is digesto, by the certificate
+// (whole DER) whose key assinar holds: signed attributes content type, signing time (agora)
+// and message digest; SHA-256 with RSA (PKCS#1 v1.5). assinar gets the SHA-256 of the signed
+// attributes' DER and returns the signature value, most significant byte first (empty: it
+// failed, and so does this). Empty when the certificate cannot be read.
+std::string CodificarDestacada(std::string_view certificado, const plataforma::Digesto256& digesto,
+                               std::int64_t agora,
+                               const std::function<std::string(const plataforma::Digesto256&)>& assinar);
 
 // A few words on a verdict for the support log.
 std::string Descrever(Falha f);
