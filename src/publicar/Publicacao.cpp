@@ -507,6 +507,51 @@ std::string AssinarArquivoDeVersao(const std::string& conteudo, const Digesto256
     return r.bytes;
 }
 
+int Renovar(const OpcoesPublicacao& o) {
+    Relatorio r(o);
+    try {
+        std::wstring sPasta = CaminhoCompleto(o.sPasta);
+        while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
+        const std::wstring sNomeVersao = uRegras::NomeArquivoVersao(o.sPrograma);
+        r.sArquivoVersao = sPasta + L"\\" + sNomeVersao;
+        const std::string atual = LerBytes(r.sArquivoVersao, uVerificacao::kLimiteArquivoVersao);
+        // The two lines as they are, line ends included.
+        const std::size_t fim1 = atual.find('\n');
+        const std::size_t fim2 = fim1 == std::string::npos ? fim1 : atual.find('\n', fim1 + 1);
+        if (fim2 == std::string::npos)
+            return r.Falhar("arquivo_versao", L"Arquivo de versão", r.sArquivoVersao + L" não tem as duas linhas",
+                            L"Nada foi mudado.");
+        const std::string duas = atual.substr(0, fim2 + 1);
+        const uRegras::OfertaVersao oferta = uVerificacao::OfertaDosBytes(duas, uRegras::Radical(o.sPrograma));
+        r.sInstalador = sPasta + L"\\" + oferta.sNomeInstalador;
+        const HandleArquivo instalador = AbrirSoParaLeitura(r.sInstalador);
+        r.Registrar("instalador", Estado::Ok, L"Instalador",
+                    r.sInstalador + L", da versão " + Aspas(oferta.sVersao) + L", mantido");
+        std::wstring sRelato;
+        const std::string conteudo =
+            AssinarArquivoDeVersao(duas, Sha256DoArquivo(instalador.get(), r.sInstalador), sNomeVersao, o, sRelato);
+        r.Registrar("assinatura_versao", Estado::Ok, L"Assinatura do arquivo de versão", sRelato);
+        if (!o.simular) {
+            const std::wstring sTemporario = r.sArquivoVersao + kTemporario;
+            try {
+                GravarArquivo(sTemporario, conteudo);
+                SubstituirArquivo(sTemporario, r.sArquivoVersao);
+            } catch (...) {
+                const std::wstring sMotivo = MensagemDaExcecaoAtual();
+                ApagarArquivo(sTemporario);
+                return r.Falhar("arquivo_versao", L"Arquivo de versão", sMotivo,
+                                r.sArquivoVersao + L" não foi trocado: os clientes recebem o de antes.");
+            }
+        }
+        r.Registrar("arquivo_versao", Estado::Ok, L"Arquivo de versão",
+                    (o.simular ? L"Gravaria " : L"Gravado ") + r.sArquivoVersao + L", as duas linhas mantidas");
+        r.sProximo = L"copie " + sNomeVersao + L" para o servidor e confira: ZVRPublicar verificar --host <HOST>";
+        return r.Concluir();
+    } catch (...) {
+        return r.Falhar("erro", L"Erro", MensagemDaExcecaoAtual(), L"Nada foi mudado.");
+    }
+}
+
 int Publicar(const OpcoesPublicacao& o) {
     Relatorio relatorio(o);
     try {

@@ -36,4 +36,9 @@ std::string AssinarArquivoDeVersao(const std::string& conteudo, const plataforma
 // Every failure also tells on the standard error why, and what the folder holds now.
 int Publicar(const OpcoesPublicacao& opcoes);
 
+// Signs the version file of the folder (opcoes.sPasta, for opcoes.sPrograma) again with a new
+// expiry: its two lines kept byte for byte, the installer they name untouched (its SHA-256
+// read from the folder). The same exit codes as Publicar.
+int Renovar(const OpcoesPublicacao& opcoes);
+
 }  // namespace publicar

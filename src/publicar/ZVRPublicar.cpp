@@ -34,6 +34,9 @@ const wchar_t kAjuda[] =
     L"                       [--substituir] [--simular] [--json]\n"
     L"                       [--certificado <arquivo.pfx> | --certificado-loja <impressão digital>]\n"
     L"                       [--validade <dias>]\n"
+    L"  ZVRPublicar renovar --pasta <pasta do servidor> (--certificado <arquivo.pfx> |\n"
+    L"                      --certificado-loja <impressão digital>) [--validade <dias>]\n"
+    L"                      [--programa Quarvo.exe] [--simular] [--json]\n"
     L"  ZVRPublicar verificar [<update.ini> | --host <HOST> [--programa Quarvo.exe]] [--json]\n"
     L"  ZVRPublicar --help | --version\n"
     L"\n"
@@ -55,6 +58,10 @@ const wchar_t kAjuda[] =
     L"                 (a chave pode estar num token)\n"
     L"  --validade     dias até o arquivo assinado expirar (de 1 a 366; padrão 30)\n"
     L"\n"
+    L"renovar\n"
+    L"  Assina de novo o arquivo de versão da pasta com uma nova data de expiração; as duas\n"
+    L"  linhas e o instalador ficam como estão. Faça-o antes que ele expire (agende-o).\n"
+    L"\n"
     L"verificar\n"
     L"  Faz o que o cliente faria, passo a passo e sem janela: lê as configurações\n"
     L"  (o arquivo dado, ou C:\\ZVR\\update.ini, ou C:\\ZVR\\config.ini), baixa o arquivo de\n"
@@ -68,7 +75,8 @@ const wchar_t kAjuda[] =
     L"Código de saída: 0 sucesso; 1 recusado, falhou ou um passo com ✗; 2 uso errado.\n"
     L"Em toda saída diferente de 0, o motivo vai também para a saída de erros.";
 
-const std::vector<std::wstring_view> kComandos = {L"publicar", L"verificar", L"--help", L"--version"};
+const std::vector<std::wstring_view> kComandos = {L"publicar", L"renovar", L"verificar", L"--help",
+                                                  L"--version"};
 
 int UsoErrado(const std::wstring& sMotivo) {
     publicar::EscreverErro(L"ZVRPublicar: " + sMotivo);
@@ -94,6 +102,58 @@ std::wstring NomeEVersao() {
     return L"ZVRPublicar " + Decimal(HIWORD(info->dwFileVersionMS)) + L"." +
            Decimal(LOWORD(info->dwFileVersionMS)) + L"." + Decimal(HIWORD(info->dwFileVersionLS)) + L"." +
            Decimal(LOWORD(info->dwFileVersionLS));
+}
+
+// --certificado / --certificado-loja and --validade into o; the mistake, or empty.
+std::wstring LerCertificado(const publicar::Argumentos& lidos, publicar::OpcoesPublicacao& o) {
+    if (lidos.Tem(L"--certificado") && lidos.Tem(L"--certificado-loja"))
+        return L"use --certificado ou --certificado-loja, não os dois";
+    o.sCertificado = lidos.Valor(L"--certificado");
+    o.sCertificadoLoja = lidos.Valor(L"--certificado-loja");
+    if ((lidos.Tem(L"--certificado") && o.sCertificado.empty()) ||
+        (lidos.Tem(L"--certificado-loja") && o.sCertificadoLoja.empty()))
+        return L"o certificado está vazio";
+    if (lidos.Tem(L"--validade")) {
+        const std::wstring sDias = lidos.Valor(L"--validade");
+        int dias = 0;
+        for (const wchar_t c : sDias)
+            dias = c >= L'0' && c <= L'9' && dias < 1000 ? dias * 10 + (c - L'0') : 1000;
+        if (sDias.empty() || dias < 1 || dias > 366)
+            return L"--validade: de 1 a 366 dias, não \"" + sDias + L"\"";
+        if (o.sCertificado.empty() && o.sCertificadoLoja.empty())
+            return L"--validade vale com --certificado ou --certificado-loja";
+        o.validadeDias = dias;
+    }
+    return {};
+}
+
+int ComandoRenovar(const std::vector<std::wstring>& args) {
+    const publicar::Argumentos lidos = publicar::LerArgumentos(args, 1,
+                                                               {{L"--pasta", true},
+                                                                {L"--programa", true},
+                                                                {L"--certificado", true},
+                                                                {L"--certificado-loja", true},
+                                                                {L"--validade", true},
+                                                                {L"--simular", false},
+                                                                {L"--json", false}});
+    if (!lidos.sErro.empty()) return UsoErrado(lidos.sErro);
+    if (lidos.ajuda) {
+        publicar::Escrever(kAjuda);
+        return kSucesso;
+    }
+    if (!lidos.posicionais.empty()) return UsoErrado(L"argumento a mais: " + lidos.posicionais[0]);
+    publicar::OpcoesPublicacao o;
+    if (!lidos.Tem(L"--pasta") || lidos.Valor(L"--pasta").empty()) return UsoErrado(L"falta --pasta");
+    o.sPasta = lidos.Valor(L"--pasta");
+    if (lidos.Tem(L"--programa")) o.sPrograma = lidos.Valor(L"--programa");
+    if (const std::wstring sMotivo = publicar::MotivoPrograma(o.sPrograma); !sMotivo.empty())
+        return UsoErrado(sMotivo);
+    if (const std::wstring sErro = LerCertificado(lidos, o); !sErro.empty()) return UsoErrado(sErro);
+    if (o.sCertificado.empty() && o.sCertificadoLoja.empty())
+        return UsoErrado(L"falta --certificado ou --certificado-loja");
+    o.simular = lidos.Tem(L"--simular");
+    o.json = lidos.Tem(L"--json");
+    return publicar::Renovar(o);
 }
 
 int ComandoPublicar(const std::vector<std::wstring>& args) {
@@ -127,22 +187,7 @@ int ComandoPublicar(const std::vector<std::wstring>& args) {
     o.substituir = lidos.Tem(L"--substituir");
     o.simular = lidos.Tem(L"--simular");
     o.json = lidos.Tem(L"--json");
-    if (lidos.Tem(L"--certificado") && lidos.Tem(L"--certificado-loja"))
-        return UsoErrado(L"use --certificado ou --certificado-loja, não os dois");
-    o.sCertificado = lidos.Valor(L"--certificado");
-    o.sCertificadoLoja = lidos.Valor(L"--certificado-loja");
-    if ((lidos.Tem(L"--certificado") && o.sCertificado.empty()) ||
-        (lidos.Tem(L"--certificado-loja") && o.sCertificadoLoja.empty()))
-        return UsoErrado(L"o certificado está vazio");
-    if (lidos.Tem(L"--validade")) {
-        const std::wstring sDias = lidos.Valor(L"--validade");
-        int dias = 0;
-        for (const wchar_t c : sDias) dias = c >= L'0' && c <= L'9' && dias < 1000 ? dias * 10 + (c - L'0') : 1000;
-        if (sDias.empty() || dias < 1 || dias > 366) return UsoErrado(L"--validade: de 1 a 366 dias, não \"" + sDias + L"\"");
-        if (o.sCertificado.empty() && o.sCertificadoLoja.empty())
-            return UsoErrado(L"--validade vale com --certificado ou --certificado-loja");
-        o.validadeDias = dias;
-    }
+    if (const std::wstring sErro = LerCertificado(lidos, o); !sErro.empty()) return UsoErrado(sErro);
     return publicar::Publicar(o);
 }
 
@@ -208,19 +253,21 @@ int wmain(int argc, wchar_t** argv) {
             publicar::Escrever(NomeEVersao());
             return kSucesso;
         }
-        if (args[0] == L"publicar" || args[0] == L"verificar") {
+        if (args[0] == L"publicar" || args[0] == L"verificar" || args[0] == L"renovar") {
             // COM for the transfers and the signature check; no windows here.
             const ComEscopo com;
             VerificarHr(com.Resultado(), L"iniciar o COM");
-            return args[0] == L"publicar" ? ComandoPublicar(args) : ComandoVerificar(args);
+            return args[0] == L"publicar"  ? ComandoPublicar(args)
+                   : args[0] == L"renovar" ? ComandoRenovar(args)
+                                           : ComandoVerificar(args);
         }
         if (!args[0].empty() && args[0].front() == L'-') {
             const std::wstring sNome = args[0].substr(0, args[0].find(L'='));
-            for (const wchar_t* sOpcao : {L"--versao", L"--pasta", L"--url", L"--programa", L"--substituir",
-                                          L"--simular", L"--json", L"--host", L"--certificado",
-                                          L"--certificado-loja", L"--validade"}) {
+            for (const wchar_t* sOpcao :
+                 {L"--versao", L"--pasta", L"--url", L"--programa", L"--substituir", L"--simular", L"--json",
+                  L"--host", L"--certificado", L"--certificado-loja", L"--validade"}) {
                 if (sNome == sOpcao)
-                    return UsoErrado(L"falta o comando (publicar ou verificar) antes de " + sNome);
+                    return UsoErrado(L"falta o comando (publicar, renovar ou verificar) antes de " + sNome);
             }
             return UsoErrado(L"opção desconhecida: " + sNome +
                              publicar::Sugestao(sNome, {L"--help", L"--version"}));

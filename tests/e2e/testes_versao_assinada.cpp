@@ -293,3 +293,44 @@ TEST_F(VersaoAssinada, PublicarSemASenhaNaoPublica) {
 
 }  // namespace
 }  // namespace teste
+
+namespace teste {
+namespace {
+
+// renovar: the same two lines and installer, a new expiry, and the client still updates.
+TEST_F(VersaoAssinada, RenovarTrocaSoAExpiracao) {
+    ::SetEnvironmentVariableW(L"ZVR_SENHA_PFX", L"senha-de-teste");
+    const std::wstring sPfx = PastaInstaladores() + L"\\editor.pfx";
+    const SaidaConsole publicado =
+        ExecutarConsole(L"ZVR_PUBLICAR", {L"publicar", PastaInstaladores() + L"\\assinado.exe", L"--versao",
+                                          L"2.5.1", L"--pasta", PastaWww() + L"zvr", L"--url",
+                                          W(Url() + "/zvr"), L"--certificado", sPfx, L"--validade", L"1"});
+    ASSERT_EQ(publicado.codigo, 0u) << publicado.sTexto << publicado.sErro;
+    const std::string antes = LerArquivo(PastaWww() + L"zvr\\quarvo.ver");
+    const SaidaConsole renovado = ExecutarConsole(
+        L"ZVR_PUBLICAR",
+        {L"renovar", L"--pasta", PastaWww() + L"zvr", L"--certificado", sPfx, L"--validade", L"200"});
+    ::SetEnvironmentVariableW(L"ZVR_SENHA_PFX", nullptr);
+    ASSERT_EQ(renovado.codigo, 0u) << renovado.sTexto << renovado.sErro;
+    EXPECT_TRUE(Contem(renovado.sTexto, " (200 dias)")) << renovado.sTexto;
+    const std::string depois = LerArquivo(PastaWww() + L"zvr\\quarvo.ver");
+    const auto duasLinhas = [](const std::string& s) {
+        return s.substr(0, s.find('\n', s.find('\n') + 1) + 1);
+    };
+    EXPECT_EQ(duasLinhas(depois), duasLinhas(antes));
+    const auto linha = [](const std::string& s, const char* sRotulo) {
+        const size_t i = s.find(sRotulo);
+        return i == std::string::npos ? std::string() : s.substr(i, s.find('\r', i) - i);
+    };
+    EXPECT_NE(linha(depois, "EXPIRA="), linha(antes, "EXPIRA=")) << depois;
+    EXPECT_EQ(linha(depois, "SHA256="), linha(antes, "SHA256=")) << depois;
+
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    EsperarFimComSaidaZero(20000);
+    ASSERT_EQ(EsperarInstalador().size(), 1u) << Log();
+}
+
+}  // namespace
+}  // namespace teste
