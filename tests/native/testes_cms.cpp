@@ -212,12 +212,17 @@ struct Resumos {
     plataforma::Digesto256 imagem, inteiro;
 };
 
-Resumos PorLeitura(const std::string& b) {
-    const pe::Leitor ler = [&b](std::uint64_t o, void* d, std::size_t n) {
+// A reading of bytes in memory, as of a file held.
+pe::Leitor LeitorDe(const std::string& b) {
+    return [&b](std::uint64_t o, void* d, std::size_t n) {
         if (o > b.size() || n > b.size() - o) return false;
         std::memcpy(d, b.data() + o, n);
         return true;
     };
+}
+
+Resumos PorLeitura(const std::string& b) {
+    const pe::Leitor ler = LeitorDe(b);
     pe::Imagem imagem;
     Resumos r{pe::Ler(ler, imagem), {}, {}};
     r.ok = r.ok && pe::DigestoAutenticode(ler, imagem, b.size(), r.imagem, &r.inteiro);
@@ -228,11 +233,7 @@ Resumos PorLeitura(const std::string& b) {
 Resumos NaEscrita(const std::string& b, const std::vector<std::pair<std::size_t, std::size_t>>& escritas) {
     plataforma::DigestoEmCurso d;
     for (const auto& [o, n] : escritas) d.Acrescentar(o, b.data() + o, n);
-    const pe::Leitor ler = [&b](std::uint64_t o, void* dst, std::size_t n) {
-        if (o > b.size() || n > b.size() - o) return false;
-        std::memcpy(dst, b.data() + o, n);
-        return true;
-    };
+    const pe::Leitor ler = LeitorDe(b);
     pe::Imagem imagem;
     Resumos r{pe::Ler(ler, imagem), {}, {}};
     r.ok = r.ok && d.Concluir(b.size(), imagem, r.imagem, r.inteiro);
@@ -293,10 +294,11 @@ TEST_F(Assinaturas, CodificadaDestacadaPassaNoNossoJulgamento) {
     ASSERT_FALSE(certificado.empty());
     const plataforma::Digesto256 digesto = plataforma::Sha256::De(Ler("conteudo.txt"));
     plataforma::Digesto256 assinadoRecebido{};
-    const std::string der = cms::CodificarDestacada(certificado, digesto, 1801656000, [&](const plataforma::Digesto256& d) {
-        assinadoRecebido = d;
-        return std::string(256, '\x5A');
-    });
+    const std::string der =
+        cms::CodificarDestacada(certificado, digesto, 1801656000, [&](const plataforma::Digesto256& d) {
+            assinadoRecebido = d;
+            return std::string(256, '\x5A');
+        });
     ASSERT_FALSE(der.empty());
     cms::Mensagem m;
     ASSERT_TRUE(cms::Decodificar(der, m));
@@ -316,7 +318,8 @@ TEST_F(Assinaturas, CodificadaDestacadaPassaNoNossoJulgamento) {
     const plataforma::Digesto256 outro = plataforma::Sha256::De("outro");
     alvo.destacado = &outro;
     EXPECT_EQ(cms::Julgar(m, alvo).falha, cms::Falha::DigestoDiverge);
-    EXPECT_TRUE(cms::CodificarDestacada(certificado, digesto, 0, [](const auto&) { return std::string(); }).empty());
+    EXPECT_TRUE(
+        cms::CodificarDestacada(certificado, digesto, 0, [](const auto&) { return std::string(); }).empty());
 }
 
 }  // namespace

@@ -370,12 +370,21 @@ std::int64_t Agora() {
     return static_cast<std::int64_t>(n / 10000000u) - kSegundos1601a1970;
 }
 
-void JulgarAssinante(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, VereditoAssinatura& v) {
+namespace {
+
+// The signer's names, and whether its common name is pinned: exactly one, read whole and
+// spelled as pinned (the CA vouched for that name).
+void Nomear(PCCERT_CONTEXT certificado, VereditoAssinatura& v) {
     v.sAssinante = NomeDoCertificado(certificado);
     const NomesComuns nomes = LerNomesComuns(certificado);
     v.sNomeComum = nomes.sNomes;
-    // Exactly one common name, read whole and spelled as pinned: the CA vouched for that name.
     v.editorFixado = !nomes.nulEmbutido && EditorAceito(nomes.lista, kEditoresFixados);
+}
+
+}  // namespace
+
+void JulgarAssinante(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, VereditoAssinatura& v) {
+    Nomear(certificado, v);
     v.errosDaCadeia |= FalhasDaCadeia(certificado, loja, tempo, szOID_PKIX_KP_CODE_SIGNING);
     v.cadeiaValida = v.errosDaCadeia == 0;
     if (v.cadeiaValida && v.editorFixado) ConferirRevogacao(certificado, v);
@@ -579,10 +588,7 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
     }
     if (!veredito.propria.Aceito() && certificadoAssinante != nullptr) {
         // Named for the log and the boxes all the same; never trusted.
-        veredito.sAssinante = NomeDoCertificado(certificadoAssinante);
-        const NomesComuns nomes = LerNomesComuns(certificadoAssinante);
-        veredito.sNomeComum = nomes.sNomes;
-        veredito.editorFixado = !nomes.nulEmbutido && EditorAceito(nomes.lista, kEditoresFixados);
+        Nomear(certificadoAssinante, veredito);
         veredito.errosDaCadeia = errosDoSistema;
         veredito.revogacao = Revogacao::NaoConsultada;
     }
