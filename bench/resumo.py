@@ -7,7 +7,7 @@ import os
 import statistics
 import sys
 
-ALVO_EXE = 307200  # bytes: the release exe's size target (300 KB)
+ALVO_EXE = 368640  # bytes: the release exe's size target (360 KB, as scripts/verificar-exe)
 
 
 def ler(caminho):

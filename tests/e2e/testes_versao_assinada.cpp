@@ -8,6 +8,7 @@
 
 #include "e2e/Cenario.h"
 #include "support/Ambiente.h"
+#include "support/ServidorTeste.h"
 
 namespace teste {
 namespace {
@@ -330,6 +331,37 @@ TEST_F(VersaoAssinada, RenovarTrocaSoAExpiracao) {
     Responder(PerguntaFeita(), IDYES);
     EsperarFimComSaidaZero(20000);
     ASSERT_EQ(EsperarInstalador().size(), 1u) << Log();
+}
+
+}  // namespace
+}  // namespace teste
+
+namespace teste {
+namespace {
+
+// The server's clock and this computer's more than a day apart: the box of an expired file
+// says that the computer's date may be wrong, and names both.
+TEST_F(VersaoAssinada, ExpiradaComRelogiosDiferentesNomeiaAsDuasDatas) {
+    const std::string corpo = Assinar(Linhas(L"assinado", "2020-01-01T00:00:00Z"));
+    const ServidorTeste servidor(
+        "HTTP/1.1 200 OK\r\nDate: Sun, 01 Jan 2045 00:00:00 GMT\r\nContent-Type: text/plain\r\n"
+        "Content-Length: " +
+        std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+    NaBase(L"update.ini", Ini({{"HOST", servidor.Url() + "/zvr"}, {"FILE", "Quarvo.exe"}}));
+    Iniciar();
+    Verificar();
+    const CaixaMensagem caixa = Caixa(20000);
+    EXPECT_EQ(caixa.sTitulo, L"Erro...");
+    EXPECT_NE(caixa.sTexto.find(L"expirou em 2020-01-01 00:00:00 UTC"), std::wstring::npos)
+        << Utf8(caixa.sTexto);
+    EXPECT_NE(
+        caixa.sTexto.find(L") difere da do servidor (2045-01-01 00:00:00 UTC) em mais de um dia: a data do "
+                          L"computador pode estar errada."),
+        std::wstring::npos)
+        << Utf8(caixa.sTexto);
+    EXPECT_EQ(caixa.sTexto.find(L"internet"), std::wstring::npos) << Utf8(caixa.sTexto);
+    Responder(caixa, IDOK);
+    FecharPrincipal();
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ TEST(Sha256, VetoresConhecidosEmPedacosDeQualquerTamanho) {
     EXPECT_EQ(Hex(h.Final()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
+// The processor's SHA instructions (where this machine has them) and the portable code give
+// the same digests, for every length around the block's.
+TEST(Sha256, AceleradoEPortatilIguais) {
+    std::string bytes(5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (std::size_t n : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 127u, 128u, 1000u, 4999u}) {
+        plataforma::Sha256 acelerado, portatil(false);
+        acelerado.Acrescentar(bytes.data(), n);
+        portatil.Acrescentar(bytes.data(), n);
+        EXPECT_EQ(Hex(acelerado.Final()), Hex(portatil.Final())) << n;
+    }
+    std::printf("instruções SHA do processador: %s\n", plataforma::Sha256::TemAceleracao() ? "sim" : "não");
+}
+
 struct CasoDer {
     const char* id;
     std::string bytes;

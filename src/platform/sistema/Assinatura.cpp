@@ -208,20 +208,21 @@ bool MesmoCertificado(PCCERT_CONTEXT c, std::string_view der) {
 
 // The signature value of the message's one signer, verified by the system with the
 // certificate we found for it (certificado, whole): the certificate's context in
-// certificadoAchado, with the message's certificates in loja. False when the system says no.
-bool VerificarValor(std::string_view der, std::string_view conteudo, bool destacada, std::string_view certificado,
-                    LojaCertificados& loja, ContextoCertificado& certificadoAchado) {
+// certificadoAchado, with the message's certificates in loja. The system's error code when it
+// says no (ERROR_NOT_FOUND: the certificate is not among the message's); 0 when it verifies.
+DWORD VerificarValor(std::string_view der, std::string_view conteudo, bool destacada, std::string_view certificado,
+                     LojaCertificados& loja, ContextoCertificado& certificadoAchado) {
     constexpr DWORD kCodificacao = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
     MensagemCms mensagem(::CryptMsgOpenToDecode(kCodificacao, destacada ? CMSG_DETACHED_FLAG : 0, 0, 0,
                                                 /*pRecipientInfo*/ nullptr, /*pStreamInfo*/ nullptr));
-    if (!mensagem) return false;
+    if (!mensagem) return ::GetLastError();
     const auto bytes = [](std::string_view b) { return reinterpret_cast<const BYTE*>(b.data()); };
-    if (!::CryptMsgUpdate(mensagem.get(), bytes(der), static_cast<DWORD>(der.size()), TRUE)) return false;
+    if (!::CryptMsgUpdate(mensagem.get(), bytes(der), static_cast<DWORD>(der.size()), TRUE)) return ::GetLastError();
     if (destacada &&
         !::CryptMsgUpdate(mensagem.get(), bytes(conteudo), static_cast<DWORD>(conteudo.size()), TRUE))
-        return false;
+        return ::GetLastError();
     loja.reset(::CertOpenStore(CERT_STORE_PROV_MSG, kCodificacao, 0, 0, mensagem.get()));
-    if (!loja) return false;
+    if (!loja) return ::GetLastError();
     PCCERT_CONTEXT c = nullptr;
     while ((c = ::CertEnumCertificatesInStore(loja.get(), c)) != nullptr) {
         if (MesmoCertificado(c, certificado)) {
@@ -230,8 +231,10 @@ bool VerificarValor(std::string_view der, std::string_view conteudo, bool destac
             break;
         }
     }
-    return certificadoAchado &&
-           ::CryptMsgControl(mensagem.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, certificadoAchado->pCertInfo);
+    if (!certificadoAchado) return ERROR_NOT_FOUND;
+    if (!::CryptMsgControl(mensagem.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, certificadoAchado->pCertInfo))
+        return ::GetLastError();
+    return ERROR_SUCCESS;
 }
 
 // Faults of a chain itself; revocation is looked up apart, so its bits are not faults.
@@ -405,8 +408,10 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
     }
     LojaCertificados loja;
     ContextoCertificado certificado;
-    if (!VerificarValor(der, conteudo, alvo.destacado != nullptr, j.certificado, loja, certificado)) {
-        juizo.sDetalhe = L"o valor da assinatura não confere com o certificado do assinante";
+    if (const DWORD erro = VerificarValor(der, conteudo, alvo.destacado != nullptr, j.certificado, loja, certificado);
+        erro != ERROR_SUCCESS) {
+        juizo.sDetalhe = L"o valor da assinatura não confere com o certificado do assinante (código " +
+                         Hexadecimal(erro) + L")";
         return juizo;
     }
     // A timestamp counts once the system verified it too, by a chain for timestamping at its
@@ -420,7 +425,7 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
         ContextoCertificado certificadoTsa;
         if (!cms::Decodificar(carimbo.der, token) || token.assinantes.size() != 1 ||
             !cms::JulgarCarimbo(carimbo.der, m.assinantes[0].assinatura, tempo, tsa) ||
-            !VerificarValor(carimbo.der, {}, false, tsa, lojaTsa, certificadoTsa) ||
+            VerificarValor(carimbo.der, {}, false, tsa, lojaTsa, certificadoTsa) != ERROR_SUCCESS ||
             FalhasDaCadeia(certificadoTsa.get(), lojaTsa.get(), tempo, szOID_PKIX_KP_TIMESTAMP_SIGNING) != 0) {
             juizo.falha = cms::Falha::CarimboInvalido;
             juizo.sDetalhe = L"o carimbo de tempo não foi verificado por uma autoridade confiável";

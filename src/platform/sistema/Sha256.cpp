@@ -3,6 +3,12 @@
 
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define ZVR_SHA_NI 1
+#endif
+
 namespace plataforma {
 
 namespace {
@@ -21,7 +27,77 @@ constexpr std::uint32_t Rot(std::uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
 
+#ifdef ZVR_SHA_NI
+// The compression of whole blocks with the SHA extensions: two rounds an instruction, the
+// message schedule four words at a time. State kept as ABEF and CDGH, as they want it.
+__attribute__((target("sha,ssse3,sse4.1"))) void BlocosShaNi(std::uint32_t estado[8], const unsigned char* p,
+                                                             std::size_t n) {
+    const __m128i kOrdem = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&estado[0])), 0xB1);
+    __m128i estado1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&estado[4])), 0x1B);
+    __m128i estado0 = _mm_alignr_epi8(tmp, estado1, 8);
+    estado1 = _mm_blend_epi16(estado1, tmp, 0xF0);
+    for (; n >= 64; p += 64, n -= 64) {
+        const __m128i abef = estado0, cdgh = estado1;
+        __m128i w[4];
+        for (int g = 0; g < 16; ++g) {
+            if (g < 4)
+                w[g] =
+                    _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), kOrdem);
+            __m128i m =
+                _mm_add_epi32(w[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kK[4 * g])));
+            estado1 = _mm_sha256rnds2_epu32(estado1, estado0, m);
+            if (g >= 3 && g < 15) {
+                __m128i& proximo = w[(g + 1) % 4];
+                proximo = _mm_add_epi32(proximo, _mm_alignr_epi8(w[g % 4], w[(g + 3) % 4], 4));
+                proximo = _mm_sha256msg2_epu32(proximo, w[g % 4]);
+            }
+            m = _mm_shuffle_epi32(m, 0x0E);
+            estado0 = _mm_sha256rnds2_epu32(estado0, estado1, m);
+            if (g >= 1 && g < 13) w[(g + 3) % 4] = _mm_sha256msg1_epu32(w[(g + 3) % 4], w[g % 4]);
+        }
+        estado0 = _mm_add_epi32(estado0, abef);
+        estado1 = _mm_add_epi32(estado1, cdgh);
+    }
+    tmp = _mm_shuffle_epi32(estado0, 0x1B);
+    estado1 = _mm_shuffle_epi32(estado1, 0xB1);
+    estado0 = _mm_blend_epi16(tmp, estado1, 0xF0);
+    estado1 = _mm_alignr_epi8(estado1, tmp, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&estado[0]), estado0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&estado[4]), estado1);
+}
+#endif
+
 }  // namespace
+
+bool Sha256::TemAceleracao() {
+#ifdef ZVR_SHA_NI
+    static const bool tem = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+        const bool sse = (c & (1u << 9)) && (c & (1u << 19));  // SSSE3, SSE4.1
+        if (!sse || !__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return (b & (1u << 29)) != 0;  // SHA
+    }();
+    return tem;
+#else
+    return false;
+#endif
+}
+
+Sha256::Sha256(bool acelerado) : acelerado_(acelerado && TemAceleracao()) {
+    Reiniciar();
+}
+
+void Sha256::Blocos(const unsigned char* p, std::size_t n) {
+#ifdef ZVR_SHA_NI
+    if (acelerado_) {
+        BlocosShaNi(estado_, p, n);
+        return;
+    }
+#endif
+    for (; n >= 64; p += 64, n -= 64) Bloco(p);
+}
 
 void Sha256::Reiniciar() {
     static constexpr std::uint32_t kInicio[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -62,10 +138,12 @@ void Sha256::Acrescentar(const void* dados, std::size_t n) {
         std::memcpy(pendente_ + nPendente_, p, k);
         nPendente_ += k, p += k, n -= k;
         if (nPendente_ < 64) return;
-        Bloco(pendente_);
+        Blocos(pendente_, 64);
         nPendente_ = 0;
     }
-    for (; n >= 64; p += 64, n -= 64) Bloco(p);
+    const std::size_t inteiros = n & ~std::size_t{63};
+    Blocos(p, inteiros);
+    p += inteiros, n -= inteiros;
     std::memcpy(pendente_, p, n);
     nPendente_ = n;
 }

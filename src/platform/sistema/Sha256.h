@@ -13,7 +13,9 @@ using Digesto256 = std::array<unsigned char, 32>;
 
 class Sha256 {
 public:
-    Sha256() { Reiniciar(); }
+    // With the processor's SHA instructions where it has them (x86 with SHA-NI), else the
+    // portable code; acelerado false: the portable code always (the tests compare the two).
+    explicit Sha256(bool acelerado = true);
     void Reiniciar();
     void Acrescentar(const void* dados, std::size_t n);
     Digesto256 Final();  // the digest; the object starts over afterwards
@@ -24,8 +26,13 @@ public:
         return h.Final();
     }
 
+    // Whether this processor has the SHA instructions this build can use.
+    static bool TemAceleracao();
+
 private:
+    void Blocos(const unsigned char* p, std::size_t n);  // n a multiple of 64
     void Bloco(const unsigned char* p);
+    bool acelerado_;
     std::uint32_t estado_[8];
     unsigned char pendente_[64];
     std::size_t nPendente_ = 0;

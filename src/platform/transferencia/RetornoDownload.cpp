@@ -99,6 +99,9 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
             // Less taken than given, without an error (wine, when the drive fills up).
             erroDeGravacao_ = ERROR_DISK_FULL;
             gravou = false;
+        } else if (digestos_ != nullptr) {
+            // While the port is open: once it closes, the digests' owner may be gone.
+            digestos_->Acrescentar(NoDisco(), bloco_.data(), aGravar);
         }
     });
     if (!aberta) {
@@ -109,7 +112,6 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
         Interromper(Interrupcao::FalhaAoGravar);
         return false;
     }
-    if (digestos_ != nullptr) digestos_->Acrescentar(NoDisco(), bloco_.data(), aGravar);
     gravados_ += aGravar;
     Publicar();
     if (grandeDemais) {

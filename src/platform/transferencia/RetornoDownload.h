@@ -76,7 +76,8 @@ public:
                     std::uint64_t limiteBytes, std::uint64_t limiteSemTamanho, std::wstring sPasta,
                     std::uint64_t margemLivre = 0);
 
-    // Every block written is given to digestos too (at its offset), when not null.
+    // Every block written is given to digestos too (at its offset), when not null, while the
+    // file's port is open (so never after the waiting thread has let go).
     void Digestos(DigestoEmCurso* digestos) noexcept { digestos_ = digestos; }
 
     // IUnknown
