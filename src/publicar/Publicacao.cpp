@@ -443,15 +443,22 @@ Fim CopiarInstalador(Publicacao& p) {
 }
 
 // The version file last, so that it never names an installer that is not there.
+// The version file written under its temporary name (made new, never through what lies
+// there), flushed and renamed through its handle. Throws Falha; the temporary file is left to
+// the caller to remove.
+void GravarVersao(const std::wstring& sArquivoVersao, const std::wstring& sTemporario, const std::string& conteudo) {
+    const HandleArquivo arquivo = CriarTemporario(sTemporario);
+    GravarAberto(arquivo.get(), sTemporario, conteudo.data(), static_cast<DWORD>(conteudo.size()));
+    if (!::FlushFileBuffers(arquivo.get())) LancarUltimoErro(L"gravar o arquivo de versão");
+    RenomearAberto(arquivo.get(), sTemporario, sArquivoVersao);
+}
+
 Fim GravarArquivoDeVersao(Publicacao& p) {
     const std::wstring& sArquivoVersao = p.r.sArquivoVersao;
     if (!p.o.simular) {
         const std::wstring sTemporario = sArquivoVersao + kTemporario;
         try {
-            const HandleArquivo arquivo = CriarTemporario(sTemporario);
-            GravarAberto(arquivo.get(), sTemporario, p.conteudo.data(), static_cast<DWORD>(p.conteudo.size()));
-            if (!::FlushFileBuffers(arquivo.get())) LancarUltimoErro(L"gravar o arquivo de versão");
-            RenomearAberto(arquivo.get(), sTemporario, sArquivoVersao);
+            GravarVersao(sArquivoVersao, sTemporario, p.conteudo);
         } catch (...) {
             const std::wstring sMotivo = MensagemDaExcecaoAtual();
             ApagarArquivo(sTemporario);
@@ -534,8 +541,7 @@ int Renovar(const OpcoesPublicacao& o) {
         if (!o.simular) {
             const std::wstring sTemporario = r.sArquivoVersao + kTemporario;
             try {
-                GravarArquivo(sTemporario, conteudo);
-                SubstituirArquivo(sTemporario, r.sArquivoVersao);
+                GravarVersao(r.sArquivoVersao, sTemporario, conteudo);
             } catch (...) {
                 const std::wstring sMotivo = MensagemDaExcecaoAtual();
                 ApagarArquivo(sTemporario);
