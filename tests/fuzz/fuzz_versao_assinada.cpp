@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         ZVR_EXIGIR(!l.der.empty() && !l.sArquivo.empty());
         // Base64 has one form: what was decoded encodes back to the same text.
         const std::string sTexto = uVersaoAssinada::CodificarBase64(l.der);
-        ZVR_EXIGIR(b.find(sTexto, l.assinados.size()) == l.assinados.size() + 11);
+        ZVR_EXIGIR(b.substr(l.assinados.size(), 11) == "ASSINATURA=");
+        ZVR_EXIGIR(b.substr(l.assinados.size() + 11, sTexto.size()) == sTexto);
     }
     std::string bytes;
     if (uVersaoAssinada::DecodificarBase64(b, bytes))

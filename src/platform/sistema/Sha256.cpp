@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// x86_64 only: an i686 build may run under an emulator that reports the SHA instructions and
+// does not carry them out (qemu-user's i386 does: an illegal instruction).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 #include <immintrin.h>
 #define ZVR_SHA_NI 1

@@ -13,7 +13,7 @@ using Digesto256 = std::array<unsigned char, 32>;
 
 class Sha256 {
 public:
-    // With the processor's SHA instructions where it has them (x86 with SHA-NI), else the
+    // With the processor's SHA instructions where it has them (x86_64 with SHA-NI), else the
     // portable code; acelerado false: the portable code always (the tests compare the two).
     explicit Sha256(bool acelerado = true);
     void Reiniciar();
