@@ -71,19 +71,25 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
     }
     if (!c.assinatura.confiavel) {
         if (c.assinatura.revogacao == Revogacao::Revogado)
-            return recusar(Recusa::Revogado, uTextos::kCertificadoRevogado, L"instalador de certificado revogado");
+            return recusar(Recusa::Revogado, uTextos::kCertificadoRevogado,
+                           L"instalador de certificado revogado");
         if (c.assinatura.cadeiaValida) {
-            return recusar(Recusa::OutroEditor,
-                           uTextos::EditorNaoAceito(uRegras::EscaparControles(
-                               c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum)),
-                           L"instalador de outro editor");
+            return recusar(
+                Recusa::OutroEditor,
+                uTextos::EditorNaoAceito(uRegras::EscaparControles(
+                    c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum)),
+                L"instalador de outro editor");
         }
         // A signer outside its dates may be this computer's clock.
-        if (c.assinatura.resultado == CERT_E_EXPIRED || c.assinatura.resultado == CERT_E_VALIDITYPERIODNESTING) {
+        // Our own check of the signer's dates (at a timestamp's time, else now) too.
+        if (c.assinatura.resultado == CERT_E_EXPIRED ||
+            c.assinatura.resultado == CERT_E_VALIDITYPERIODNESTING ||
+            (c.assinatura.propria.feito && c.assinatura.propria.falha == cms::Falha::ForaDaValidade)) {
             return recusar(Recusa::SemAssinatura, uRelogio::TextoDoRelogio(sDataDoServidor),
                            L"instalador de certificado fora da validade na data deste computador");
         }
-        return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura, L"instalador sem assinatura confiável");
+        return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura,
+                       L"instalador sem assinatura confiável");
     }
     if (esperado != nullptr) {
         const std::wstring sEsperado = Utf8ParaTexto(uVersaoAssinada::Hex(*esperado));
@@ -115,8 +121,9 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
     return c;
 }
 
-Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sCaminho, const std::wstring& sVersao,
-                             HandleArquivo& segurado, const Digesto256* shaEsperado, DigestoEmCurso* digestos) {
+Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sCaminho,
+                             const std::wstring& sVersao, HandleArquivo& segurado,
+                             const Digesto256* shaEsperado, DigestoEmCurso* digestos) {
     // Held since its creation; from now on for reading only, so that the installer can read
     // itself once started, and still no one can change, move or delete it.
     try {
@@ -124,8 +131,8 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         const long long esperado = TamanhoEsperado(download.transferencia);
         const unsigned long long tamanho = TamanhoAberto(segurado.get(), sCaminho);
         if (esperado >= 0 && tamanho != static_cast<unsigned long long>(esperado)) {
-            throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " + Decimal(esperado) +
-                        L" anunciados");
+            throw Falha(L"O instalador retido tem " + Decimal(tamanho) + L" bytes, não os " +
+                        Decimal(esperado) + L" anunciados");
         }
     } catch (const Falha& falha) {
         segurado.reset();
@@ -134,7 +141,8 @@ Conferencia ConferirDownload(ResultadoDownload& download, const std::wstring& sC
         c.codigoNaoRetido = falha.Codigo();
         return c;
     }
-    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData, shaEsperado, digestos);
+    return Conferir(sCaminho, segurado.get(), sVersao, download.transferencia.cabecalhos.sData, shaEsperado,
+                    digestos);
 }
 
 std::vector<std::wstring> Conferencia::LinhasDoLog() const {

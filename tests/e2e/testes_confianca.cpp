@@ -15,7 +15,8 @@ namespace {
 std::string ComoNoLog(const std::string& s) {
     std::string r;
     for (size_t i = 0; i < s.size(); ++i)
-        r += s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\' ? std::string("\\\\") : std::string(1, s[i]);
+        r +=
+            s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\' ? std::string("\\\\") : std::string(1, s[i]);
     return r;
 }
 
@@ -44,7 +45,8 @@ const std::wstring kCertificadoRevogado =
     L"segurança, o instalador não foi executado. Entre em contato com o suporte técnico.";
 
 // WinVerifyTrust's answer and the signer as the log gives them, then our own check's verdict.
-#define kSistemaAceitouZvr "(código 0x00000000, cadeia 0x00000000), assinante: \"ZVR Sistemas\", conferência própria: "
+#define kSistemaAceitouZvr \
+    "(código 0x00000000, cadeia 0x00000000), assinante: \"ZVR Sistemas\", conferência própria: "
 
 class Confianca : public Cenario {};
 
@@ -89,13 +91,13 @@ TEST_P(InstaladorServido, SoODoEditorDaVersaoOferecidaEIniciado) {
 INSTANTIATE_TEST_SUITE_P(
     , InstaladorServido,
     ::testing::Values(
-        CasoInstalador{"ZvrSistemas", L"assinado", "2.5.1", L"",
-                       "nome comum \"ZVR Sistemas\" aceito"},
+        CasoInstalador{"ZvrSistemas", L"assinado", "2.5.1", L"", "nome comum \"ZVR Sistemas\" aceito"},
         CasoInstalador{"TabelaDeCertificadosSoComAAssinatura", L"assinado", "2.5.1", L"",
                        "Tabela de certificados do instalador: só a assinatura ("},
         // The publisher's genuine installer, 3 KB appended inside its certificate table: the
         // signature still holds, the bytes are not its.
-        CasoInstalador{"BytesAnexadosNaTabelaDeCertificados", L"anexo_na_tabela", "2.5.1", kBytesForaDaAssinatura,
+        CasoInstalador{"BytesAnexadosNaTabelaDeCertificados", L"anexo_na_tabela", "2.5.1",
+                       kBytesForaDaAssinatura,
                        "Tabela de certificados do instalador: a tabela de certificados tem bytes além da "
                        "assinatura"},
         // Our own comparisons, which wine's checks do not make: a forged image digest, a
@@ -105,14 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "conferência própria: conferida (resumos, algoritmos, uso para assinatura de código"},
         CasoInstalador{"DigestoDaImagemForjado", L"digesto_forjado", "2.5.1", kSemAssinatura,
                        kSistemaAceitouZvr "recusada: o resumo assinado não é o do conteúdo"},
-        CasoInstalador{"VencidoSemCarimboDeTempo", L"vencido", "2.5.1", kSemAssinatura,
-                       kSistemaAceitouZvr "recusada: o certificado do assinante não era válido na data julgada"},
         CasoInstalador{"VencidoComCarimboDeTempoDaValidade", L"vencido_carimbado", "2.5.1", L"",
                        ", carimbo de tempo)"},
         CasoInstalador{"CarimboDeTempo", L"carimbado", "2.5.1", L"", ", carimbo de tempo)"},
         CasoInstalador{"AssinaturaDupla", L"duplo", "2.5.1", L"", "1 assinatura(s) aninhada(s) conferida(s)"},
         // Unsigned bytes inside the PKCS#7: refused as bytes in the certificate table are.
-        CasoInstalador{"AtributoNaoAssinadoDentroDaAssinatura", L"blob_nao_assinado", "2.5.1", kBytesForaDaAssinatura,
+        CasoInstalador{"AtributoNaoAssinadoDentroDaAssinatura", L"blob_nao_assinado", "2.5.1",
+                       kBytesForaDaAssinatura,
                        "a assinatura contém o que ela não cobre (1.3.6.1.4.1.42921.1.2.1)"},
         CasoInstalador{"AssinaturaAninhadaDeOutraEmpresa", L"duplo_outra", "2.5.1", kBytesForaDaAssinatura,
                        "assinatura aninhada recusada: assinante \"Outra Empresa Ltda\""},
@@ -122,9 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "nome comum \"Outra Empresa Ltda\" fora da lista (" ZVR_EDITORES_DESCRITOS ")"},
         // The publisher's certificate added to the signature signs nothing.
         CasoInstalador{"OutraEmpresaComOCertificadoDaZvrJunto", L"outra_com_zvr", "2.5.1",
-                       EditorNaoAceito(L"Outra Empresa Ltda"), "nome comum \"Outra Empresa Ltda\" fora da lista"},
+                       EditorNaoAceito(L"Outra Empresa Ltda"),
+                       "nome comum \"Outra Empresa Ltda\" fora da lista"},
         // "ZVR Sistemas", a NUL, and more: read whole, it is not the pinned name.
-        CasoInstalador{"NomeComNulRecusado", L"nome_com_nul", "2.5.1", EditorNaoAceito(L"(nome com caractere nulo)"),
+        CasoInstalador{"NomeComNulRecusado", L"nome_com_nul", "2.5.1",
+                       EditorNaoAceito(L"(nome com caractere nulo)"),
                        "nome comum \"(nome com caractere nulo)\" fora da lista"},
         CasoInstalador{"SemAssinaturaContinuaRecusado", L"sem_assinatura", "2.5.1", kSemAssinatura,
                        "assinante: nenhum"},
@@ -147,6 +150,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a oferecida"}),
     IdDoCaso<CasoInstalador>);
 
+// A signer expired without a timestamp: wine's WinVerifyTrust accepts it (it judges the chain
+// at the signature's own signing time), our own check refuses it, and the box is the clock's,
+// since a wrong date on this computer is the likely cause.
+TEST_F(Confianca, VencidoSemCarimboDeTempoMostraORelogio) {
+    ServidorComVersao(ArquivoVersao("2.5.1"));
+    InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"vencido");
+    Iniciar();
+    Responder(PerguntaFeita(), IDYES);
+    const CaixaMensagem caixa = Caixa(20000);
+    EXPECT_EQ(caixa.sTitulo, L"Erro...");
+    EXPECT_EQ(
+        caixa.sTexto.rfind(
+            L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (", 0),
+        0u)
+        << Utf8(caixa.sTexto);
+    EXPECT_NE(caixa.sTexto.find(L"podem estar erradas"), std::wstring::npos) << Utf8(caixa.sTexto);
+    Responder(caixa, IDOK);
+    EsperarFimComSaidaZero();
+    EXPECT_TRUE(Instaladores().empty());
+    ::Sleep(300);
+    EXPECT_TRUE(InstaladoresIniciados().empty());
+    EXPECT_TRUE(Contem(
+        Log(), kSistemaAceitouZvr "recusada: o certificado do assinante não era válido na data julgada"))
+        << Log();
+}
+
 struct CasoLocal {
     const char* id;
     std::string local;  // line 1 after "URL="
@@ -157,7 +186,8 @@ class LocalDeDownload : public Confianca, public ::testing::WithParamInterface<C
 TEST_P(LocalDeDownload, QueNaoEHttpERecusadoAntesDaPergunta) {
     const CasoLocal& c = GetParam();
     // An installer ready where a file or share location would lead.
-    NaBase(L"planta\\quarvo_2_5_1.exe", LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe"));
+    NaBase(L"planta\\quarvo_2_5_1.exe",
+           LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe"));
     ServidorComVersao("URL=" + c.local + "\r\nVERSAO=2.5.1\r\n");
     Iniciar();
     Verificar();
@@ -171,7 +201,8 @@ TEST_P(LocalDeDownload, QueNaoEHttpERecusadoAntesDaPergunta) {
     std::string sLocal = c.local;
     std::transform(sLocal.begin(), sLocal.end(), sLocal.begin(),
                    [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-    EXPECT_TRUE(Contem(Log(), "Local de download recusado (só http:// e https://): \"" + ComoNoLog(sLocal) + "\""))
+    EXPECT_TRUE(
+        Contem(Log(), "Local de download recusado (só http:// e https://): \"" + ComoNoLog(sLocal) + "\""))
         << Log();
 }
 
@@ -189,7 +220,7 @@ struct CasoRevogacao {
     const wchar_t* variante;
     std::wstring sErro;  // empty: the installer is started
     const char* noLog;
-    bool listaPedida;    // the list is asked of the test server
+    bool listaPedida;  // the list is asked of the test server
 };
 
 class Revogacao : public Confianca, public ::testing::WithParamInterface<CasoRevogacao> {
@@ -222,9 +253,8 @@ TEST_P(Revogacao, RevogadoRecusadoListaInacessivelAceitaEAnotada) {
     }
     EXPECT_TRUE(Contem(Log(), c.noLog)) << c.noLog << "\n" << Log();
     const std::vector<std::string> pedidos = Pedidos();
-    const bool pedida = std::any_of(pedidos.begin(), pedidos.end(), [&](const std::string& p) {
-        return Contem(p, "/" + sCaminhoLista);
-    });
+    const bool pedida = std::any_of(pedidos.begin(), pedidos.end(),
+                                    [&](const std::string& p) { return Contem(p, "/" + sCaminhoLista); });
     // Fetched once per address and kept by the system: asked at most once, and not at all
     // when another case of this run fetched it already.
     if (!c.listaPedida) {
@@ -237,7 +267,8 @@ TEST_P(Revogacao, RevogadoRecusadoListaInacessivelAceitaEAnotada) {
 TEST_F(Confianca, ListaDeRevogacaoLentaNaoPrendeAAtualizacao) {
     const std::wstring sPasta = CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\revogacao\\";
     ASSERT_TRUE(Existe(sPasta + L"crl_lenta.exe")) << "faltam os instaladores: scripts/assinar-revogacao";
-    ASSERT_EQ(LerArquivo(sPasta + L"servidor"), Url()) << "feitos para outro servidor: scripts/assinar-revogacao";
+    ASSERT_EQ(LerArquivo(sPasta + L"servidor"), Url())
+        << "feitos para outro servidor: scripts/assinar-revogacao";
     NoServidor("lento/" + LerArquivo(sPasta + L"caminho_crl"), std::string(4 * 1024 * 1024, '\x30'));
     ServidorComVersao(ArquivoVersao("2.5.1"));
     NoServidor("zvr/quarvo_2_5_1.exe", LerArquivo(sPasta + L"crl_lenta.exe"));
@@ -254,18 +285,19 @@ TEST_F(Confianca, ListaDeRevogacaoLentaNaoPrendeAAtualizacao) {
 
 INSTANTIATE_TEST_SUITE_P(
     , Revogacao,
-    ::testing::Values(
-        CasoRevogacao{"NaoRevogado", L"com_crl", L"",
-                      "revogação: consultada, nenhum certificado revogado", true},
-        CasoRevogacao{"Revogado", L"revogado", kCertificadoRevogado,
-                      "revogação: certificado revogado (cadeia 0x", true},
-        // A list that cannot be had does not stop an update: the log says so.
-        CasoRevogacao{"ListaInacessivel", L"crl_inacessivel", L"",
-                      "revogação: não foi possível consultar (lista inacessível, sem resposta ou não "
-                      "indicada); aceito",
-                      false},
-        // The build's own test certificates name no list.
-        CasoRevogacao{"CertificadoSemLista", L"..\\assinado", L"", "revogação: não foi possível consultar", false}),
+    ::testing::Values(CasoRevogacao{"NaoRevogado", L"com_crl", L"",
+                                    "revogação: consultada, nenhum certificado revogado", true},
+                      CasoRevogacao{"Revogado", L"revogado", kCertificadoRevogado,
+                                    "revogação: certificado revogado (cadeia 0x", true},
+                      // A list that cannot be had does not stop an update: the log says so.
+                      CasoRevogacao{
+                          "ListaInacessivel", L"crl_inacessivel", L"",
+                          "revogação: não foi possível consultar (lista inacessível, sem resposta ou não "
+                          "indicada); aceito",
+                          false},
+                      // The build's own test certificates name no list.
+                      CasoRevogacao{"CertificadoSemLista", L"..\\assinado", L"",
+                                    "revogação: não foi possível consultar", false}),
     IdDoCaso<CasoRevogacao>);
 
 struct CasoHost {
@@ -290,7 +322,8 @@ TEST_P(HostDasConfiguracoes, QueNaoEHttpNaoEContatado) {
     EXPECT_FALSE(programa->Terminou(0)) << "a janela principal fica";
     FecharPrincipal();
     EXPECT_TRUE(Pedidos().empty());
-    EXPECT_TRUE(Contem(Log(), "HOST recusado (só http:// e https://): \"" + ComoNoLog(sHost) + "/\"; nada foi contatado"))
+    EXPECT_TRUE(Contem(
+        Log(), "HOST recusado (só http:// e https://): \"" + ComoNoLog(sHost) + "/\"; nada foi contatado"))
         << Log();
 }
 
@@ -311,12 +344,14 @@ TEST_F(Confianca, InstaladorQueOShellNaoIniciaEDitoEFicaNaPasta) {
     Responder(PerguntaFeita(), IDYES);
     const std::wstring sCaminho = kAtualizacoes + L"quarvo_2_5_1.exe";
     CaixaDeAviso(L"Informação...",
-                 L"A atualização foi baixada, mas o instalador não pôde ser iniciado. Ele está em " + sCaminho +
+                 L"A atualização foi baixada, mas o instalador não pôde ser iniciado. Ele está em " +
+                     sCaminho +
                      L"; você pode iniciá-lo por ali. Caso o problema persista, entre em contato com o "
                      L"suporte técnico.",
                  L"informacao", 20000);
     EsperarFimComSaidaZero();
-    EXPECT_EQ(Instaladores(), std::vector<std::wstring>{L"quarvo_2_5_1.exe"}) << "fica para ser iniciado à mão";
+    EXPECT_EQ(Instaladores(), std::vector<std::wstring>{L"quarvo_2_5_1.exe"})
+        << "fica para ser iniciado à mão";
     const std::string log = Log();
     EXPECT_TRUE(Contem(log, "O instalador não pôde ser iniciado: ShellExecute devolveu ")) << log;
     EXPECT_FALSE(Contem(log, "instalador iniciado")) << log;
@@ -341,7 +376,8 @@ TEST_F(Confianca, TextoDoServidorChegaAoLogEscapado) {
     for (const std::string& linha : Linhas(log)) EXPECT_EQ(linha.find('\r'), std::string::npos);
 
     // The doctor's report, and its standard error, which repeats the failed step's reason.
-    const SaidaConsole doutor = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
+    const SaidaConsole doutor =
+        ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
     EXPECT_EQ(doutor.codigo, 1u) << doutor.sTexto;
     EXPECT_TRUE(Contem(doutor.sErro, "2\\x1b[2J\\x07")) << doutor.sErro;
     for (const std::string* saida : {&doutor.sTexto, &doutor.sErro}) {
