@@ -49,8 +49,8 @@ int WINAPI wWinMain(HINSTANCE instancia, HINSTANCE, PWSTR linha, int mostrar) {
     if (janela == nullptr) return 1;
 #ifdef JANELA_COM_TEMAS
     // Where ZVRUpdate has its button, at 96 dpi.
-    if (::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 191, 101,
-                          185, 25, janela, nullptr, instancia, nullptr) == nullptr) {
+    if (::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 191,
+                          101, 185, 25, janela, nullptr, instancia, nullptr) == nullptr) {
         return 1;
     }
 #endif

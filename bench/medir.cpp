@@ -381,7 +381,7 @@ struct Download {
     long long maiorTamanho = 0;
     std::string sCaixa;  // the first line of a box after "Sim"
     std::vector<Amostra> amostras;
-    long long mudancasBarra = 0;  // changes of the bar's text seen
+    long long mudancasBarra = 0;        // changes of the bar's text seen
     std::vector<double> mudancasLinha;  // when the text of the line under the bar changed
 };
 
@@ -406,7 +406,8 @@ std::optional<Pergunta> IniciarAtePergunta(ProgramaEmTeste& programa) {
     Pressionar(FilhoQue(principal, EhVerificar));
     auto caixa = EsperarCaixa(programa.Pid(), 60000);
     if (!caixa || std::find(caixa->botoes.begin(), caixa->botoes.end(), IDYES) == caixa->botoes.end()) {
-        std::fprintf(stderr, "medir: a pergunta não veio%s\n", caixa ? (": " + Utf8(caixa->sTexto)).c_str() : "");
+        std::fprintf(stderr, "medir: a pergunta não veio%s\n",
+                     caixa ? (": " + Utf8(caixa->sTexto)).c_str() : "");
         return std::nullopt;
     }
     return Pergunta{principal, std::move(*caixa), std::move(processo)};
@@ -416,7 +417,8 @@ std::optional<Pergunta> IniciarAtePergunta(ProgramaEmTeste& programa) {
 // window the user sees.
 class JanelaDoDownload {
 public:
-    JanelaDoDownload(DWORD pid, HWND principal, Sonda* sonda) : pid_(pid), principal_(principal), sonda_(sonda) {}
+    JanelaDoDownload(DWORD pid, HWND principal, Sonda* sonda)
+        : pid_(pid), principal_(principal), sonda_(sonda) {}
 
     void Seguir(double t, Download& d) {
         if (sonda_ != nullptr && janela_ == nullptr && d.tJanelaFim < 0) {
@@ -529,7 +531,8 @@ void Acompanhar(ProgramaEmTeste& programa, const Pergunta& pergunta, const std::
             return;
         }
         // Boxes are looked for every 100 ms when only the time counts.
-        if ((observar || volta % 10 == 0) && FechouComCaixa(programa.Pid(), pergunta.caixa.hwnd, t, d)) return;
+        if ((observar || volta % 10 == 0) && FechouComCaixa(programa.Pid(), pergunta.caixa.hwnd, t, d))
+            return;
         if (programa.Terminou(0)) {
             d.tFim = t;
             return;
@@ -639,7 +642,8 @@ int MedirDownload(const std::string& sHost, long long total, const std::wstring&
         d.tFim = Agora();
     }
     // The program ends as soon as ShellExecute returns, before the installer has run.
-    for (const double limite = Agora() + 15; d.tIniciado < 0 && d.tCaixa < 0 && Agora() < limite; ::Sleep(10)) {
+    for (const double limite = Agora() + 15; d.tIniciado < 0 && d.tCaixa < 0 && Agora() < limite;
+         ::Sleep(10)) {
         if (Existe(kMarcaInstalador)) d.tIniciado = Agora();
     }
 
@@ -706,13 +710,15 @@ int MedirVersaoLenta(double segundos) {
 // connection cut once at half of it, the version file (9.0.1) written into the nginx
 // folder sWww; from "Sim" to the installer started. Prints the seconds and the bytes the
 // server sent.
-int MedirRetomada(const std::string& sHost, const std::wstring& sWww, const std::wstring& sInstalador, bool cortar) {
+int MedirRetomada(const std::string& sHost, const std::wstring& sWww, const std::wstring& sInstalador,
+                  bool cortar) {
     ServidorTeste::Arquivo a;
     a.conteudo = LerTudo(sInstalador);
     if (cortar) a.cortarApos = static_cast<long long>(a.conteudo.size() / 2);
     const ServidorTeste servidor(a);
     ::CreateDirectoryW((sWww + L"\\retomada").c_str(), nullptr);
-    EscreverArquivo(sWww + L"\\retomada\\quarvo.ver", "URL=" + servidor.Url() + "/retomada\r\nVERSAO=9.0.1\r\n");
+    EscreverArquivo(sWww + L"\\retomada\\quarvo.ver",
+                    "URL=" + servidor.Url() + "/retomada\r\nVERSAO=9.0.1\r\n");
     LimparBase();
     EscreverIni(sHost + "/retomada");
     ::SetEnvironmentVariableW(L"ZVR_MARCA_INSTALADOR", kMarcaInstalador.c_str());
@@ -809,7 +815,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (sComando == L"partida" && (argc == 7 || argc == 9)) {
             std::vector<Contendor> contendores;
-            for (int i = 3; i + 1 < argc; i += 2) contendores.push_back({argv[i], CaminhoWindows(argv[i + 1])});
+            for (int i = 3; i + 1 < argc; i += 2)
+                contendores.push_back({argv[i], CaminhoWindows(argv[i + 1])});
             return MedirPartidas(_wtoi(argv[2]), contendores);
         }
         return Uso();

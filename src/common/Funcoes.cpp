@@ -18,7 +18,8 @@ std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, co
     return ini.ReadString(ascii::Maiusculas(sSecao), ascii::Maiusculas(sChave), L"");
 }
 
-long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros, const std::wstring& sPasta) {
+long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros,
+                   const std::wstring& sPasta) {
     return AbrirComShell(sArquivo, sParametros, sPasta);
 }
 

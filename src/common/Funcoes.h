@@ -21,7 +21,8 @@ std::wstring LerIni(const std::wstring& sArquivo, const std::wstring& sSecao, co
 
 // Opens the file with the shell's default action, started in sPasta (when given); returns
 // the shell's result (above 32 is success, otherwise an error code).
-long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros, const std::wstring& sPasta = {});
+long long Executar(const std::wstring& sArquivo, const std::wstring& sParametros,
+                   const std::wstring& sPasta = {});
 
 // Downloads sURL into sDestino after deleting any old file there, with the window still
 // answering meanwhile. False on any failure (no connection, an HTTP error, a body cut

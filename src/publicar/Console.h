@@ -50,7 +50,9 @@ std::string TextoJson(std::wstring_view sTexto);
 class ObjetoJson {
 public:
     ObjetoJson& Valor(std::string_view sNome, std::string_view sJson);
-    ObjetoJson& Texto(std::string_view sNome, std::wstring_view sTexto) { return Valor(sNome, TextoJson(sTexto)); }
+    ObjetoJson& Texto(std::string_view sNome, std::wstring_view sTexto) {
+        return Valor(sNome, TextoJson(sTexto));
+    }
     ObjetoJson& TextoOuNulo(std::string_view sNome, const std::wstring* sTexto) {
         return Valor(sNome, sTexto == nullptr ? std::string("null") : TextoJson(*sTexto));
     }

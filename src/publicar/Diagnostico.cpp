@@ -79,14 +79,19 @@ public:
             std::vector<std::string> passos, avisos;
             for (const Passo& p : passos_) {
                 ObjetoJson passo;
-                passo.Valor("passo", "\"" + p.sId + "\"").Logico("ok", p.ok).Texto("titulo", p.sTitulo).Texto("texto",
-                                                                                                       p.sTexto);
+                passo.Valor("passo", "\"" + p.sId + "\"")
+                    .Logico("ok", p.ok)
+                    .Texto("titulo", p.sTitulo)
+                    .Texto("texto", p.sTexto);
                 for (const auto& [sNome, sValor] : p.campos) passo.Valor(sNome, sValor);
                 passos.push_back(passo.Json());
             }
             for (const Passo& a : avisos_) {
-                avisos.push_back(
-                    ObjetoJson().Valor("aviso", "\"" + a.sId + "\"").Texto("titulo", a.sTitulo).Texto("texto", a.sTexto).Json());
+                avisos.push_back(ObjetoJson()
+                                     .Valor("aviso", "\"" + a.sId + "\"")
+                                     .Texto("titulo", a.sTitulo)
+                                     .Texto("texto", a.sTexto)
+                                     .Json());
             }
             ObjetoJson relatorio;
             relatorio.Logico("ok", falha == nullptr)
@@ -146,8 +151,8 @@ std::wstring Segundos(std::uint32_t ms) {
 // paginaEhConteudo, also when what arrived whole is a web page, which the content step tells.
 // A 404 is told with sSe404, what to do about it.
 bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
-                       const std::wstring& sUrl, const ResultadoDownload& download, const std::wstring& sSe404,
-                       bool paginaEhConteudo = false) {
+                       const std::wstring& sUrl, const ResultadoDownload& download,
+                       const std::wstring& sSe404, bool paginaEhConteudo = false) {
     const Transferencia& t = download.transferencia;
     const bool ok = download.Concluido() || (paginaEhConteudo && download.aviso == AvisoDaRede::PaginaDaRede);
     std::wstring sMotivo = ok ? std::wstring() : download.sMotivo;
@@ -159,10 +164,11 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
     // gives a user and password (never shown).
     const bool credenciais = TemCredenciais(sUrl);
     if (download.aviso == AvisoDaRede::ServidorPedeSenha) {
-        sMotivo += credenciais ? L"; o endereço informa usuário e senha, e o servidor os recusou: confira-os; o "
-                                 L"cliente diria que o servidor recusou o usuário e a senha das configurações"
-                               : L"; o endereço não informa usuário e senha (https://usuario:senha@servidor/pasta); "
-                                 L"o cliente diria que o servidor pede um usuário e uma senha";
+        sMotivo += credenciais
+                       ? L"; o endereço informa usuário e senha, e o servidor os recusou: confira-os; o "
+                         L"cliente diria que o servidor recusou o usuário e a senha das configurações"
+                       : L"; o endereço não informa usuário e senha (https://usuario:senha@servidor/pasta); "
+                         L"o cliente diria que o servidor pede um usuário e uma senha";
     } else if (download.aviso == AvisoDaRede::AcessoRecusado) {
         sMotivo += std::wstring(credenciais ? L"; o endereço informa usuário e senha"
                                             : L"; o endereço não informa usuário e senha") +
@@ -192,13 +198,14 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
 void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
     const CabecalhosHttp& c = t.cabecalhos;
     const std::wstring sValidador = Validador(c);
-    const std::wstring sQual = sValidador.empty()           ? std::wstring()
-                               : sValidador == c.sEtag      ? L"ETag " + sValidador
-                                                            : L"Last-Modified " + sValidador;
+    const std::wstring sQual = sValidador.empty()      ? std::wstring()
+                               : sValidador == c.sEtag ? L"ETag " + sValidador
+                                                       : L"Last-Modified " + sValidador;
     if (c.aceitaIntervalos && !sValidador.empty()) {
-        relatorio.Registrar("retomada", true, L"Retomada",
-                            L"o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica (" +
-                                sQual + L"): um download interrompido continua de onde parou");
+        relatorio.Registrar(
+            "retomada", true, L"Retomada",
+            L"o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica (" + sQual +
+                L"): um download interrompido continua de onde parou");
         return;
     }
     std::wstring sFalta;
@@ -213,11 +220,13 @@ void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
 
 // Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
 // signature still guards the installer, but not which version is offered.
-void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo, std::wstring_view sUrl) {
+void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
+                  std::wstring_view sUrl) {
     if (Esquema(sUrl) == EsquemaWeb::Http) {
         relatorio.Avisar(sId, sTitulo,
-                         Aspas(sUrl) + L" usa http:// sem criptografia: quem estiver no caminho pode "
-                                       L"trocar a versão oferecida; prefira https://");
+                         Aspas(sUrl) +
+                             L" usa http:// sem criptografia: quem estiver no caminho pode "
+                             L"trocar a versão oferecida; prefira https://");
     }
 }
 
@@ -258,12 +267,14 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
     } else if (!uRegras::EnderecoHttp(c.sEndereco)) {
         // As the client: such a HOST is not contacted at all.
         ok = false;
-        sTexto += L": HOST não é um endereço http:// ou https://; o cliente não o contataria e diria que não "
-                  L"conseguiu verificar as atualizações";
+        sTexto +=
+            L": HOST não é um endereço http:// ou https://; o cliente não o contataria e diria que não "
+            L"conseguiu verificar as atualizações";
     } else if (uRegras::Radical(c.sArquivo).empty()) {
         ok = false;
         sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
-    } else if (!uRegras::CaminhoCabe(uConfiguracoes::kDiretorioBase, uRegras::NomeArquivoVersao(c.sArquivo))) {
+    } else if (!uRegras::CaminhoCabe(uConfiguracoes::kDiretorioBase,
+                                     uRegras::NomeArquivoVersao(c.sArquivo))) {
         ok = false;
         sTexto += L": o nome do programa (" + Decimal(c.sArquivo.size()) +
                   L" caracteres) é longo demais para o arquivo de versão em " +
@@ -271,11 +282,10 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
                   L"; o cliente diria que o nome do programa nas configurações é longo demais";
     }
     Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
-    p.campos = {
-        {"ini", TextoJson(c.sIni)},
-        {"host", TextoJson(c.sHost)},
-        {"credenciais", TemCredenciais(c.sHost) ? "true" : "false"},
-        {"programa", TextoJson(c.sArquivo)}};
+    p.campos = {{"ini", TextoJson(c.sIni)},
+                {"host", TextoJson(c.sHost)},
+                {"credenciais", TemCredenciais(c.sHost) ? "true" : "false"},
+                {"programa", TextoJson(c.sArquivo)}};
     if (ok) AvisarSeHttp(relatorio, "host_http", L"HOST", c.sHost);
     return ok;
 }
@@ -290,9 +300,10 @@ bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, s
     if (inicio.empty()) {
         sTexto = L"o arquivo de versão está vazio: o cliente não ofereceria nada; " + kRefazer;
     } else if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) {
-        sTexto = L"o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; "
-                 L"o cliente a leria como parte do rótulo \"URL=\" e usaria " +
-                 Aspas(oferta.sLocal) + L"; grave-o sem BOM (ANSI) ou " + kRefazer;
+        sTexto =
+            L"o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; "
+            L"o cliente a leria como parte do rótulo \"URL=\" e usaria " +
+            Aspas(oferta.sLocal) + L"; grave-o sem BOM (ANSI) ou " + kRefazer;
     } else if (!TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
         sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
                  L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
@@ -353,15 +364,16 @@ bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinat
                                         : L"; a revogação não pôde ser consultada (o cliente aceita e anota)")
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
                                    L"); o cliente apagaria o instalador sem executá-lo");
-    p.campos = {{"assinante", TextoJson(assinatura.sAssinante)},
-                {"nome_comum", TextoJson(assinatura.sNomeComum)},
-                {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
-                {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
-                {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))},
-                {"revogacao", TextoJson(assinatura.revogacao == Revogacao::Valida        ? L"consultada"
-                                        : assinatura.revogacao == Revogacao::Revogado   ? L"revogado"
-                                        : assinatura.revogacao == Revogacao::Desconhecida ? L"desconhecida"
-                                                                                          : L"nao_consultada")}};
+    p.campos = {
+        {"assinante", TextoJson(assinatura.sAssinante)},
+        {"nome_comum", TextoJson(assinatura.sNomeComum)},
+        {"editor_aceito", assinatura.editorFixado ? "true" : "false"},
+        {"codigo", Numero(static_cast<long long>(static_cast<unsigned long>(assinatura.resultado)))},
+        {"cadeia", Numero(static_cast<long long>(assinatura.errosDaCadeia))},
+        {"revogacao", TextoJson(assinatura.revogacao == Revogacao::Valida         ? L"consultada"
+                                : assinatura.revogacao == Revogacao::Revogado     ? L"revogado"
+                                : assinatura.revogacao == Revogacao::Desconhecida ? L"desconhecida"
+                                                                                  : L"nao_consultada")}};
     return assinatura.confiavel;
 }
 
@@ -369,10 +381,10 @@ bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinat
 bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& r) {
     relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
         {"url", TextoJson(r.sUrlVersao)}};
-    if (!RegistrarDownload(relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao,
-                           r.download,
-                           L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
-                           /*paginaEhConteudo*/ true)) {
+    if (!RegistrarDownload(
+            relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao, r.download,
+            L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
+            /*paginaEhConteudo*/ true)) {
         return false;
     }
     // The client reads whatever came; an error page with a good status is the usual slip.
@@ -389,8 +401,9 @@ bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& 
 }
 
 // The installer's download into sInstalador, as the client would fetch it for sPastaCliente.
-bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sPastaCliente,
-                       const std::wstring& sInstalador, const LimitesDownload& limites, ResultadoDownload& instalador) {
+bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta,
+                       const std::wstring& sPastaCliente, const std::wstring& sInstalador,
+                       const LimitesDownload& limites, ResultadoDownload& instalador) {
     std::wstring sTexto = oferta.sUrlInstalador + L", gravado como " + sPastaCliente + oferta.sNomeInstalador;
     if (oferta.sUrlInstalador == oferta.sLocal) sTexto += L" (instalador fixo: update_qvo.exe)";
     relatorio.Registrar("instalador", true, L"Instalador", sTexto).campos = {
@@ -403,9 +416,9 @@ bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta
                                 progresso.Mostrar(d.BytesRecebidos(), d.BytesEsperados());
                             });
     }
-    if (!RegistrarDownload(relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador,
-                           instalador,
-                           L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
+    if (!RegistrarDownload(
+            relatorio, "download_instalador", L"Download do instalador", oferta.sUrlInstalador, instalador,
+            L"o instalador não está no endereço da linha 1: copie-o para o servidor (antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu")) {
         return false;
     }
     RegistrarRetomada(relatorio, instalador.transferencia);
@@ -420,9 +433,10 @@ bool ConferirAssinaturaDaVersao(Relatorio& relatorio, const uVerificacao::Result
     const std::wstring sTitulo = L"Assinatura do arquivo de versão";
     const uVerificacao::AssinaturaDaVersao a = uVerificacao::ConferirAssinatura(r, sArquivoVersao);
     if (a.estado == uVerificacao::Assinatura::Ausente) {
-        relatorio.Avisar("assinatura_versao", sTitulo,
-                         L"o arquivo de versão não está assinado: os clientes construídos com "
-                         L"ZVR_EXIGIR_VERSAO_ASSINADA o recusariam, e nada impede que outro servidor o troque");
+        relatorio.Avisar(
+            "assinatura_versao", sTitulo,
+            L"o arquivo de versão não está assinado: os clientes construídos com "
+            L"ZVR_EXIGIR_VERSAO_ASSINADA o recusariam, e nada impede que outro servidor o troque");
         return true;
     }
     const bool ok = a.estado == uVerificacao::Assinatura::Valida;
@@ -436,12 +450,14 @@ bool ConferirAssinaturaDaVersao(Relatorio& relatorio, const uVerificacao::Result
                 {"sha256", TextoJson(Utf8ParaTexto(uVersaoAssinada::Hex(a.linhas.sha256)))},
                 {"valida", ok ? "true" : "false"}};
     if (!ok) return false;
-    if (std::int64_t assinado = 0; cms::TempoDeAssinatura(a.linhas.der, assinado) && a.linhas.expira > assinado &&
+    if (std::int64_t assinado = 0; cms::TempoDeAssinatura(a.linhas.der, assinado) &&
+                                   a.linhas.expira > assinado &&
                                    a.linhas.expira - a.agora < (a.linhas.expira - assinado) / 2) {
-        relatorio.Avisar("validade_versao", sTitulo,
-                         L"menos da metade da validade resta (assinado em " +
-                             Utf8ParaTexto(cms::DescreverTempo(assinado)) + L", expira em " + sExpira +
-                             L"): assine-o de novo com uma nova data de expiração antes que os clientes o recusem");
+        relatorio.Avisar(
+            "validade_versao", sTitulo,
+            L"menos da metade da validade resta (assinado em " +
+                Utf8ParaTexto(cms::DescreverTempo(assinado)) + L", expira em " + sExpira +
+                L"): assine-o de novo com uma nova data de expiração antes que os clientes o recusem");
     }
     sha = a.linhas.sha256;
     return true;
@@ -493,9 +509,10 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
     if (livre) {
         relatorio.Registrar("outra_copia", true, sTitulo, L"nenhuma está verificando neste computador agora");
     } else {
-        relatorio.Avisar("outra_copia", sTitulo,
-                         L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
-                         L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
+        relatorio.Avisar(
+            "outra_copia", sTitulo,
+            L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
+            L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
     }
 }
 
@@ -504,15 +521,17 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
 void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCliente) {
     const std::wstring sTitulo = L"Pasta de atualizações";
     if (::GetFileAttributesW(sPastaCliente.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        relatorio.Registrar("pasta", true, sTitulo,
-                            sPastaCliente + L" ainda não existe: o primeiro cliente a cria só para o seu usuário");
+        relatorio.Registrar(
+            "pasta", true, sTitulo,
+            sPastaCliente + L" ainda não existe: o primeiro cliente a cria só para o seu usuário");
         return;
     }
     try {
         const PastaSegurada pasta = SegurarPasta(sPastaCliente, /*seguirEnlace*/ false);
         if (pasta.enlace) {
-            relatorio.Registrar("pasta", false, sTitulo,
-                                sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
+            relatorio.Registrar(
+                "pasta", false, sTitulo,
+                sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
             return;
         }
         const DonoDaPasta dono = LerDono(pasta.handle.get(), sPastaCliente, /*usuarioConfiavel*/ true);
@@ -522,8 +541,9 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
                              sPastaCliente + uTextos::PastaAlheia(!dono.donoConfiavel) + sQuem +
                                  L"; restrinja-a ao usuário, ao SYSTEM e aos administradores");
         } else {
-            relatorio.Registrar("pasta", true, sTitulo,
-                                sPastaCliente + L": só o usuário, o SYSTEM e os administradores gravam nela" + sQuem);
+            relatorio.Registrar(
+                "pasta", true, sTitulo,
+                sPastaCliente + L": só o usuário, o SYSTEM e os administradores gravam nela" + sQuem);
         }
     } catch (const Falha& falha) {
         relatorio.Registrar("pasta", false, sTitulo, falha.Mensagem());
@@ -531,15 +551,15 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
 }
 
 // The room on the drive of the client's updates folder against the installer's length.
-bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente, const ResultadoDownload& instalador,
-                      const std::wstring& sInstalador) {
+bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente,
+                      const ResultadoDownload& instalador, const std::wstring& sInstalador) {
     const unsigned long long tamanho = TamanhoAberto(instalador.arquivo.get(), sInstalador);
     const unsigned long long livres = EspacoLivre(sPastaCliente);
     const bool cabe = livres >= tamanho + kMargemLivre;
     relatorio
         .Registrar("espaco", cabe, L"Espaço em disco",
-                   uTextos::Tamanho(livres) + L" livres no disco de " + sPastaCliente + L", o instalador tem " +
-                       uTextos::Tamanho(tamanho) +
+                   uTextos::Tamanho(livres) + L" livres no disco de " + sPastaCliente +
+                       L", o instalador tem " + uTextos::Tamanho(tamanho) +
                        (cabe ? L"" : L": o cliente deste computador avisaria que o disco está cheio"))
         .campos = {{"livres", Numero(static_cast<long long>(livres))},
                    {"instalador", Numero(static_cast<long long>(tamanho))}};
@@ -559,14 +579,15 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const std::wstring sRadical = uRegras::Radical(c.sArquivo);
     // Short names of our own there: the client's, which the program's name makes, are judged
     // against the client's folders.
-    const uVerificacao::Resultado r = uVerificacao::Verificar(
-        {c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver", uConfiguracoes::kDiretorioBase, sPastaCliente,
-         c.limites});
+    const uVerificacao::Resultado r =
+        uVerificacao::Verificar({c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver",
+                                 uConfiguracoes::kDiretorioBase, sPastaCliente, c.limites});
     if (!ArquivoDeVersaoObtido(relatorio, r)) return relatorio.Concluir(L"");
     const uRegras::OfertaVersao& oferta = r.oferta;
     std::optional<Digesto256> sha;
     if (!ConferirAssinaturaDaVersao(relatorio, r, uRegras::NomeArquivoVersao(c.sArquivo), sha) ||
-        !ConferirLinha1(relatorio, oferta, r.inicio) || !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
+        !ConferirLinha1(relatorio, oferta, r.inicio) ||
+        !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return relatorio.Concluir(L"");
     }
     const std::wstring sInstalador = temporaria.Caminho() + L"instalador.exe";

@@ -66,12 +66,12 @@ void CriarPastas(const std::wstring& sPasta) {
 void ProvarArquivo(const std::wstring& sCaminho) {
     // A leftover of an interrupted run is opened for writing, not replaced: nothing changes.
     const bool sobra = ArquivoExiste(sCaminho);
-    const HandleArquivo arquivo(::CreateFileW(
-        sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0, /*lpSecurityAttributes*/ nullptr,
-        sobra ? OPEN_EXISTING : CREATE_NEW,
-        (sobra ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE) |
-            FILE_FLAG_OPEN_REPARSE_POINT,
-        /*hTemplateFile*/ nullptr));
+    const HandleArquivo arquivo(
+        ::CreateFileW(sCaminho.c_str(), GENERIC_WRITE, /*dwShareMode*/ 0, /*lpSecurityAttributes*/ nullptr,
+                      sobra ? OPEN_EXISTING : CREATE_NEW,
+                      (sobra ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE) |
+                          FILE_FLAG_OPEN_REPARSE_POINT,
+                      /*hTemplateFile*/ nullptr));
     if (!arquivo) {
         const DWORD erro = ::GetLastError();
         LancarErroWin32(L"criar o arquivo " + sCaminho, erro);
@@ -203,14 +203,14 @@ struct Publicacao {
     const OpcoesPublicacao& o;
     Relatorio& r;
     std::wstring sRadical;
-    std::wstring sUrl;            // the folder's address, without a trailing "/"
+    std::wstring sUrl;                // the folder's address, without a trailing "/"
     plataforma::HandleArquivo fonte;  // the installer, held from its check to its copy
-    std::string conteudo;         // the version file to write
+    std::string conteudo;             // the version file to write
     uRegras::LinhasVersao linhas;
-    std::wstring sNome;           // the installer's name in the folder
+    std::wstring sNome;  // the installer's name in the folder
     std::wstring sPasta;
-    std::wstring sCriar;          // the first folder to make; empty when the folder exists
-    bool copiar = true;           // false: the same installer is there already
+    std::wstring sCriar;  // the first folder to make; empty when the folder exists
+    bool copiar = true;   // false: the same installer is there already
 };
 using Fim = std::optional<int>;
 
@@ -229,7 +229,8 @@ Fim ConferirNomes(Publicacao& p) {
     p.sUrl = p.o.sUrl;
     while (!p.sUrl.empty() && p.sUrl.back() == L'/') p.sUrl.pop_back();
     const auto url = AvaliarUrlPublicada(p.sUrl);
-    if (url != UrlPublicavel::Aceita) return p.r.Falhar("endereco", L"Endereço", MotivoUrl(url, p.o.sUrl), kNada);
+    if (url != UrlPublicavel::Aceita)
+        return p.r.Falhar("endereco", L"Endereço", MotivoUrl(url, p.o.sUrl), kNada);
     p.r.sProximo = L"ZVRPublicar verificar --host " + ArgumentoDeComando(p.sUrl) + L" --programa " +
                    ArgumentoDeComando(p.o.sPrograma);
     return {};
@@ -240,7 +241,8 @@ Fim ConferirNomes(Publicacao& p) {
 Fim ConferirInstalador(Publicacao& p) {
     const std::wstring& sInstalador = p.o.sInstalador;
     if (!ArquivoExiste(sInstalador)) {
-        return p.r.Falhar("instalador", L"Instalador", L"o arquivo " + Aspas(sInstalador) + L" não existe", kNada);
+        return p.r.Falhar("instalador", L"Instalador", L"o arquivo " + Aspas(sInstalador) + L" não existe",
+                          kNada);
     }
     p.fonte = AbrirSoParaLeitura(sInstalador);
     const uInstalador::Conferencia c = uInstalador::Conferir(sInstalador, p.fonte.get(), p.o.sVersao);
@@ -252,16 +254,18 @@ Fim ConferirInstalador(Publicacao& p) {
                           kNada);
     }
     if (c.recusa == uInstalador::Recusa::BytesForaDaAssinatura) {
-        const std::wstring sMotivo = c.assinatura.propria.naoCoberto ? c.assinatura.propria.Motivo()
-                                                                     : uTabelaCertificados::Descrever(c.tabela);
+        const std::wstring sMotivo = c.assinatura.propria.naoCoberto
+                                         ? c.assinatura.propria.Motivo()
+                                         : uTabelaCertificados::Descrever(c.tabela);
         return p.r.Falhar("tabela_certificados", L"Tabela de certificados",
-                          sMotivo + L"; os clientes não executariam este instalador",
-                          kNada);
+                          sMotivo + L"; os clientes não executariam este instalador", kNada);
     }
-    const std::wstring sConcordancia = uInstalador::DescreverConcordancia(c.concordancia, p.o.sVersao, c.versao);
+    const std::wstring sConcordancia =
+        uInstalador::DescreverConcordancia(c.concordancia, p.o.sVersao, c.versao);
     if (!c.Aceito()) {
         return p.r.Falhar("versao_instalador", L"Versão do instalador",
-                          sConcordancia + L"; os clientes recusariam este instalador como de outra versão", kNada);
+                          sConcordancia + L"; os clientes recusariam este instalador como de outra versão",
+                          kNada);
     }
     p.r.Registrar("instalador", Estado::Ok, L"Instalador",
                   sInstalador + L", " + Decimal(TamanhoArquivo(sInstalador)) + L" bytes, assinado por " +
@@ -271,7 +275,8 @@ Fim ConferirInstalador(Publicacao& p) {
         p.r.Registrar("versao_instalador", Estado::Aviso, L"Versão do instalador",
                       sConcordancia +
                           L": os clientes não podem conferir que este instalador é da versão oferecida; "
-                          L"dê a ele um recurso de versão (ProductVersion " + Aspas(p.o.sVersao) + L")");
+                          L"dê a ele um recurso de versão (ProductVersion " +
+                          Aspas(p.o.sVersao) + L")");
     } else {
         p.r.Registrar("versao_instalador", Estado::Ok, L"Versão do instalador", sConcordancia);
     }
@@ -291,7 +296,8 @@ Fim ConferirArquivoDeVersao(Publicacao& p) {
                               oferta.sUrlInstalador,
                           kNada);
     }
-    p.r.Registrar("versao", Estado::Ok, L"Versão", Aspas(p.o.sVersao) + L", instalador " + oferta.sUrlInstalador);
+    p.r.Registrar("versao", Estado::Ok, L"Versão",
+                  Aspas(p.o.sVersao) + L", instalador " + oferta.sUrlInstalador);
     return {};
 }
 
@@ -301,7 +307,8 @@ Digesto256 Sha256DoArquivo(HANDLE h, const std::wstring& sCaminho) {
     std::vector<unsigned char> bloco(1 << 20);
     Sha256 sha;
     for (unsigned long long o = 0; o < tamanho;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(bloco.size(), tamanho - o));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<unsigned long long>(bloco.size(), tamanho - o));
         if (!LerNaPosicao(h, o, bloco.data(), n)) LancarUltimoErro(L"ler o instalador " + sCaminho);
         sha.Acrescentar(bloco.data(), n);
         o += n;
@@ -344,7 +351,8 @@ Fim ConferirPasta(Publicacao& p) {
 Fim LerVersaoAnterior(Publicacao& p) {
     Relatorio& r = p.r;
     if (!ArquivoExiste(r.sArquivoVersao)) {
-        r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior", L"nenhuma, ainda não há " + r.sArquivoVersao);
+        r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
+                    L"nenhuma, ainda não há " + r.sArquivoVersao);
         return {};
     }
     try {
@@ -352,11 +360,12 @@ Fim LerVersaoAnterior(Publicacao& p) {
     } catch (...) {
         return r.Falhar("versao_anterior", L"Versão anterior", MensagemDaExcecaoAtual(), kNada);
     }
-    r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior", Aspas(*r.sAnterior) + L", em " + r.sArquivoVersao);
+    r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
+                Aspas(*r.sAnterior) + L", em " + r.sArquivoVersao);
     const int ordem = CompararVersoes(p.o.sVersao, *r.sAnterior);
     if (ordem > 0) return {};
-    const std::wstring sNaoMaior = Aspas(p.o.sVersao) + L" não é maior que " + Aspas(*r.sAnterior) +
-                                   L", a versão que substitui: ";
+    const std::wstring sNaoMaior =
+        Aspas(p.o.sVersao) + L" não é maior que " + Aspas(*r.sAnterior) + L", a versão que substitui: ";
     r.Registrar("ordem", Estado::Aviso, L"Versão",
                 ordem == 0 ? sNaoMaior + L"para os clientes nada muda"
                            : sNaoMaior + L"o cliente não compara versões e ofereceria " + Aspas(p.o.sVersao) +
@@ -392,7 +401,8 @@ Fim PrepararPasta(Publicacao& p) {
                 ProvarArquivo(p.r.sArquivoVersao + kTemporario);
             }
         } catch (...) {
-            return p.r.Falhar("pasta", L"Pasta", L"a publicação falharia: " + MensagemDaExcecaoAtual(), kNada);
+            return p.r.Falhar("pasta", L"Pasta", L"a publicação falharia: " + MensagemDaExcecaoAtual(),
+                              kNada);
         }
         p.r.Registrar("pasta", Estado::Ok, L"Pasta",
                       p.sCriar.empty() ? p.sPasta + L", pode ser gravada" : L"criaria " + p.sPasta);
@@ -446,7 +456,8 @@ Fim CopiarInstalador(Publicacao& p) {
 // The version file written under its temporary name (made new, never through what lies
 // there), flushed and renamed through its handle. Throws Falha; the temporary file is left to
 // the caller to remove.
-void GravarVersao(const std::wstring& sArquivoVersao, const std::wstring& sTemporario, const std::string& conteudo) {
+void GravarVersao(const std::wstring& sArquivoVersao, const std::wstring& sTemporario,
+                  const std::string& conteudo) {
     const HandleArquivo arquivo = CriarTemporario(sTemporario);
     GravarAberto(arquivo.get(), sTemporario, conteudo.data(), static_cast<DWORD>(conteudo.size()));
     if (!::FlushFileBuffers(arquivo.get())) LancarUltimoErro(L"gravar o arquivo de versão");
@@ -477,10 +488,9 @@ Fim GravarArquivoDeVersao(Publicacao& p) {
 
 int Executar(const OpcoesPublicacao& o, Relatorio& r) {
     Publicacao p(o, r);
-    for (Fim (*passo)(Publicacao&) : {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, AssinarVersao,
-                                      ConferirPasta,
-                                      LerVersaoAnterior, DecidirCopia, PrepararPasta, CopiarInstalador,
-                                      GravarArquivoDeVersao}) {
+    for (Fim (*passo)(Publicacao&) :
+         {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, AssinarVersao, ConferirPasta,
+          LerVersaoAnterior, DecidirCopia, PrepararPasta, CopiarInstalador, GravarArquivoDeVersao}) {
         if (const Fim fim = passo(p)) return *fim;
     }
     return r.Concluir();
@@ -509,8 +519,8 @@ std::string AssinarArquivoDeVersao(const std::string& conteudo, const Digesto256
     const uVerificacao::AssinaturaDaVersao a = uVerificacao::ConferirAssinatura(r, sArquivoVersao);
     if (a.estado != uVerificacao::Assinatura::Valida)
         throw Falha(L"o cliente recusaria o arquivo assinado: " + a.Descrever());
-    sRelato = L"assinado por " + Aspas(a.veredito.sAssinante) + L", expira em " + Utf8ParaTexto(sExpira) + L" (" +
-              Decimal(o.validadeDias) + L" dias)";
+    sRelato = L"assinado por " + Aspas(a.veredito.sAssinante) + L", expira em " + Utf8ParaTexto(sExpira) +
+              L" (" + Decimal(o.validadeDias) + L" dias)";
     return r.bytes;
 }
 
@@ -526,17 +536,18 @@ int Renovar(const OpcoesPublicacao& o) {
         const std::size_t fim1 = atual.find('\n');
         const std::size_t fim2 = fim1 == std::string::npos ? fim1 : atual.find('\n', fim1 + 1);
         if (fim2 == std::string::npos)
-            return r.Falhar("arquivo_versao", L"Arquivo de versão", r.sArquivoVersao + L" não tem as duas linhas",
-                            L"Nada foi mudado.");
+            return r.Falhar("arquivo_versao", L"Arquivo de versão",
+                            r.sArquivoVersao + L" não tem as duas linhas", L"Nada foi mudado.");
         const std::string duas = atual.substr(0, fim2 + 1);
-        const uRegras::OfertaVersao oferta = uVerificacao::OfertaDosBytes(duas, uRegras::Radical(o.sPrograma));
+        const uRegras::OfertaVersao oferta =
+            uVerificacao::OfertaDosBytes(duas, uRegras::Radical(o.sPrograma));
         r.sInstalador = sPasta + L"\\" + oferta.sNomeInstalador;
         const HandleArquivo instalador = AbrirSoParaLeitura(r.sInstalador);
         r.Registrar("instalador", Estado::Ok, L"Instalador",
                     r.sInstalador + L", da versão " + Aspas(oferta.sVersao) + L", mantido");
         std::wstring sRelato;
-        const std::string conteudo =
-            AssinarArquivoDeVersao(duas, Sha256DoArquivo(instalador.get(), r.sInstalador), sNomeVersao, o, sRelato);
+        const std::string conteudo = AssinarArquivoDeVersao(
+            duas, Sha256DoArquivo(instalador.get(), r.sInstalador), sNomeVersao, o, sRelato);
         r.Registrar("assinatura_versao", Estado::Ok, L"Assinatura do arquivo de versão", sRelato);
         if (!o.simular) {
             const std::wstring sTemporario = r.sArquivoVersao + kTemporario;
@@ -549,9 +560,11 @@ int Renovar(const OpcoesPublicacao& o) {
                                 r.sArquivoVersao + L" não foi trocado: os clientes recebem o de antes.");
             }
         }
-        r.Registrar("arquivo_versao", Estado::Ok, L"Arquivo de versão",
-                    (o.simular ? L"Gravaria " : L"Gravado ") + r.sArquivoVersao + L", as duas linhas mantidas");
-        r.sProximo = L"copie " + sNomeVersao + L" para o servidor e confira: ZVRPublicar verificar --host <HOST>";
+        r.Registrar(
+            "arquivo_versao", Estado::Ok, L"Arquivo de versão",
+            (o.simular ? L"Gravaria " : L"Gravado ") + r.sArquivoVersao + L", as duas linhas mantidas");
+        r.sProximo =
+            L"copie " + sNomeVersao + L" para o servidor e confira: ZVRPublicar verificar --host <HOST>";
         return r.Concluir();
     } catch (...) {
         return r.Falhar("erro", L"Erro", MensagemDaExcecaoAtual(), L"Nada foi mudado.");

@@ -54,7 +54,8 @@ ProgramaPublicavel AvaliarProgramaPublicado(std::wstring_view sPrograma) {
     if (!uRegras::NomeArquivoSimples(sPrograma)) return ProgramaPublicavel::Caracteres;
     // Then the stem the client keeps (Radical) is the name and its dot: "Quarvo." of "Quarvo.exe".
     constexpr std::wstring_view kExe = L".exe";
-    if (sPrograma.size() <= kExe.size() || !ascii::ComecaCom(sPrograma.substr(sPrograma.size() - kExe.size()), kExe))
+    if (sPrograma.size() <= kExe.size() ||
+        !ascii::ComecaCom(sPrograma.substr(sPrograma.size() - kExe.size()), kExe))
         return ProgramaPublicavel::SemExe;
     return ascii::SoAscii(sPrograma) ? ProgramaPublicavel::Aceito : ProgramaPublicavel::ForaDoAscii;
 }

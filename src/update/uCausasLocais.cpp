@@ -9,12 +9,12 @@ namespace {
 
 // Windows' error codes (winerror.h), by name for the reader.
 enum : std::uint32_t {
-    kArquivoNaoEncontrado = 2,  // ERROR_FILE_NOT_FOUND
-    kCaminhoNaoEncontrado = 3,  // ERROR_PATH_NOT_FOUND
-    kAcessoNegado = 5,          // ERROR_ACCESS_DENIED
-    kUnidadeInvalida = 15,      // ERROR_INVALID_DRIVE
-    kProtegidoContraGravacao = 19,  // ERROR_WRITE_PROTECT
-    kNaoPronto = 21,                // ERROR_NOT_READY
+    kArquivoNaoEncontrado = 2,         // ERROR_FILE_NOT_FOUND
+    kCaminhoNaoEncontrado = 3,         // ERROR_PATH_NOT_FOUND
+    kAcessoNegado = 5,                 // ERROR_ACCESS_DENIED
+    kUnidadeInvalida = 15,             // ERROR_INVALID_DRIVE
+    kProtegidoContraGravacao = 19,     // ERROR_WRITE_PROTECT
+    kNaoPronto = 21,                   // ERROR_NOT_READY
     kViolacaoDeCompartilhamento = 32,  // ERROR_SHARING_VIOLATION
     kViolacaoDeBloqueio = 33,          // ERROR_LOCK_VIOLATION
     kDiscoCheioNoHandle = 39,          // ERROR_HANDLE_DISK_FULL

@@ -35,14 +35,14 @@ struct Conferencia {
     uTabelaCertificados::Tabela tabela;
     uRegras::VersaoDoInstalador versao;
     uRegras::ConcordanciaVersao concordancia = uRegras::ConcordanciaVersao::SemRecurso;
-    std::wstring sNaoRetido;      // why it could not be held (NaoRetido)
+    std::wstring sNaoRetido;            // why it could not be held (NaoRetido)
     unsigned long codigoNaoRetido = 0;  // the system's code of that, when the cause is local
-    std::wstring sErro;           // the error box's text for any other refusal
-    std::wstring sRecusa;         // why, in a few words for the log's last line
-    std::wstring sLogAssinatura;  // the lines for the support log
-    std::wstring sLogTabela;      // (empty when not reached)
+    std::wstring sErro;                 // the error box's text for any other refusal
+    std::wstring sRecusa;               // why, in a few words for the log's last line
+    std::wstring sLogAssinatura;        // the lines for the support log
+    std::wstring sLogTabela;            // (empty when not reached)
     std::wstring sLogVersao;
-    std::wstring sLogHash;        // the SHA-256 against the signed version file's
+    std::wstring sLogHash;  // the SHA-256 against the signed version file's
 
     bool Aceito() const noexcept { return recusa == Recusa::Nenhuma; }
     // The support log's lines of the checks that were reached, in order.

@@ -24,7 +24,9 @@ struct Pe {
     pe::Imagem imagem;
     std::uint32_t rvaRecursos = 0;
 
-    bool LerRva(std::uint64_t rva, void* destino, std::size_t n) const { return imagem.LerRva(ler, rva, destino, n); }
+    bool LerRva(std::uint64_t rva, void* destino, std::size_t n) const {
+        return imagem.LerRva(ler, rva, destino, n);
+    }
     std::uint32_t RvaRecursos() const { return rvaRecursos; }
 };
 
@@ -36,7 +38,8 @@ bool Entrada(const Pe& pe, std::uint32_t diretorio, bool qualquer, std::uint32_t
     const std::uint32_t nEntradas = std::uint32_t{U16(cab + 12)} + U16(cab + 14);
     for (std::uint32_t i = 0; i < nEntradas && i < 4096; ++i) {
         unsigned char e[8];
-        if (!pe.LerRva(pe.RvaRecursos() + std::uint64_t{diretorio} + 16 + i * 8ull, e, sizeof e)) return false;
+        if (!pe.LerRva(pe.RvaRecursos() + std::uint64_t{diretorio} + 16 + i * 8ull, e, sizeof e))
+            return false;
         if (qualquer || U32(e) == id) {
             destino = U32(e + 4);
             return true;
@@ -77,7 +80,8 @@ bool LerBloco(const std::vector<unsigned char>& d, std::size_t p, std::size_t li
 }
 
 // The ProductVersion string of a StringFileInfo, in its first string table that has one.
-bool ProcurarProduto(const std::vector<unsigned char>& d, const Bloco& pai, int nivel, std::wstring& sProduto) {
+bool ProcurarProduto(const std::vector<unsigned char>& d, const Bloco& pai, int nivel,
+                     std::wstring& sProduto) {
     for (std::size_t p = pai.filhos; p < pai.fim;) {
         Bloco b;
         if (!LerBloco(d, p, pai.fim, b)) return false;
@@ -90,7 +94,8 @@ bool ProcurarProduto(const std::vector<unsigned char>& d, const Bloco& pai, int 
             }
             return true;
         }
-        if (nivel < 2 && (nivel == 1 || b.sChave == u"StringFileInfo") && ProcurarProduto(d, b, nivel + 1, sProduto))
+        if (nivel < 2 && (nivel == 1 || b.sChave == u"StringFileInfo") &&
+            ProcurarProduto(d, b, nivel + 1, sProduto))
             return true;
         p = (b.fim + 3) & ~std::size_t{3};
     }

@@ -212,8 +212,8 @@ namespace {
 
 // Whether the character is written as an escape of its own.
 bool Escapado(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 bool DigitoHex(wchar_t c) {
@@ -245,8 +245,8 @@ std::wstring EscaparControles(std::wstring_view sTexto) {
             // before an escape of ours, or before text that looks like one ("x0a", "u202e"), so
             // that a "\\x0a" that came as text never reads as an escaped line break. Elsewhere
             // (the folders of a path) it stays single.
-            const bool dobrar = i + 1 < sTexto.size() &&
-                                (sTexto[i + 1] == L'\\' || Escapado(sTexto[i + 1]) || PareceEscape(sTexto, i + 1));
+            const bool dobrar = i + 1 < sTexto.size() && (sTexto[i + 1] == L'\\' || Escapado(sTexto[i + 1]) ||
+                                                          PareceEscape(sTexto, i + 1));
             s += dobrar ? L"\\\\" : L"\\";
         } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
             s += L"\\x";

@@ -97,9 +97,9 @@ bool LocalDownloadPermitido(std::wstring_view sLocal);
 
 // What an installer's version resource says, as read from its bytes.
 struct VersaoDoInstalador {
-    bool temFixa = false;              // the fixed file version is there
-    std::uint16_t fixa[4] = {};        // its four parts
-    bool temProduto = false;           // the ProductVersion text is there
+    bool temFixa = false;        // the fixed file version is there
+    std::uint16_t fixa[4] = {};  // its four parts
+    bool temProduto = false;     // the ProductVersion text is there
     std::wstring sProduto;
     bool Existe() const { return temFixa || temProduto; }
 };

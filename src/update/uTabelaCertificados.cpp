@@ -63,7 +63,8 @@ Tabela Ler(const pe::Leitor& ler, std::uint64_t tamanhoArquivo) {
         cabecalho += nBytes;
     }
     t.tamanhoDer = cabecalho + conteudo;
-    if (8 + t.tamanhoDer > t.tamanho || 8 + t.tamanhoDer > t.comprimento) return com(Estado::AssinaturaIlegivel);
+    if (8 + t.tamanhoDer > t.tamanho || 8 + t.tamanhoDer > t.comprimento)
+        return com(Estado::AssinaturaIlegivel);
 
     // One entry: the signature, padded with zeros to 8 bytes, and nothing after it.
     const std::uint64_t esperado = Alinhado8(8 + t.tamanhoDer);
@@ -105,7 +106,8 @@ std::wstring Descrever(const Tabela& t) {
         case Estado::BytesAlem:
             return L"a tabela de certificados tem bytes além da assinatura (" + sAssinatura + L")";
         case Estado::TamanhoErrado:
-            return L"os tamanhos da tabela de certificados não conferem com a assinatura (" + sAssinatura + L")";
+            return L"os tamanhos da tabela de certificados não conferem com a assinatura (" + sAssinatura +
+                   L")";
         case Estado::EnchimentoNaoNulo:
             return L"o enchimento após a assinatura não é de zeros (" + sAssinatura + L")";
     }

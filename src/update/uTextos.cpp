@@ -89,20 +89,23 @@ std::wstring VersaoDeOutroEditor(std::wstring_view sAssinante) {
            L"com o suporte técnico.";
 }
 
-std::wstring VersaoExpirada(std::wstring_view sExpira, std::wstring_view sAgora, std::wstring_view sServidor) {
+std::wstring VersaoExpirada(std::wstring_view sExpira, std::wstring_view sAgora,
+                            std::wstring_view sServidor) {
     std::wstring s = L"O arquivo de versão do servidor de atualização expirou em " + std::wstring(sExpira) +
                      L" e, por segurança, nenhuma atualização foi oferecida.";
     if (!sServidor.empty()) {
         s += L" A data deste computador (" + std::wstring(sAgora) + L") difere da do servidor (" +
-             std::wstring(sServidor) + L") em mais de um dia: a data do computador pode estar errada. Corrija-a e "
-                                       L"tente novamente.";
+             std::wstring(sServidor) +
+             L") em mais de um dia: a data do computador pode estar errada. Corrija-a e "
+             L"tente novamente.";
         return s;
     }
     return s + L" Entre em contato com o suporte técnico.";
 }
 
 std::wstring VersaoDeOutroPrograma(std::wstring_view sArquivo) {
-    return L"O arquivo de versão do servidor de atualização é de outro programa (\"" + std::wstring(sArquivo) +
+    return L"O arquivo de versão do servidor de atualização é de outro programa (\"" +
+           std::wstring(sArquivo) +
            L"\") e, por segurança, nenhuma atualização foi oferecida. Entre em contato com o suporte técnico.";
 }
 
@@ -133,8 +136,9 @@ std::wstring ServidorRecusou(RecusaDoServidor recusa, std::wstring_view sServido
 }
 
 std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor) {
-    std::wstring s = L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (" +
-                     std::wstring(sAgora) + L") podem estar erradas.";
+    std::wstring s =
+        L"Não foi possível conferir a segurança da atualização: a data e a hora deste computador (" +
+        std::wstring(sAgora) + L") podem estar erradas.";
     if (!sServidor.empty()) s += L" O servidor de atualização informa " + std::wstring(sServidor) + L".";
     return s + L" Acerte a data e a hora do Windows e tente novamente.";
 }
@@ -238,8 +242,8 @@ std::wstring DiscoCheio(std::wstring sPasta, std::uint64_t necessarios, std::uin
         return L"O disco ficou cheio durante o download da atualização para a pasta " + sPasta +
                L". Libere espaço nesse disco e tente novamente.";
     }
-    return L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " + Tamanho(necessarios) +
-           L" na pasta " + sPasta + L", e o disco tem " + Tamanho(livres) +
+    return L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " +
+           Tamanho(necessarios) + L" na pasta " + sPasta + L", e o disco tem " + Tamanho(livres) +
            L" livres. Libere espaço nesse disco e tente novamente.";
 }
 

@@ -59,13 +59,19 @@ std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor
 // The download window's line under the bar (see uAndamento), written as its parts come:
 // each '%' of sModelo takes the next of the parts, a number, a size (Tamanho) or a text.
 struct Parte {
-    std::uint64_t n;  // a number, or a size when s is kEmBytes
+    std::uint64_t n;   // a number, or a size when s is kEmBytes
     const wchar_t* s;  // a text; nullptr: the number
 };
 extern const wchar_t kEmBytes[];
-inline Parte Numero(std::uint64_t n) { return {n, nullptr}; }
-inline Parte Bytes(std::uint64_t n) { return {n, kEmBytes}; }
-inline Parte Texto(const wchar_t* s) { return {0, s}; }
+inline Parte Numero(std::uint64_t n) {
+    return {n, nullptr};
+}
+inline Parte Bytes(std::uint64_t n) {
+    return {n, kEmBytes};
+}
+inline Parte Texto(const wchar_t* s) {
+    return {0, s};
+}
 void Compor(std::wstring& s, const wchar_t* sModelo, std::initializer_list<Parte> partes = {});
 // Its texts: the parts joined by " · "; the bytes of the whole ("12,3 MB de 45,6 MB", or
 // the bytes alone when the total is unknown); the speed ("1,2 MB/s"); the time left

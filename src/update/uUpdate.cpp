@@ -40,14 +40,14 @@ namespace {
 // The update state: sDiretorio is fixed; the others are set afresh by every check that finds
 // a settings file, and two of them change meaning on the way (see their notes).
 const std::wstring sDiretorio = uConfiguracoes::kDiretorioBase;  // the base folder, with its "\\"
-std::wstring sBase;             // where the held base folder is (sDiretorio, or an administrator's link's target)
-std::wstring sEndereco;         // server folder + "/", then the installer's URL
-std::wstring sArquivo;          // the main program's file name
+std::wstring sBase;      // where the held base folder is (sDiretorio, or an administrator's link's target)
+std::wstring sEndereco;  // server folder + "/", then the installer's URL
+std::wstring sArquivo;   // the main program's file name
 std::wstring sArquivoVersao;    // the version file's name, here and on the server
 bool exigirAssinatura = false;  // a version file without a valid signature is refused (the build says)
 std::optional<Digesto256> shaAssinado;  // the installer's SHA-256, from a signed version file
-std::wstring sDirAtualizacoes;  // where installers are downloaded
-std::wstring sInstalador;       // the installer's file name, once the version file named it
+std::wstring sDirAtualizacoes;          // where installers are downloaded
+std::wstring sInstalador;               // the installer's file name, once the version file named it
 
 // The time limits of this check's transfers: the program's own, or the optional key
 // TEMPO_LIMITE (seconds) of the settings file, for support on a slow link.
@@ -147,8 +147,8 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std
                  const std::wstring& sUsual) {
     const Transferencia& t = r.transferencia;
     if (r.desfecho == Desfecho::Falhou && t.interrupcao == Interrupcao::FalhaAoGravar) {
-        Erro(uCausasLocais::Texto(
-            {t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo, t.espacoNecessario, t.espacoLivre}));
+        Erro(uCausasLocais::Texto({t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo,
+                                   t.espacoNecessario, t.espacoLivre}));
         return;
     }
     switch (r.aviso) {
@@ -163,9 +163,10 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std
             return;
         case AvisoDaRede::ServidorPedeSenha:
         case AvisoDaRede::AcessoRecusado:
-            Funcoes::Informacao(ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado ? RecusaDoServidor::AcessoRecusado
-                                                : TemCredenciais(sUrl)                ? RecusaDoServidor::SenhaRecusada
-                                                                                      : RecusaDoServidor::PedeSenha,
+            Funcoes::Informacao(ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado
+                                                    ? RecusaDoServidor::AcessoRecusado
+                                                : TemCredenciais(sUrl) ? RecusaDoServidor::SenhaRecusada
+                                                                       : RecusaDoServidor::PedeSenha,
                                                 ServidorDe(sUrl)));
             return;
         case AvisoDaRede::Nenhum:
@@ -176,14 +177,15 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std
 
 // One download of the installer, from its window's creation to the installer's start.
 struct Instalacao {
-    Instalacao(std::wstring caminho, std::wstring versao) : sCaminho(std::move(caminho)), sVersao(std::move(versao)) {}
+    Instalacao(std::wstring caminho, std::wstring versao)
+        : sCaminho(std::move(caminho)), sVersao(std::move(versao)) {}
 
     std::wstring sCaminho;
     std::wstring sVersao;
     plataforma::ResultadoDownload download;
     DigestoEmCurso digestos;  // of the bytes as they are written
-    HandleArquivo segurado;  // from its check until the shell has started it
-    bool manter = false;     // the installer stays on disk: started, or kept for the user
+    HandleArquivo segurado;   // from its check until the shell has started it
+    bool manter = false;      // the installer stays on disk: started, or kept for the user
 
     // The hold let go, the window gone (before any box is shown) and, unless kept, the
     // file deleted: through the handle that held it, or by its name (never through a link)
@@ -225,8 +227,9 @@ std::wstring ConferirNaJanela(Instalacao& inst) {
     frmAtualizacao->ConferindoAssinatura();
     const Desfecho verificado = frmAtualizacao->Aguardar([&] {
         try {
-            conferencia = uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado,
-                                                        shaAssinado ? &*shaAssinado : nullptr, &inst.digestos);
+            conferencia =
+                uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado,
+                                              shaAssinado ? &*shaAssinado : nullptr, &inst.digestos);
         } catch (...) {
             sFalha = MensagemDaExcecaoAtual();
         }
@@ -275,7 +278,8 @@ std::wstring IniciarDaJanela(Instalacao& inst) {
     const Desfecho colocar = frmAtualizacao->Aguardar([&] {
         try {
             privada.emplace(PastaPrivada::Criar());
-            colocado = privada->Colocar(inst.segurado.get(), inst.sCaminho, sInstalador, !bAtualizacoesAlheia);
+            colocado =
+                privada->Colocar(inst.segurado.get(), inst.sCaminho, sInstalador, !bAtualizacoesAlheia);
         } catch (...) {
             sFalha = MensagemDaExcecaoAtual();
         }
@@ -300,8 +304,8 @@ std::wstring IniciarDaJanela(Instalacao& inst) {
     inst.Encerrar();
     if (resultado > 32) return L"instalador iniciado";
     privada->Remover(std::move(colocado), sInstalador);
-    uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) + L" (" +
-                    TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
+    uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
+                    L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
     Informacao(InstaladorNaoIniciado(inst.sCaminho));
     return L"instalador conferido mas não iniciado, mantido em " + inst.sCaminho;
 }
@@ -342,7 +346,8 @@ bool SegurarAtualizacoes(bool criar) {
         // but support should know, and nothing is started from it (see IniciarDaJanela).
         if (criada) return true;
         try {
-            const DonoDaPasta dono = LerDono(atualizacoes.handle.get(), sDirAtualizacoes, /*usuarioConfiavel*/ true);
+            const DonoDaPasta dono =
+                LerDono(atualizacoes.handle.get(), sDirAtualizacoes, /*usuarioConfiavel*/ true);
             if (OutrosPodemGravar(atualizacoes.handle.get(), sDirAtualizacoes) || !dono.donoConfiavel) {
                 bAtualizacoesAlheia = true;
                 std::wstring sLinha = L"A pasta " + sDirAtualizacoes;
@@ -388,7 +393,8 @@ std::wstring Processar() {
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
         if (!uRegras::EnderecoHttp(sEndereco)) {
-            uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco + L"\"; nada foi contatado");
+            uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco +
+                            L"\"; nada foi contatado");
             Informacao(kSemConexao);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
@@ -427,10 +433,12 @@ std::wstring Processar() {
         if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
             if (exigirAssinatura) {
                 Funcoes::Erro(kVersaoSemAssinatura);
-                uLog::Registrar(L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
+                uLog::Registrar(
+                    L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
                 return {};
             }
-            uLog::Registrar(L"Arquivo de versão sem assinatura: aceito (esta versão do programa não a exige)");
+            uLog::Registrar(
+                L"Arquivo de versão sem assinatura: aceito (esta versão do programa não a exige)");
         } else {
             shaAssinado = assinatura.linhas.sha256;
         }
@@ -483,7 +491,8 @@ std::wstring Processar() {
 bool EnlaceDeAdministrador() {
     try {
         const PastaSegurada enlace = SegurarPasta(sDiretorio, /*seguirEnlace*/ false);
-        return enlace.handle && LerDono(enlace.handle.get(), sDiretorio, /*usuarioConfiavel*/ false).donoConfiavel;
+        return enlace.handle &&
+               LerDono(enlace.handle.get(), sDiretorio, /*usuarioConfiavel*/ false).donoConfiavel;
     } catch (const Falha&) {
         return false;
     }

@@ -39,8 +39,8 @@ plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limite
 
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical) {
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes.substr(0, kLimiteArquivoVersao));
-    return uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1), plataforma::DecodificarAnsi(linhas.sLinha2),
-                              sRadical);
+    return uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
+                              plataforma::DecodificarAnsi(linhas.sLinha2), sRadical);
 }
 
 uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical) {
@@ -57,11 +57,13 @@ Resultado Verificar(const Pedido& pedido) {
         return r;
     }
 
-    if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, LimitesArquivoVersao(pedido.limites), &r.download))
+    if (!Funcoes::BaixarArquivo(r.sUrlVersao, pedido.sCopia, LimitesArquivoVersao(pedido.limites),
+                                &r.download))
         return r;
 
     // Read through the handle that wrote it: the name could lead elsewhere by now.
-    const std::string bytes = plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
+    const std::string bytes =
+        plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
     r.download.arquivo.reset();
     r.inicio = bytes.substr(0, kInicioPagina);
     r.bytes = bytes;
@@ -124,7 +126,8 @@ AssinaturaDaVersao ConferirAssinatura(const Resultado& r, std::wstring_view sArq
 
 std::wstring AssinaturaDaVersao::Descrever() const {
     const std::wstring sLinhas = L"EXPIRA=" + plataforma::Utf8ParaTexto(linhas.sExpira) + L", ARQUIVO=" +
-                                 uRegras::EscaparControles(plataforma::Utf8ParaTexto(linhas.sArquivo)) + L", SHA256=" +
+                                 uRegras::EscaparControles(plataforma::Utf8ParaTexto(linhas.sArquivo)) +
+                                 L", SHA256=" +
                                  plataforma::Utf8ParaTexto(uVersaoAssinada::Hex(linhas.sha256));
     switch (estado) {
         case Assinatura::Ausente:
@@ -135,13 +138,16 @@ std::wstring AssinaturaDaVersao::Descrever() const {
         case Assinatura::OutroEditor:
             return L"recusada: " + veredito.Motivo() + L" (" + veredito.Descrever() + L")";
         case Assinatura::Expirada:
-            return L"recusada: expirou em " + Tempo(linhas.expira) + L", relógio deste computador " + Tempo(agora) +
-                   (servidor > 0 ? L", data do servidor " + Tempo(servidor) : std::wstring(L", sem data do servidor")) +
+            return L"recusada: expirou em " + Tempo(linhas.expira) + L", relógio deste computador " +
+                   Tempo(agora) +
+                   (servidor > 0 ? L", data do servidor " + Tempo(servidor)
+                                 : std::wstring(L", sem data do servidor")) +
                    L" (" + sLinhas + L")";
         case Assinatura::OutroPrograma:
             return L"recusada: é de outro programa (" + sLinhas + L")";
         case Assinatura::Valida:
-            return L"válida, " + veredito.Descrever() + L"; expira em " + Tempo(linhas.expira) + L" (" + sLinhas + L")";
+            return L"válida, " + veredito.Descrever() + L"; expira em " + Tempo(linhas.expira) + L" (" +
+                   sLinhas + L")";
     }
     return {};
 }
@@ -160,10 +166,12 @@ std::wstring AssinaturaDaVersao::Erro() const {
         case Assinatura::Expirada: {
             // A clock a day or more away from the server's is told as such.
             const bool relogio = servidor > 0 && (agora - servidor > 86400 || servidor - agora > 86400);
-            return uTextos::VersaoExpirada(Tempo(linhas.expira), Tempo(agora), relogio ? Tempo(servidor) : L"");
+            return uTextos::VersaoExpirada(Tempo(linhas.expira), Tempo(agora),
+                                           relogio ? Tempo(servidor) : L"");
         }
         case Assinatura::OutroPrograma:
-            return uTextos::VersaoDeOutroPrograma(uRegras::EscaparControles(plataforma::Utf8ParaTexto(linhas.sArquivo)));
+            return uTextos::VersaoDeOutroPrograma(
+                uRegras::EscaparControles(plataforma::Utf8ParaTexto(linhas.sArquivo)));
     }
     return {};
 }

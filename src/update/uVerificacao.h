@@ -27,8 +27,8 @@ inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
 inline constexpr std::uint64_t kMaiorInstalador = ZVR_MAIOR_INSTALADOR;
 // The limits of each transfer of a check, from those of the settings: the version file
 // within its bound and a deadline for the whole of it (both tries, four time limits); the
-// installer within kMaiorInstalador, its length announced or not; and the tries when a failure may pass (the version file is small and the
-// user waits at the main window; the installer is worth more patience).
+// installer within kMaiorInstalador, its length announced or not; and the tries when a failure may pass (the
+// version file is small and the user waits at the main window; the installer is worth more patience).
 plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites);
 plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limites);
 

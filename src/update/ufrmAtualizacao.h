@@ -65,8 +65,8 @@ private:
     void Mostrar(const plataforma::Andamento& andamento);
 
     plataforma::Parada parada_;  // Cancel stops the running transfer through it
-    uAndamento::Linha linha_;  // Label2's text
-    bool baixando_ = false;    // Label2 follows the download
+    uAndamento::Linha linha_;    // Label2's text
+    bool baixando_ = false;      // Label2 follows the download
 };
 
 extern TfrmAtualizacao* frmAtualizacao;

@@ -147,17 +147,20 @@ std::vector<std::wstring> Cenario::PastasDeInicio() {
     return pastas;
 }
 
-::testing::AssertionResult Cenario::IniciadoDaPastaPropria(const std::string& sNota, const std::wstring& sNome) {
+::testing::AssertionResult Cenario::IniciadoDaPastaPropria(const std::string& sNota,
+                                                           const std::wstring& sNome) {
     // Its path, its command line and its working folder, between TABs.
     const size_t tab1 = sNota.find('\t');
     const size_t tab2 = sNota.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) return ::testing::AssertionFailure() << "nota sem pasta de trabalho: " << sNota;
+    if (tab2 == std::string::npos)
+        return ::testing::AssertionFailure() << "nota sem pasta de trabalho: " << sNota;
     const std::string sCaminho = sNota.substr(0, tab1);
     std::string sPasta = sNota.substr(tab2 + 1);
     if (!sPasta.empty() && sPasta.back() != '\\') sPasta += '\\';
     const std::string sTemp = Utf8(PastaTemporaria()) + "ZVRUpdate-";
     if (sPasta.compare(0, sTemp.size(), sTemp) != 0) {
-        return ::testing::AssertionFailure() << "iniciado em " << sPasta << ", não numa pasta " << sTemp << "*";
+        return ::testing::AssertionFailure()
+               << "iniciado em " << sPasta << ", não numa pasta " << sTemp << "*";
     }
     if (sCaminho != sPasta + Utf8(sNome)) {
         return ::testing::AssertionFailure() << "iniciado como " << sCaminho << ", de " << sPasta;

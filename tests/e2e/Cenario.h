@@ -104,7 +104,8 @@ protected:
 
     // The installer's note says it ran as sNome from a folder the program made for it in the
     // user's temporary folder, with that folder as its working folder.
-    static ::testing::AssertionResult IniciadoDaPastaPropria(const std::string& sNota, const std::wstring& sNome);
+    static ::testing::AssertionResult IniciadoDaPastaPropria(const std::string& sNota,
+                                                             const std::wstring& sNome);
 
     // Starts the program (or the copy of it at sExe) and waits for its main window.
     void Iniciar(const std::wstring& sExe = L"");

@@ -217,7 +217,8 @@ TEST_F(Acessibilidade, BarraLidaEAnunciadaComoBarraDeProgressoEDesligadaQuandoSo
         const std::wstring sAntes = TextoDaJanela(linha);
         mesmoNome = !sAntes.empty() && Texto(texto, &IAccessible::get_accName) == sAntes;
     }
-    EXPECT_TRUE(mesmoNome) << Utf8(Texto(texto, &IAccessible::get_accName)) << " / " << Utf8(TextoDaJanela(linha));
+    EXPECT_TRUE(mesmoNome) << Utf8(Texto(texto, &IAccessible::get_accName)) << " / "
+                           << Utf8(TextoDaJanela(linha));
 
     // The window goes before the error box; the object a screen reader still holds says
     // so instead of reaching a control that is gone.

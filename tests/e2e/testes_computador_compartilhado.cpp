@@ -25,7 +25,8 @@ const std::wstring kOutraEmAndamento =
 // The signed test installer's size as the boxes tell it, rounded down ("690 KB"; the builds
 // differ), and with the 1 MiB the program leaves free on the drive ("1,6 MB").
 std::string TamanhoDoInstalador(bool comMargem = false) {
-    unsigned long long bytes = LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
+    unsigned long long bytes =
+        LerArquivo(CaminhoWindows(Variavel(L"ZVR_INSTALADORES")) + L"\\assinado.exe").size();
     if (!comMargem) return std::to_string(bytes / 1024) + " KB";
     bytes += 1024 * 1024;
     const unsigned long long decimos = bytes * 10 / (1024 * 1024);
@@ -65,7 +66,8 @@ protected:
     // A check whose installer comes from parado, a server that stalls after its first bytes
     // (with a time limit of 30 s): answered Yes, it stays in its download. Its window.
     HWND BaixandoDeUmServidorParado(const ServidorTeste& parado) {
-        NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
+        NaBase(L"update.ini",
+               Ini({{"HOST", Url() + "/zvr"}, {"FILE", "Quarvo.exe"}, {"TEMPO_LIMITE", "30"}}));
         NoServidor("zvr/quarvo.ver", ArquivoVersao("2.5.1", parado.Url() + "/zvr"));
         Iniciar();
         Responder(PerguntaFeita(), IDYES);
@@ -149,23 +151,27 @@ TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesQueEUmLinkERecusada) {
     ASSERT_TRUE(PlantarEnlace(kBase + L"Atualizacoes", sAlvo));
     Iniciar();
     Verificar();
-    CaixaDeAviso(L"Erro...",
-                 L"A pasta C:\\ZVR\\Atualizacoes não é uma pasta comum, mas um link para outro local, e por "
-                 L"segurança não foi usada: nada foi baixado nem executado. Peça ao administrador do computador "
-                 L"que remova esse link e tente novamente.",
-                 L"erro");
+    CaixaDeAviso(
+        L"Erro...",
+        L"A pasta C:\\ZVR\\Atualizacoes não é uma pasta comum, mas um link para outro local, e por "
+        L"segurança não foi usada: nada foi baixado nem executado. Peça ao administrador do computador "
+        L"que remova esse link e tente novamente.",
+        L"erro");
     EXPECT_TRUE(Pedidos().empty());
     EXPECT_TRUE(Conteudo(sAlvo + L"\\").empty()) << "algo foi gravado através do link";
     const std::string sLog = Existe(kBase + L"ZVRUpdate.log") ? LerArquivo(kBase + L"ZVRUpdate.log") : "";
-    EXPECT_TRUE(Contem(sLog, "A pasta C:\\ZVR\\Atualizacoes\\ é um link para outro local e foi recusada")) << sLog;
+    EXPECT_TRUE(Contem(sLog, "A pasta C:\\ZVR\\Atualizacoes\\ é um link para outro local e foi recusada"))
+        << sLog;
     EXPECT_TRUE(::IsWindowEnabled(principal));
     FecharPrincipal();
     EXPECT_TRUE(InstaladoresIniciados().empty());
 
     // The doctor says so too.
-    const SaidaConsole doutor = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
+    const SaidaConsole doutor =
+        ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", UrlServidor() + L"/zvr"});
     EXPECT_EQ(doutor.codigo, 1u) << doutor.sTexto;
-    EXPECT_TRUE(Contem(doutor.sTexto, "Pasta de atualizações: C:\\ZVR\\Atualizacoes\\ é um link para outro local"))
+    EXPECT_TRUE(
+        Contem(doutor.sTexto, "Pasta de atualizações: C:\\ZVR\\Atualizacoes\\ é um link para outro local"))
         << doutor.sTexto;
 }
 
@@ -185,11 +191,12 @@ TEST_F(ComputadorCompartilhado, PastaBaseQueEUmLinkDeOutraContaERecusada) {
     const std::vector<std::wstring> antes = Conteudo(L"C:\\ZVR-movida\\");
     Iniciar();
     Verificar();
-    CaixaDeAviso(L"Erro...",
-                 L"A pasta C:\\ZVR não é uma pasta comum, mas um link para outro local, e por segurança não foi "
-                 L"usada: nada foi baixado nem executado. Peça ao administrador do computador que remova esse link "
-                 L"e tente novamente.",
-                 L"erro");
+    CaixaDeAviso(
+        L"Erro...",
+        L"A pasta C:\\ZVR não é uma pasta comum, mas um link para outro local, e por segurança não foi "
+        L"usada: nada foi baixado nem executado. Peça ao administrador do computador que remova esse link "
+        L"e tente novamente.",
+        L"erro");
     EXPECT_TRUE(Pedidos().empty());
     FecharPrincipal();
     EXPECT_EQ(Conteudo(L"C:\\ZVR-movida\\"), antes) << "algo foi gravado através do link";
@@ -219,8 +226,8 @@ TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesNaoERenomeadaDuranteODownload
 bool TodosPodemGravar(const std::wstring& sPasta) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descritor = nullptr;
-    if (::GetNamedSecurityInfoW(sPasta.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                nullptr, &descritor) != ERROR_SUCCESS) {
+    if (::GetNamedSecurityInfoW(sPasta.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                &dacl, nullptr, &descritor) != ERROR_SUCCESS) {
         ADD_FAILURE() << "a permissão de " << Utf8(sPasta) << " não pôde ser lida";
         return false;
     }
@@ -229,8 +236,9 @@ bool TodosPodemGravar(const std::wstring& sPasta) {
         void* p = nullptr;
         if (!::GetAce(dacl, i, &p)) continue;
         const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(p);
-        todos = todos || (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (ace->Mask & FILE_ADD_FILE) != 0 &&
-                          ::IsWellKnownSid(const_cast<DWORD*>(&ace->SidStart), WinWorldSid));
+        todos =
+            todos || (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (ace->Mask & FILE_ADD_FILE) != 0 &&
+                      ::IsWellKnownSid(const_cast<DWORD*>(&ace->SidStart), WinWorldSid));
     }
     ::LocalFree(descritor);
     return todos;
@@ -250,21 +258,22 @@ TEST_F(ComputadorCompartilhado, PastaDeAtualizacoesAbertaAOutrasContasFicaComoEs
 
     // Everyone may write in it now, as an administrator might have set it.
     PSECURITY_DESCRIPTOR todos = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1,
-                                                                       &todos, nullptr));
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)",
+                                                                       SDDL_REVISION_1, &todos, nullptr));
     BOOL presente = FALSE, padrao = FALSE;
     PACL dacl = nullptr;
     ::GetSecurityDescriptorDacl(todos, &presente, &dacl, &padrao);
     ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(sPasta.c_str()), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                      nullptr, dacl, nullptr),
+                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, dacl, nullptr),
               static_cast<DWORD>(ERROR_SUCCESS));
     ::LocalFree(todos);
     ASSERT_TRUE(TodosPodemGravar(sPasta));
     Iniciar();
     Responder(PerguntaFeita(), IDNO);
     EsperarFimComSaidaZero();
-    EXPECT_TRUE(Contem(Log(), "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem nela"))
+    EXPECT_TRUE(Contem(
+        Log(), "A pasta C:\\ZVR\\Atualizacoes\\ permite que outras contas deste computador gravem nela"))
         << Log();
     EXPECT_TRUE(TodosPodemGravar(sPasta)) << "a pasta de um administrador fica como está";
 }
@@ -285,8 +294,8 @@ TEST_P(InstaladorAntigoSegurado, EEsperadoUnsSegundosAntesDoAvisoDeArquivoEmUso)
     InstaladorNoServidor("zvr/quarvo_2_5_1.exe", L"assinado");
     ::CreateDirectoryW(kAtualizacoes.c_str(), nullptr);
     EscreverArquivo(kInstalador, "instalador antigo");
-    HANDLE segurado = ::CreateFileW(kInstalador.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE segurado = ::CreateFileW(kInstalador.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(segurado, INVALID_HANDLE_VALUE);
     Iniciar();
     Responder(PerguntaFeita(), IDYES);
@@ -299,8 +308,10 @@ TEST_P(InstaladorAntigoSegurado, EEsperadoUnsSegundosAntesDoAvisoDeArquivoEmUso)
             Acompanhar(LinhaDoDownload(janela), [&] { return ::GetTickCount64() >= ate; });
         ::CloseHandle(segurado);
         EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const TextoVisto& v) {
-            return std::regex_match(v.sTexto,
-                                    std::wregex(LR"(Aguardando até [5-8] s que outro programa libere o arquivo quarvo_2_5_1\.exe…)"));
+            return std::regex_match(
+                v.sTexto,
+                std::wregex(
+                    LR"(Aguardando até [5-8] s que outro programa libere o arquivo quarvo_2_5_1\.exe…)"));
         })) << (vistos.empty() ? std::string("nada") : Utf8(vistos.back().sTexto));
         const std::vector<std::string> iniciados = EsperarInstalador();
         ASSERT_EQ(iniciados.size(), 1u) << Log();
@@ -318,7 +329,8 @@ TEST_P(InstaladorAntigoSegurado, EEsperadoUnsSegundosAntesDoAvisoDeArquivoEmUso)
     EsperarFimComSaidaZero();
     EXPECT_TRUE(InstaladoresIniciados().empty());
     EXPECT_TRUE(Contem(Log(), "(código 32)")) << Log();
-    EXPECT_FALSE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe")) << "o instalador foi pedido sem ter onde ser gravado";
+    EXPECT_FALSE(Pediu(Pedidos(), "GET /zvr/quarvo_2_5_1.exe"))
+        << "o instalador foi pedido sem ter onde ser gravado";
 }
 
 INSTANTIATE_TEST_SUITE_P(, InstaladorAntigoSegurado,
@@ -339,7 +351,8 @@ bool EncherABase(unsigned long long livres) {
         ULARGE_INTEGER agora{};
         if (!::GetDiskFreeSpaceExW(kBase.c_str(), &agora, nullptr, nullptr)) ok = false;
         if (!ok || agora.QuadPart <= livres) break;
-        const DWORD n = static_cast<DWORD>(std::min<unsigned long long>(bloco.size(), agora.QuadPart - livres));
+        const DWORD n =
+            static_cast<DWORD>(std::min<unsigned long long>(bloco.size(), agora.QuadPart - livres));
         DWORD escritos = 0;
         ok = ::WriteFile(arquivo, bloco.data(), n, &escritos, nullptr) && escritos == n;
     }
@@ -354,7 +367,8 @@ struct DiscoPequeno {
     bool anunciado;
 };
 
-class DiscoPequenoDemais : public ComputadorCompartilhado, public ::testing::WithParamInterface<DiscoPequeno> {};
+class DiscoPequenoDemais : public ComputadorCompartilhado,
+                           public ::testing::WithParamInterface<DiscoPequeno> {};
 
 TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
     if (Variavel(L"ZVR_BASE_NUM_VOLUME") != L"1") {
@@ -375,17 +389,19 @@ TEST_P(DiscoPequenoDemais, AvisaQueODiscoEstaCheioENaoDeixaNada) {
     const CaixaMensagem caixa = Caixa(20000);
     EXPECT_EQ(caixa.sTitulo, L"Erro...");
     const std::string sTamanho = TamanhoDoInstalador(/*comMargem*/ true);  // ASCII
-    const std::wstring sAnunciado = L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " +
-                                    W(sTamanho) +
-                                    L" na pasta C:\\ZVR\\Atualizacoes, e o disco tem ";
+    const std::wstring sAnunciado =
+        L"Não há espaço suficiente no disco para baixar a atualização: ela precisa de " + W(sTamanho) +
+        L" na pasta C:\\ZVR\\Atualizacoes, e o disco tem ";
     if (GetParam().anunciado) {
         EXPECT_EQ(caixa.sTexto.substr(0, sAnunciado.size()), sAnunciado) << Utf8(caixa.sTexto);
-        EXPECT_NE(caixa.sTexto.find(L" KB livres. Libere espaço nesse disco e tente novamente."), std::wstring::npos)
+        EXPECT_NE(caixa.sTexto.find(L" KB livres. Libere espaço nesse disco e tente novamente."),
+                  std::wstring::npos)
             << Utf8(caixa.sTexto);
     } else {
-        EXPECT_EQ(caixa.sTexto,
-                  L"O disco ficou cheio durante o download da atualização para a pasta C:\\ZVR\\Atualizacoes. "
-                  L"Libere espaço nesse disco e tente novamente.");
+        EXPECT_EQ(
+            caixa.sTexto,
+            L"O disco ficou cheio durante o download da atualização para a pasta C:\\ZVR\\Atualizacoes. "
+            L"Libere espaço nesse disco e tente novamente.");
     }
     Responder(caixa, IDOK);
     EsperarFimComSaidaZero();
@@ -412,18 +428,20 @@ TEST_F(ComputadorCompartilhado, ODoutorDizSeOutraCopiaVerificaEOEspacoEmDisco) {
     ASSERT_NE(download, nullptr);
     const SaidaConsole durante = ExecutarConsole(L"ZVR_PUBLICAR", args);
     EXPECT_EQ(durante.codigo, 0u) << durante.sTexto;  // a warning, not a failure
-    EXPECT_TRUE(Contem(durante.sTexto, "⚠ Outra cópia do ZVRUpdate: uma cópia está verificando ou baixando neste "
-                                       "computador agora"))
+    EXPECT_TRUE(Contem(durante.sTexto,
+                       "⚠ Outra cópia do ZVRUpdate: uma cópia está verificando ou baixando neste "
+                       "computador agora"))
         << durante.sTexto;
     EXPECT_TRUE(Contem(durante.sTexto, "✓ Espaço em disco: ")) << durante.sTexto;
-    EXPECT_TRUE(Contem(durante.sTexto,
-                       "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem " + TamanhoDoInstalador()))
+    EXPECT_TRUE(Contem(durante.sTexto, "livres no disco de C:\\ZVR\\Atualizacoes\\, o instalador tem " +
+                                           TamanhoDoInstalador()))
         << durante.sTexto;
     Pressionar(Filho(download, L"Cancelar"));
     EsperarFimComSaidaZero();
 
     const SaidaConsole depois = ExecutarConsole(L"ZVR_PUBLICAR", args);
-    EXPECT_TRUE(Contem(depois.sTexto, "✓ Outra cópia do ZVRUpdate: nenhuma está verificando neste computador agora"))
+    EXPECT_TRUE(
+        Contem(depois.sTexto, "✓ Outra cópia do ZVRUpdate: nenhuma está verificando neste computador agora"))
         << depois.sTexto;
 
     if (Variavel(L"ZVR_BASE_NUM_VOLUME") != L"1") return;  // the full disk needs C:\ZVR's own volume

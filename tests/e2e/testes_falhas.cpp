@@ -397,12 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
                   L"raiz_desconhecida",
                   Resposta::Sim,
                   {"Assinatura do instalador: recusada", "assinante: \"Editor Desconhecido (teste)\""}},
-        CasoDoLog{"InstaladorAssinado",
-                  "",
-                  L"assinado",
-                  Resposta::Sim,
-                  {"Download do instalador: HTTP 200", "Assinatura do instalador: válida",
-                   "assinante: \"ZVR Sistemas\"", "nome comum \"ZVR Sistemas\" aceito", "instalador iniciado"}}),
+        CasoDoLog{
+            "InstaladorAssinado",
+            "",
+            L"assinado",
+            Resposta::Sim,
+            {"Download do instalador: HTTP 200", "Assinatura do instalador: válida",
+             "assinante: \"ZVR Sistemas\"", "nome comum \"ZVR Sistemas\" aceito", "instalador iniciado"}}),
     IdDoCaso<CasoDoLog>);
 
 TEST_F(Falhas, OLogQuePassaDe1MiBViraOAntigoEUmNovoComeca) {

@@ -58,11 +58,13 @@ TEST_P(ProgramaLongo, ACaixaCulpaAConfiguracaoENaoOServidor) {
     NoServidor("zvr/" + sVersao, ArquivoVersao("2.5.1"));
     Iniciar();
     Verificar();
-    CaixaDeAviso(L"Erro...",
-                 L"O nome do programa nas configurações deste computador (FILE) é longo demais para um arquivo na "
-                 L"pasta " + std::wstring(c.pasta) +
-                     L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.",
-                 L"erro");
+    CaixaDeAviso(
+        L"Erro...",
+        L"O nome do programa nas configurações deste computador (FILE) é longo demais para um arquivo na "
+        L"pasta " +
+            std::wstring(c.pasta) +
+            L", por isso a atualização não foi baixada. Entre em contato com o suporte técnico.",
+        L"erro");
     EXPECT_TRUE(SemCaixa(500));
     EXPECT_FALSE(programa->Terminou(0));
     const auto pedidos = Pedidos();

@@ -48,8 +48,7 @@ TEST_F(Relogio, CertificadoHttpsForaDaDataMostraORelogio) {
     EXPECT_TRUE(SemCaixa(500));
     EXPECT_FALSE(programa->Terminou(0));
     // The log keeps wininet's code; nothing was asked of the server.
-    EXPECT_NE(Log().find("não vale na data deste computador (problema 12037"), std::string::npos)
-        << Log();
+    EXPECT_NE(Log().find("não vale na data deste computador (problema 12037"), std::string::npos) << Log();
     EXPECT_TRUE(Pedidos().empty()) << ::testing::PrintToString(Pedidos());
     FecharPrincipal();
 }

@@ -42,11 +42,11 @@ protected:
 struct CasoDeRetomada {
     const char* id;
     bool intervalos = true;
-    bool muda = false;          // the second answer is another file
+    bool muda = false;  // the second answer is another file
     long long inicioErrado = -1;
     std::string sEtagDoIntervalo = "";  // the 206 names another ETag than the one asked for
     size_t pedidos;
-    bool comRange;              // the second request asks for the rest
+    bool comRange;  // the second request asks for the rest
 };
 
 class InstaladorCortadoUmaVez : public Retomada, public ::testing::WithParamInterface<CasoDeRetomada> {};
@@ -70,11 +70,13 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
     EsperarFimComSaidaZero();
     const std::vector<std::string> pedidos = servidor.Pedidos();
     ASSERT_EQ(pedidos.size(), c.pedidos) << Log();
-    EXPECT_EQ(Contem(pedidos[1], "Range: bytes=" + std::to_string(a.cortarApos) + "-"), c.comRange) << pedidos[1];
+    EXPECT_EQ(Contem(pedidos[1], "Range: bytes=" + std::to_string(a.cortarApos) + "-"), c.comRange)
+        << pedidos[1];
     EXPECT_EQ(Contem(pedidos[1], "If-Range: \"v1\""), c.comRange) << pedidos[1];
     EXPECT_TRUE(LerArquivo(kInstalador) == sAssinado) << "o instalador no disco não é o último do servidor";
     if (!c.sEtagDoIntervalo.empty()) {
-        EXPECT_TRUE(Contem(Log(), "do byte " + std::to_string(a.cortarApos) + " em diante) não continua o arquivo: HTTP 206"))
+        EXPECT_TRUE(Contem(Log(), "do byte " + std::to_string(a.cortarApos) +
+                                      " em diante) não continua o arquivo: HTTP 206"))
             << Log();
     }
     if (c.intervalos && !c.muda && c.inicioErrado < 0 && c.sEtagDoIntervalo.empty()) {
@@ -89,20 +91,22 @@ TEST_P(InstaladorCortadoUmaVez, OIniciadoEOUltimoArquivoDoServidor) {
 
 INSTANTIATE_TEST_SUITE_P(
     , InstaladorCortadoUmaVez,
-    ::testing::Values(CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
-                      CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true},
-                      CasoDeRetomada{.id = "EtagDoIntervaloDiferente", .sEtagDoIntervalo = "\"v9\"", .pedidos = 3,
-                                     .comRange = true}),
+    ::testing::Values(
+        CasoDeRetomada{.id = "RetomaOnde", .pedidos = 2, .comRange = true},
+        CasoDeRetomada{.id = "IntervaloIgnorado", .intervalos = false, .pedidos = 2, .comRange = true},
+        CasoDeRetomada{.id = "ArquivoMudado", .muda = true, .pedidos = 2, .comRange = true},
+        CasoDeRetomada{.id = "ContentRangeErrado", .inicioErrado = 0, .pedidos = 3, .comRange = true},
+        CasoDeRetomada{
+            .id = "EtagDoIntervaloDiferente", .sEtagDoIntervalo = "\"v9\"", .pedidos = 3, .comRange = true}),
     IdDoCaso<CasoDeRetomada>);
 
 TEST_F(Retomada, CorpoAlemDoContentLengthNaoEGravado) {
     // The signed installer announced at its length, with 3 KB more after it on the wire:
     // what comes past the length is never written (past the signature it would be refused).
     const std::string sAssinado = Instalador(L"assinado");
-    const ServidorTeste servidor(RespostaHttp("200 OK", "Content-Type: application/octet-stream\r\n", sAssinado) +
-                                 std::string(3000, 'X'));
+    const ServidorTeste servidor(
+        RespostaHttp("200 OK", "Content-Type: application/octet-stream\r\n", sAssinado) +
+        std::string(3000, 'X'));
     InstaladorEm(servidor);
     ResponderSim();
     EXPECT_EQ(EsperarInstalador().size(), 1u) << "log de suporte:\n" << Log();
@@ -169,9 +173,11 @@ TEST_F(Retomada, CancelDuranteAEsperaEncerraEmUmSegundo) {
     // The line under the bar counts the server's 20 s down; the one above it stays.
     const HWND linha = LinhaDoDownload(janela);
     ASSERT_NE(linha, nullptr);
-    const std::wregex sEsperando(LR"(Conexão interrompida; tentando de novo em (20|19|18) s \(tentativa 2 de 4\))");
+    const std::wregex sEsperando(
+        LR"(Conexão interrompida; tentando de novo em (20|19|18) s \(tentativa 2 de 4\))");
     bool esperando = false;
-    for (int i = 0; i < 100 && !esperando; ++i, ::Sleep(50)) esperando = std::regex_match(TextoDaJanela(linha), sEsperando);
+    for (int i = 0; i < 100 && !esperando; ++i, ::Sleep(50))
+        esperando = std::regex_match(TextoDaJanela(linha), sEsperando);
     ASSERT_TRUE(esperando) << "a linha sob a barra não diz que espera: " << Utf8(TextoDaJanela(linha));
     EXPECT_NE(Filho(janela, L"Aguarde fazendo download dos arquivos..."), nullptr);
     Pressionar(Filho(janela, L"Cancelar"));
@@ -218,12 +224,13 @@ const std::string kLogin = RespostaHttp("200 OK", "Content-Type: text/html; char
 const std::string k407 =
     RespostaHttp("407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"rede\"\r\n", "");
 
-INSTANTIATE_TEST_SUITE_P(, EstadoDaRede,
-                         ::testing::Values(CasoDaRede{"ArquivoDeVersaoPaginaDeLogin", false, kLogin, &kPaginaDaRede},
-                                           CasoDaRede{"ArquivoDeVersaoProxy407", false, k407, &kProxyPedeSenha},
-                                           CasoDaRede{"InstaladorPaginaDeLogin", true, kLogin, &kPaginaDaRede},
-                                           CasoDaRede{"InstaladorProxy407", true, k407, &kProxyPedeSenha}),
-                         IdDoCaso<CasoDaRede>);
+INSTANTIATE_TEST_SUITE_P(
+    , EstadoDaRede,
+    ::testing::Values(CasoDaRede{"ArquivoDeVersaoPaginaDeLogin", false, kLogin, &kPaginaDaRede},
+                      CasoDaRede{"ArquivoDeVersaoProxy407", false, k407, &kProxyPedeSenha},
+                      CasoDaRede{"InstaladorPaginaDeLogin", true, kLogin, &kPaginaDaRede},
+                      CasoDaRede{"InstaladorProxy407", true, k407, &kProxyPedeSenha}),
+    IdDoCaso<CasoDaRede>);
 
 TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     // The download is cut once at 40%, so that it lies on disk for a while; another process
@@ -254,8 +261,8 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
             if (!::MoveFileExW(kInstalador.c_str(), (kInstalador + L".de-lado").c_str(), 0)) ++recusas;
             // Over the file that is there, never one of its own in its place before it came.
             const HANDLE escrita = ::CreateFileW(kInstalador.c_str(), GENERIC_WRITE,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, 0, nullptr);
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr);
             if (escrita != INVALID_HANDLE_VALUE) {
                 DWORD n = 0;
                 ::WriteFile(escrita, sOutro.data(), static_cast<DWORD>(sOutro.size()), &n, nullptr);
@@ -268,9 +275,10 @@ TEST_F(Retomada, OutroProcessoNaoMoveNemSobrescreveODownload) {
     }
     EXPECT_GT(recusas, 20) << "quase nada foi tentado enquanto o download vinha";
     if (recusa) {
-        const std::wstring sEmUso = L"O arquivo " + kInstalador +
-                                    L" está em uso por outro programa (um antivírus ou um backup, por exemplo). "
-                                    L"Feche o programa que o usa ou aguarde um pouco e tente novamente.";
+        const std::wstring sEmUso =
+            L"O arquivo " + kInstalador +
+            L" está em uso por outro programa (um antivírus ou um backup, por exemplo). "
+            L"Feche o programa que o usa ou aguarde um pouco e tente novamente.";
         EXPECT_TRUE(recusa->sTexto == sEmUso || recusa->sTexto == kInstaladorNaoBaixado ||
                     recusa->sTexto == kSemAssinatura)
             << Utf8(recusa->sTexto);

@@ -88,8 +88,10 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
                   std::string::npos)
             << texto.sTexto;
         EXPECT_EQ(texto.sTexto.find("✓", x), std::string::npos) << texto.sTexto;
-        EXPECT_NE(texto.sErro.find("ZVRPublicar: um cliente com estas configurações não receberia a atualização: falha no passo"),
-                  std::string::npos)
+        EXPECT_NE(
+            texto.sErro.find(
+                "ZVRPublicar: um cliente com estas configurações não receberia a atualização: falha no passo"),
+            std::string::npos)
             << texto.sErro;
     } else {
         EXPECT_EQ(x, std::string::npos) << texto.sTexto;
@@ -117,16 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoDoutor{"Bom", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "✓ Veredito: um cliente com estas configurações receberia a versão 2.5.1", nullptr},
-        CasoDoutor{"BomComRetomada", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
-                   "✓ Retomada: o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica "
-                   "(ETag \"",
-                   nullptr},
+        CasoDoutor{
+            "BomComRetomada", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
+            "✓ Retomada: o servidor aceita pedidos de parte do arquivo (Accept-Ranges: bytes) e o identifica "
+            "(ETag \"",
+            nullptr},
         // A warning, not a failure: the verdict and the exit code stay those of a good server.
-        CasoDoutor{"InstaladorSemRetomada", "{servidor}/zvr", "URL={sem_retomada}/zvr\r\nVERSAO=2.5.1\r\n",
-                   L"assinado",
-                   "⚠ Retomada: o servidor não anuncia pedidos de parte do arquivo (Accept-Ranges: bytes) e não "
-                   "identifica o arquivo (ETag ou Last-Modified): um download interrompido recomeça do zero",
-                   nullptr},
+        CasoDoutor{
+            "InstaladorSemRetomada", "{servidor}/zvr", "URL={sem_retomada}/zvr\r\nVERSAO=2.5.1\r\n",
+            L"assinado",
+            "⚠ Retomada: o servidor não anuncia pedidos de parte do arquivo (Accept-Ranges: bytes) e não "
+            "identifica o arquivo (ETag ou Last-Modified): um download interrompido recomeça do zero",
+            nullptr},
         CasoDoutor{"ArquivoDeVersao404", "{servidor}/nada", "", nullptr,
                    "código HTTP 404; o arquivo não está nesse endereço: confira o HOST e se a pasta "
                    "preparada por ZVRPublicar publicar foi copiada para lá",
@@ -135,11 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "✗ Linha 1: o arquivo de versão está vazio: o cliente não "
                    "ofereceria nada; gere-o de novo com ZVRPublicar publicar e copie-o para o servidor",
                    "linha1"},
-        CasoDoutor{"MarcaDeOrdemDeBytes", "{servidor}/zvr", "\xEF\xBB\xBFURL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
-                   L"assinado",
-                   "✗ Linha 1: o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; o cliente a leria como parte "
-                   "do rótulo \"URL=\" e usaria \"",
-                   "linha1"},
+        CasoDoutor{
+            "MarcaDeOrdemDeBytes", "{servidor}/zvr", "\xEF\xBB\xBFURL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+            L"assinado",
+            "✗ Linha 1: o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; o cliente a leria como parte "
+            "do rótulo \"URL=\" e usaria \"",
+            "linha1"},
         CasoDoutor{"PaginaHtmlNoLugarDoArquivoDeVersao", "{html}/zvr", "", nullptr,
                    "✗ Conteúdo: o servidor enviou uma página HTML (tipo text/html", "tipo_versao"},
         CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
@@ -168,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "o certificado HTTPS do servidor foi recusado", "download_versao"},
         // The signer against the pinned names, the version resource against the offer, and
         // a warning for plain http:// that fails nothing.
-        CasoDoutor{"AssinanteAceito", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"versao_2_5_1",
+        CasoDoutor{"AssinanteAceito", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"versao_2_5_1",
                    "✓ Assinatura: válida, assinante \"ZVR Sistemas\", um dos editores aceitos "
                    "(" ZVR_EDITORES_DESCRITOS ")",
                    nullptr},
@@ -177,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "✓ Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), confere com a "
                    "oferecida 2.5.1",
                    nullptr},
-        CasoDoutor{"OutraEmpresa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"outra_com_zvr",
+        CasoDoutor{"OutraEmpresa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n",
+                   L"outra_com_zvr",
                    "✗ Assinatura: o instalador foi assinado por \"Outra Empresa Ltda\", que não "
                    "é um editor aceito (aceitos: " ZVR_EDITORES_DESCRITOS ")",
                    "assinatura"},

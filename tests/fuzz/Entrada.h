@@ -11,12 +11,12 @@
 #include <vector>
 
 // A broken rule is a finding like a crash: libFuzzer saves the input that broke it.
-#define ZVR_EXIGIR(condicao)                                                              \
-    do {                                                                                  \
-        if (!(condicao)) {                                                                \
+#define ZVR_EXIGIR(condicao)                                                                 \
+    do {                                                                                     \
+        if (!(condicao)) {                                                                   \
             std::fprintf(stderr, "%s:%d: rule broken: %s\n", __FILE__, __LINE__, #condicao); \
-            std::abort();                                                                 \
-        }                                                                                 \
+            std::abort();                                                                    \
+        }                                                                                    \
     } while (0)
 
 namespace fuzz {
@@ -42,7 +42,8 @@ inline std::wstring Largo(std::string_view b) {
         if (c < 0xF0 || i + 2 >= b.size()) {
             s += static_cast<wchar_t>(c);
         } else {
-            s += static_cast<wchar_t>(static_cast<unsigned char>(b[i + 1]) | (static_cast<unsigned char>(b[i + 2]) << 8));
+            s += static_cast<wchar_t>(static_cast<unsigned char>(b[i + 1]) |
+                                      (static_cast<unsigned char>(b[i + 2]) << 8));
             i += 2;
         }
     }

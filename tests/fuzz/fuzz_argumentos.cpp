@@ -9,10 +9,9 @@
 
 namespace {
 
-const std::vector<publicar::Opcao> kPublicar = {{L"--versao", true},     {L"--pasta", true},
-                                                {L"--url", true},        {L"--programa", true},
-                                                {L"--substituir", false}, {L"--simular", false},
-                                                {L"--json", false}};
+const std::vector<publicar::Opcao> kPublicar = {
+    {L"--versao", true},      {L"--pasta", true},    {L"--url", true},  {L"--programa", true},
+    {L"--substituir", false}, {L"--simular", false}, {L"--json", false}};
 
 }  // namespace
 

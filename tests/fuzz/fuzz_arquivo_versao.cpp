@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     ZVR_EXIGIR(o.sLinha1 == sLinha1 && o.sLinha2 == sLinha2);
     ZVR_EXIGIR(o.sLocal == ascii::Minusculas(sLinha1.size() > 4 ? sLinha1.substr(4) : L""));
     ZVR_EXIGIR(o.sVersao == (sLinha2.size() > 7 ? sLinha2.substr(7) : L""));
-    ZVR_EXIGIR(o.sNomeInstalador.size() >= 4 && o.sNomeInstalador.substr(o.sNomeInstalador.size() - 4) == L".exe");
+    ZVR_EXIGIR(o.sNomeInstalador.size() >= 4 &&
+               o.sNomeInstalador.substr(o.sNomeInstalador.size() - 4) == L".exe");
     ZVR_EXIGIR(o.sNomeInstalador.substr(0, o.sNomeInstalador.size() - 4).find(L'.') == std::wstring::npos);
     ZVR_EXIGIR(o.sUrlInstalador.rfind(o.sLocal, 0) == 0);
 
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
             uRegras::LerOferta(fuzz::Latin1(lidas.sLinha1), fuzz::Latin1(lidas.sLinha2), L"Quarvo.");
         ZVR_EXIGIR(relida.sLocal == o.sLocal && relida.sVersao == o.sVersao);
         ZVR_EXIGIR(uRegras::LocalDownloadPermitido(relida.sLocal));
-        ZVR_EXIGIR(uRegras::AvaliarVersao(relida.sVersao, relida.sNomeInstalador, L"C:\\ZVR\\Atualizacoes\\") ==
-                   uRegras::VersaoRecusada::Nenhuma);
+        ZVR_EXIGIR(uRegras::AvaliarVersao(relida.sVersao, relida.sNomeInstalador,
+                                          L"C:\\ZVR\\Atualizacoes\\") == uRegras::VersaoRecusada::Nenhuma);
     }
     return 0;
 }

@@ -8,12 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
     std::size_t lidos = 0;
-    const uRegras::VersaoDoInstalador v = uRecursoVersao::Ler([&](std::uint64_t o, void* p, std::size_t tamanho) {
-        if (o > n || tamanho > n - o) return false;
-        if (tamanho > 0) std::memcpy(p, dados + o, tamanho);
-        lidos += tamanho;
-        return true;
-    });
+    const uRegras::VersaoDoInstalador v =
+        uRecursoVersao::Ler([&](std::uint64_t o, void* p, std::size_t tamanho) {
+            if (o > n || tamanho > n - o) return false;
+            if (tamanho > 0) std::memcpy(p, dados + o, tamanho);
+            lidos += tamanho;
+            return true;
+        });
     // The resource is at most 64 KiB, and its text lies inside it.
     ZVR_EXIGIR(v.sProduto.size() <= 32 * 1024);
     if (!v.temProduto) ZVR_EXIGIR(v.sProduto.empty());

@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     t.cabecalhos = LerCabecalhos(fuzz::Largo(b));
     const CabecalhosHttp& c = t.cabecalhos;
     ZVR_EXIGIR(c.contentLength >= -1 && c.esperarSegundos >= -1);
-    if (c.intervaloInicio >= 0) ZVR_EXIGIR(c.intervaloFim >= c.intervaloInicio && c.intervaloTotal >= -1);
-    else ZVR_EXIGIR(c.intervaloFim == -1 && c.intervaloTotal == -1);
+    if (c.intervaloInicio >= 0)
+        ZVR_EXIGIR(c.intervaloFim >= c.intervaloInicio && c.intervaloTotal >= -1);
+    else
+        ZVR_EXIGIR(c.intervaloFim == -1 && c.intervaloTotal == -1);
     ZVR_EXIGIR(!(c.semIntervalos && c.aceitaIntervalos));
     // The validator goes back into a request header: printable ASCII only.
     const std::wstring sValidador = Validador(c);

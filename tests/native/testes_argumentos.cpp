@@ -17,10 +17,9 @@ using Opcoes = std::vector<std::pair<std::wstring, std::wstring>>;
 using Palavras = std::vector<std::wstring>;
 
 // The options of "publicar", as ZVRPublicar gives them.
-const std::vector<publicar::Opcao> kPublicar = {{L"--versao", true},     {L"--pasta", true},
-                                                {L"--url", true},        {L"--programa", true},
-                                                {L"--substituir", false}, {L"--simular", false},
-                                                {L"--json", false}};
+const std::vector<publicar::Opcao> kPublicar = {
+    {L"--versao", true},      {L"--pasta", true},    {L"--url", true},  {L"--programa", true},
+    {L"--substituir", false}, {L"--simular", false}, {L"--json", false}};
 
 TEST(Argumentos, LerArgumentos) {
     struct Caso {
@@ -33,9 +32,15 @@ TEST(Argumentos, LerArgumentos) {
     const std::vector<Caso> casos = {
         {{}, {}, {}, false, L""},
         {{L"--versao", L"2.5.1", L"--pasta", L"C:\\saida", L"--simular"},
-         {{L"--versao", L"2.5.1"}, {L"--pasta", L"C:\\saida"}, {L"--simular", L""}}, {}, false, L""},
-        {{L"--versao=2.5.1", L"--url=http://s/a=b"}, {{L"--versao", L"2.5.1"}, {L"--url", L"http://s/a=b"}}, {},
-         false, L""},
+         {{L"--versao", L"2.5.1"}, {L"--pasta", L"C:\\saida"}, {L"--simular", L""}},
+         {},
+         false,
+         L""},
+        {{L"--versao=2.5.1", L"--url=http://s/a=b"},
+         {{L"--versao", L"2.5.1"}, {L"--url", L"http://s/a=b"}},
+         {},
+         false,
+         L""},
         {{L"--versao="}, {{L"--versao", L""}}, {}, false, L""},
         // A value that starts with "-" is taken, unless it is one of the options.
         {{L"--versao", L"-5"}, {{L"--versao", L"-5"}}, {}, false, L""},
@@ -107,8 +112,10 @@ TEST(Argumentos, SugestaoDeComando) {
 }
 
 TEST(Argumentos, PedidoDeAjuda) {
-    for (const wchar_t* s : {L"--help", L"-h", L"/?", L"ajuda", L"--ajuda"}) EXPECT_TRUE(publicar::PedidoDeAjuda(s)) << s;
-    for (const wchar_t* s : {L"", L"help", L"-help", L"--HELP", L"/h", L"-?"}) EXPECT_FALSE(publicar::PedidoDeAjuda(s)) << s;
+    for (const wchar_t* s : {L"--help", L"-h", L"/?", L"ajuda", L"--ajuda"})
+        EXPECT_TRUE(publicar::PedidoDeAjuda(s)) << s;
+    for (const wchar_t* s : {L"", L"help", L"-help", L"--HELP", L"/h", L"-?"})
+        EXPECT_FALSE(publicar::PedidoDeAjuda(s)) << s;
 }
 
 TEST(Argumentos, ArgumentoDeComandoVoltaComoFoiEscrito) {
@@ -123,9 +130,9 @@ TEST(Argumentos, ArgumentoDeComandoVoltaComoFoiEscrito) {
         {L"a b", L"\"a b\""},
         {L"a\tb", L"\"a\tb\""},
         {L"diz \"oi\"", L"\"diz \\\"oi\\\"\""},
-        {L"C:\\minha pasta\\", L"\"C:\\minha pasta\\\\\""},     // the closing quote is not escaped
+        {L"C:\\minha pasta\\", L"\"C:\\minha pasta\\\\\""},  // the closing quote is not escaped
         {L"C:\\minha pasta\\\\", L"\"C:\\minha pasta\\\\\\\\\""},
-        {L"a\\\"b", L"\"a\\\\\\\"b\""},                         // a backslash before a quote
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},  // a backslash before a quote
         {L"\"", L"\"\\\"\""},
     };
     for (const Caso& c : casos) {

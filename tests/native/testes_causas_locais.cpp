@@ -48,7 +48,8 @@ TEST(CausasLocais, CadaCodigoDizACausaEOQueFazer) {
 TEST(CausasLocais, DiscoPequenoDemaisDizQuantoPrecisaEQuantoHa) {
     const std::wstring sTexto =
         uCausasLocais::Texto({112, L"", L"C:\\ZVR\\Atualizacoes\\q.exe", 5 * 1024 * 1024 + 1, 900 * 1024});
-    EXPECT_TRUE(Contem(sTexto, L"precisa de 5,0 MB na pasta C:\\ZVR\\Atualizacoes, e o disco tem 900 KB livres"))
+    EXPECT_TRUE(
+        Contem(sTexto, L"precisa de 5,0 MB na pasta C:\\ZVR\\Atualizacoes, e o disco tem 900 KB livres"))
         << sTexto;
 }
 

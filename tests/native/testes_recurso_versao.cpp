@@ -73,7 +73,7 @@ Bytes Pe(const Bytes& versao, bool pe32mais = false) {
     const size_t secao = opc + tamOpcional;
     std::memcpy(&f[secao], ".rsrc", 5);
     Bytes r(0x58, 0);
-    Por16(r, 14, 1), Por32(r, 16, 16), Por32(r, 20, 0x80000018);    // type 16 -> 0x18
+    Por16(r, 14, 1), Por32(r, 16, 16), Por32(r, 20, 0x80000018);            // type 16 -> 0x18
     Por16(r, 0x18 + 14, 1), Por32(r, 0x28, 1), Por32(r, 0x2C, 0x80000030);  // name 1 -> 0x30
     Por16(r, 0x30 + 14, 1), Por32(r, 0x40, 0x416), Por32(r, 0x44, 0x48);    // language -> data entry
     Por32(r, 0x48, 0x1000 + 0x58), Por32(r, 0x4C, static_cast<unsigned long>(versao.size()));
@@ -256,8 +256,8 @@ TEST(RecursoVersao, BytesCortadosOuEstragadosNuncaLeemForaDoArquivo) {
                 }
                 EXPECT_EQ(sNoArquivo.substr(0, v.sProduto.size()), v.sProduto);
             }
-            const bool igual = v.temFixa && v.fixa[0] == 2 && v.fixa[1] == 5 && v.fixa[2] == 1 && v.fixa[3] == 0 &&
-                               v.temProduto && v.sProduto == L"2.5.1";
+            const bool igual = v.temFixa && v.fixa[0] == 2 && v.fixa[1] == 5 && v.fixa[2] == 1 &&
+                               v.fixa[3] == 0 && v.temProduto && v.sProduto == L"2.5.1";
             if (igual) ++inalterados;
             // Bytes before the resource data and outside every header field read: the DOS
             // header's middle, the space after the section table.

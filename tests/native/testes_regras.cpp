@@ -187,8 +187,8 @@ TEST(Regras, DoArquivoDeVersaoAOferta) {
     // Line bytes here are ASCII, so widening them byte by byte is what the client's decoding
     // gives.
     const std::vector<Caso> casos = {
-        {"URL=HTTP://S/Quarvo/UPDATE_QVO.EXE\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/update_qvo.exe", L"2.5.1B",
-         L"quarvo_2_5_1b.exe", L"http://s/quarvo/update_qvo.exe"},
+        {"URL=HTTP://S/Quarvo/UPDATE_QVO.EXE\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo/update_qvo.exe",
+         L"2.5.1B", L"quarvo_2_5_1b.exe", L"http://s/quarvo/update_qvo.exe"},
         {"URL=HTTP://S/Quarvo\r\nVERSAO=2.5.1B\r\n", L"http://s/quarvo", L"2.5.1B", L"quarvo_2_5_1b.exe",
          L"http://s/quarvo/quarvo_2_5_1b.exe"},
         // A label of another length shifts the value: the client skips without looking.
@@ -203,7 +203,8 @@ TEST(Regras, DoArquivoDeVersaoAOferta) {
         const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(c.arquivoVersao);
         const std::wstring linha1(linhas.sLinha1.begin(), linhas.sLinha1.end());
         const std::wstring linha2(linhas.sLinha2.begin(), linhas.sLinha2.end());
-        const uRegras::OfertaVersao oferta = uRegras::LerOferta(linha1, linha2, uRegras::Radical(L"Quarvo.exe"));
+        const uRegras::OfertaVersao oferta =
+            uRegras::LerOferta(linha1, linha2, uRegras::Radical(L"Quarvo.exe"));
         EXPECT_EQ(oferta.sLinha1, linha1);
         EXPECT_EQ(oferta.sLinha2, linha2);
         EXPECT_EQ(oferta.sLocal, c.local);
@@ -245,8 +246,8 @@ TEST(Regras, VersaoQueNaoNomeiaUmInstaladorERecusada) {
          uRegras::VersaoRecusada::ProgramaLongo},
         {"FILE de 240 caracteres", L"2.5.1", pasta, uRegras::VersaoRecusada::ProgramaLongo,
          std::wstring(236, L'q') + L"."},
-        {"FILE de 233 caracteres, que deixa lugar à versão", L"2.5.1", pasta, uRegras::VersaoRecusada::Nenhuma,
-         std::wstring(229, L'q') + L"."},
+        {"FILE de 233 caracteres, que deixa lugar à versão", L"2.5.1", pasta,
+         uRegras::VersaoRecusada::Nenhuma, std::wstring(229, L'q') + L"."},
         {"versão longa vence o FILE longo", longa + L"9", pasta, uRegras::VersaoRecusada::LongaDemais,
          std::wstring(236, L'q') + L"."},
         {"caracteres de caminho vencem o tamanho", L"..\\" + longa, pasta,
@@ -265,7 +266,7 @@ TEST(Regras, CaminhoCabe) {
     EXPECT_TRUE(uRegras::CaminhoCabe(base, std::wstring(252, L'a')));   // 259 in all
     EXPECT_FALSE(uRegras::CaminhoCabe(base, std::wstring(253, L'a')));  // 260
     EXPECT_TRUE(uRegras::CaminhoCabe(L"", std::wstring(255, L'a')));
-    EXPECT_FALSE(uRegras::CaminhoCabe(L"", std::wstring(256, L'a')));   // one name of a path
+    EXPECT_FALSE(uRegras::CaminhoCabe(L"", std::wstring(256, L'a')));  // one name of a path
 }
 
 TEST(Regras, NomeArquivoSimples) {
@@ -378,8 +379,8 @@ TEST(Regras, SoEnderecosHttpEHttpsSaoBaixados) {
 
 TEST(Regras, VersaoOferecidaEADoInstalador) {
     using uRegras::ConcordanciaVersao;
-    auto fixa = [](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d, std::wstring sProduto = L"",
-                   bool temProduto = false) {
+    auto fixa = [](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d,
+                   std::wstring sProduto = L"", bool temProduto = false) {
         uRegras::VersaoDoInstalador v;
         v.temFixa = true;
         v.fixa[0] = a, v.fixa[1] = b, v.fixa[2] = c, v.fixa[3] = d;
@@ -412,7 +413,7 @@ TEST(Regras, VersaoOferecidaEADoInstalador) {
         {L"2.5.1", fixa(2, 5, 1, 1), ConcordanciaVersao::Discorda},
         {L"2.5.1", fixa(2, 5, 0, 0), ConcordanciaVersao::Discorda},
         {L"2.5.1.0.0", fixa(2, 5, 1, 0), ConcordanciaVersao::Discorda},  // five parts never fit in four
-        {L"65536", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},     // nor a part past 16 bits
+        {L"65536", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},      // nor a part past 16 bits
         {L"99999999999999999999", fixa(0, 0, 0, 0), ConcordanciaVersao::Discorda},
         // Or the whole text equals ProductVersion, case aside, whatever the fixed version says.
         {L"2024.10 beta", fixa(24, 10, 0, 0, L"2024.10 Beta", true), ConcordanciaVersao::Concorda},
@@ -454,7 +455,9 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
         {std::wstring(L"a\0b", 3), L"a\\x00b"},
         {L"\x1b[31mvermelho", L"\\x1b[31mvermelho"},
         {L"\x7f\x80\x9f\xa0", L"\\x7f\\x80\\x9f\xa0"},  // DEL and C1; NBSP is text
-        {L"a\x2028" L"b\x2029", L"a\\u2028b\\u2029"},
+        {L"a\x2028"
+         L"b\x2029",
+         L"a\\u2028b\\u2029"},
         {L"Versão ação", L"Versão ação"},
         // A backslash that could start an escape is doubled: the text "\x0a" cannot pass for
         // an escaped line break; a path's stay single.
@@ -471,7 +474,11 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
         {L"fim\\", L"fim\\"},
         // Bidirectional controls, which would show the text in another order; their
         // neighbours (marks, joiners) are left as text.
-        {L"a\x202e" L"b\x2066" L"c\x2069" L"d\x202a", L"a\\u202eb\\u2066c\\u2069d\\u202a"},
+        {L"a\x202e"
+         L"b\x2066"
+         L"c\x2069"
+         L"d\x202a",
+         L"a\\u202eb\\u2066c\\u2069d\\u202a"},
         {L"\x2029\x202f\x2065\x206a\x200f", L"\\u2029\x202f\x2065\x206a\x200f"},
     };
     // Read back as the comment says, every escaped text gives the text it came from.
@@ -483,9 +490,10 @@ TEST(Regras, ControlesDoServidorSaemEscapados) {
                 ++i;
             } else if (s[i] == L'\\' && i + 1 < s.size() && (s[i + 1] == L'x' || s[i + 1] == L'u') &&
                        s.size() - i - 2 >= (s[i + 1] == L'x' ? 2u : 4u) &&
-                       std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i + 2),
-                                   s.begin() + static_cast<std::ptrdiff_t>(i + 2 + (s[i + 1] == L'x' ? 2 : 4)),
-                                   [](wchar_t h) { return std::iswxdigit(h) != 0; })) {
+                       std::all_of(
+                           s.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                           s.begin() + static_cast<std::ptrdiff_t>(i + 2 + (s[i + 1] == L'x' ? 2 : 4)),
+                           [](wchar_t h) { return std::iswxdigit(h) != 0; })) {
                 const std::size_t n = s[i + 1] == L'x' ? 2 : 4;
                 r += static_cast<wchar_t>(std::stoul(std::wstring(s.substr(i + 2, n)), nullptr, 16));
                 i += 1 + n;

@@ -154,7 +154,6 @@ TEST(RespostaHttp, DescricaoParaOLog) {
               L"sem resposta HTTP, 0 bytes, 0,0 s: Não foi possível criar uma janela");
 }
 
-
 const std::wstring kOntem = L"Tue, 15 Dec 2026 10:00:00 GMT";
 const std::wstring kDepois = L"Tue, 15 Dec 2026 10:00:01 GMT";
 
@@ -214,13 +213,14 @@ TEST(RespostaHttp, CabecalhosDaRetomada) {
         {L"Retry-After: Wed, 16 Dec 2026 10:00:00 GMT\r\n", -1, -1, -1, false, L""},
         // A date only where there is no entity tag, and only a strong one: the answer sent
         // at least a second after it.
-        {L"Accept-Ranges: None\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, true,
-         kOntem},
+        {L"Accept-Ranges: None\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1,
+         true, kOntem},
         {L"Last-Modified: " + kOntem + L"\r\nDate: " + kOntem + L"\r\n", -1, -1, -1, false, L""},
         {L"Last-Modified: " + kOntem + L"\r\n", -1, -1, -1, false, L""},
         {L"Last-Modified: ontem\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
         // A weak ETag asks for no part, and no date stands in for it; nor for a malformed one.
-        {L"ETag: W/\"x\"\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
+        {L"ETag: W/\"x\"\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false,
+         L""},
         {L"ETag: W/\"x\"\r\n", -1, -1, -1, false, L""},
         {L"ETag: x\r\nLast-Modified: " + kOntem + L"\r\nDate: " + kDepois + L"\r\n", -1, -1, -1, false, L""},
         // It would go back into a request: nothing that could end a header.
@@ -255,32 +255,37 @@ TEST(RespostaHttp, ComoARespostaDeUmaTentativaEGravada) {
         {"primeira, 200", 0, 200, L"Content-Length: 1000", Continuacao::DoZero, L""},
         {"primeira, 404", 0, 404, L"", Continuacao::Ignorar, L""},
         {"primeira, 503", 0, 503, L"", Continuacao::Ignorar, L""},
-        {"206 a um pedido sem Range", 0, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000",
-         Continuacao::Descartar, L""},
+        {"206 a um pedido sem Range", 0, 206,
+         L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000", Continuacao::Descartar,
+         L""},
         {"206 que continua", 400, 206, kResto + L"ETag: \"v1\"", Continuacao::Acrescentar},
         {"206 que continua, pela data", 400, 206, kResto + kDatas, Continuacao::Acrescentar, kOntem},
         {"206 de outro ETag", 400, 206, kResto + L"ETag: \"v2\"", Continuacao::Descartar},
         {"206 de ETag fraco", 400, 206, kResto + L"ETag: W/\"v1\"", Continuacao::Descartar},
         {"206 sem ETag", 400, 206, kResto, Continuacao::Descartar},
-        {"206 sem ETag com a data do ETag", 400, 206, kResto + L"Last-Modified: \"v1\"", Continuacao::Descartar},
-        {"206 de outra data", 400, 206, kResto + L"Last-Modified: " + kDepois, Continuacao::Descartar, kOntem},
-        // With an entity tag, the date is not looked at.
-        {"206 com ETag e a data enviada", 400, 206, kResto + L"ETag: \"v1\"\r\n" + kDatas, Continuacao::Descartar,
+        {"206 sem ETag com a data do ETag", 400, 206, kResto + L"Last-Modified: \"v1\"",
+         Continuacao::Descartar},
+        {"206 de outra data", 400, 206, kResto + L"Last-Modified: " + kDepois, Continuacao::Descartar,
          kOntem},
+        // With an entity tag, the date is not looked at.
+        {"206 com ETag e a data enviada", 400, 206, kResto + L"ETag: \"v1\"\r\n" + kDatas,
+         Continuacao::Descartar, kOntem},
         {"206 sem validador enviado", 400, 206, kResto + L"ETag: \"v1\"", Continuacao::Descartar, L""},
         {"206 de Content-Length maior", 400, 206,
          L"ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000\r\nContent-Length: 700", Continuacao::Descartar},
         {"206 sem Content-Length", 400, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 400-999/1000",
          Continuacao::Descartar},
         {"200: intervalo ignorado ou arquivo mudado", 400, 200, L"Content-Length: 1200", Continuacao::DoZero},
-        {"206 de outro início", 400, 206, L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000",
-         Continuacao::Descartar},
+        {"206 de outro início", 400, 206,
+         L"ETag: \"v1\"\r\nContent-Range: bytes 0-999/1000\r\nContent-Length: 1000", Continuacao::Descartar},
         {"206 de outro total", 400, 206,
-         L"ETag: \"v1\"\r\nContent-Range: bytes 400-1199/1200\r\nContent-Length: 800", Continuacao::Descartar},
+         L"ETag: \"v1\"\r\nContent-Range: bytes 400-1199/1200\r\nContent-Length: 800",
+         Continuacao::Descartar},
         {"206 que não chega ao fim", 400, 206,
          L"ETag: \"v1\"\r\nContent-Range: bytes 400-499/1000\r\nContent-Length: 100", Continuacao::Descartar},
         {"206 sem Content-Range", 400, 206, L"ETag: \"v1\"\r\nContent-Length: 600", Continuacao::Descartar},
-        {"206 comprimido", 400, 206, kResto + L"ETag: \"v1\"\r\nContent-Encoding: gzip", Continuacao::Descartar},
+        {"206 comprimido", 400, 206, kResto + L"ETag: \"v1\"\r\nContent-Encoding: gzip",
+         Continuacao::Descartar},
         {"416", 400, 416, L"Content-Range: bytes */1000", Continuacao::Descartar},
         {"503 na retomada: o disco fica", 400, 503, L"", Continuacao::Ignorar},
         {"204", 400, 204, L"", Continuacao::Descartar},
@@ -342,12 +347,26 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
     const std::vector<Caso> casos = {
         {"completa", com([](Transferencia&) {}), Passo::Concluir, 0, 0},
         {"cortada: retoma depois de 1 s", com(cortada), Passo::TentarDeNovo, 1000, 400},
-        {"cortada na 2ª: 2 s", com([&](Transferencia& t) { cortada(t); t.tentativa = 2; }), Passo::TentarDeNovo,
-         2000, 400},
-        {"cortada na 3ª: 4 s", com([&](Transferencia& t) { cortada(t); t.tentativa = 3; }), Passo::TentarDeNovo,
-         4000, 400},
-        {"cortada na última", com([&](Transferencia& t) { cortada(t); t.tentativa = 4; }), Passo::Desistir, 0, 0},
-        {"arquivo de versão: 2 tentativas", com([&](Transferencia& t) { cortada(t); t.tentativas = 2; t.tentativa = 2; }),
+        {"cortada na 2ª: 2 s", com([&](Transferencia& t) {
+             cortada(t);
+             t.tentativa = 2;
+         }),
+         Passo::TentarDeNovo, 2000, 400},
+        {"cortada na 3ª: 4 s", com([&](Transferencia& t) {
+             cortada(t);
+             t.tentativa = 3;
+         }),
+         Passo::TentarDeNovo, 4000, 400},
+        {"cortada na última", com([&](Transferencia& t) {
+             cortada(t);
+             t.tentativa = 4;
+         }),
+         Passo::Desistir, 0, 0},
+        {"arquivo de versão: 2 tentativas", com([&](Transferencia& t) {
+             cortada(t);
+             t.tentativas = 2;
+             t.tentativa = 2;
+         }),
          Passo::Desistir, 0, 0},
         {"conexão recusada", com([](Transferencia& t) {
              t.hr = static_cast<std::int32_t>(0x800C0008u);
@@ -362,21 +381,23 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
          Passo::TentarDeNovo, 1000, 400},
         {"parada no limite", com([](Transferencia& t) { t.interrupcao = Interrupcao::SemDados; }),
          Passo::TentarDeNovo, 1000, 400},
-        {"abaixo do piso: retoma como uma parada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Lenta; }),
-         Passo::TentarDeNovo, 1000, 400},
-        {"fora do prazo", com([](Transferencia& t) { t.interrupcao = Interrupcao::ForaDoPrazo; }), Passo::Desistir,
-         0, 0},
+        {"abaixo do piso: retoma como uma parada",
+         com([](Transferencia& t) { t.interrupcao = Interrupcao::Lenta; }), Passo::TentarDeNovo, 1000, 400},
+        {"fora do prazo", com([](Transferencia& t) { t.interrupcao = Interrupcao::ForaDoPrazo; }),
+         Passo::Desistir, 0, 0},
         {"além do anunciado", com([](Transferencia& t) { t.interrupcao = Interrupcao::AlemDoAnunciado; }),
          Passo::Desistir, 0, 0},
         {"redirecionado para fora da web",
-         com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoForaDaWeb; }), Passo::Desistir, 0, 0},
+         com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoForaDaWeb; }), Passo::Desistir,
+         0, 0},
         {"206 a um pedido sem Range: do zero", com([](Transferencia& t) {
              t.statusHttp = 206;
              t.interrupcao = Interrupcao::ContinuacaoRecusada;
              t.continuacao = plataforma::Continuacao::Descartar;
          }),
          Passo::TentarDeNovo, 1000, 0},
-        {"cancelada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Cancelada; }), Passo::Desistir, 0, 0},
+        {"cancelada", com([](Transferencia& t) { t.interrupcao = Interrupcao::Cancelada; }), Passo::Desistir,
+         0, 0},
         {"grande demais", com([](Transferencia& t) { t.interrupcao = Interrupcao::GrandeDemais; }),
          Passo::Desistir, 0, 0},
         {"HTTPS para HTTP", com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoSemHttps; }),
@@ -474,9 +495,10 @@ TEST(RespostaHttp, DescricaoDeCadaTentativa) {
     t.duracaoMs = 500;
     const plataforma::Decisao d = plataforma::Decidir(t, {400, L"\"v1\"", 1000});
     const std::wstring sAnteriores = plataforma::DescreverNovaTentativa(t, d);
-    EXPECT_EQ(sAnteriores,
-              L"tentativa 1 de 4: HTTP 200, 400 de 1000 bytes, 0,5 s: a transferência terminou antes do fim do "
-              L"arquivo (400 de 1000 bytes); nova tentativa em 1,0 s, pedindo do byte 400 em diante | ");
+    EXPECT_EQ(
+        sAnteriores,
+        L"tentativa 1 de 4: HTTP 200, 400 de 1000 bytes, 0,5 s: a transferência terminou antes do fim do "
+        L"arquivo (400 de 1000 bytes); nova tentativa em 1,0 s, pedindo do byte 400 em diante | ");
     Transferencia r = Completa(600);
     r.statusHttp = 206;
     r.tentativa = 2;
@@ -487,16 +509,18 @@ TEST(RespostaHttp, DescricaoDeCadaTentativa) {
     r.sTentativasAnteriores = sAnteriores;
     r.sRedirecionamentos = L"http://b/x";
     EXPECT_EQ(plataforma::DescreverTransferencia(r),
-              sAnteriores + L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 206, 600 de 600 bytes, 0,0 s, "
-                            L"redirecionado para http://b/x, continuado do byte 400: completo");
+              sAnteriores +
+                  L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 206, 600 de 600 bytes, 0,0 s, "
+                  L"redirecionado para http://b/x, continuado do byte 400: completo");
     r.statusHttp = 200;
     r.continuacao = plataforma::Continuacao::DoZero;
     r.recebidos = r.anunciados = 1000;
     r.cabecalhos.contentLength = 1000;
     r.sRedirecionamentos.clear();
     EXPECT_EQ(plataforma::DescreverTransferencia(r),
-              sAnteriores + L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 200, 1000 de 1000 bytes, 0,0 s, "
-                            L"o servidor mandou o arquivo inteiro: recomeçado do zero: completo");
+              sAnteriores +
+                  L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 200, 1000 de 1000 bytes, 0,0 s, "
+                  L"o servidor mandou o arquivo inteiro: recomeçado do zero: completo");
 }
 
 }  // namespace

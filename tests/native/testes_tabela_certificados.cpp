@@ -240,9 +240,10 @@ TEST(TabelaCertificados, SoAAssinaturaAteOFimDoArquivo) {
 }
 
 TEST(TabelaCertificados, DescreveOQueLeu) {
-    EXPECT_EQ(uTabelaCertificados::Descrever(Ler(Assinado(1234))),
-              L"só a assinatura (assinatura de 1234 bytes, entrada de 1248 bytes, tabela de 1248 bytes), até o "
-              L"fim do arquivo");
+    EXPECT_EQ(
+        uTabelaCertificados::Descrever(Ler(Assinado(1234))),
+        L"só a assinatura (assinatura de 1234 bytes, entrada de 1248 bytes, tabela de 1248 bytes), até o "
+        L"fim do arquivo");
     Bytes b = Assinado(1234);
     b.resize(b.size() + 3072, 0x41);
     Por32(b, kTabela, 1248 + 3072);

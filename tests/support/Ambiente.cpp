@@ -83,8 +83,8 @@ namespace {
 // The Unix path wine keeps for a Windows one (its kernel32 export); empty when it has none.
 std::string CaminhoUnix(const std::wstring& sCaminho) {
     using Conversao = char*(__cdecl*)(const wchar_t*);
-    const auto converter = reinterpret_cast<Conversao>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto converter = reinterpret_cast<Conversao>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (converter == nullptr) return {};
     char* s = converter(sCaminho.c_str());
     if (s == nullptr) return {};
@@ -102,9 +102,10 @@ bool IniciarUnix(const std::wstring& sPrograma, const std::vector<std::string>& 
     STARTUPINFOW inicio{};
     inicio.cb = sizeof inicio;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(sPrograma.c_str(), sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio,
-                          &info)) {
-        std::fprintf(stderr, "%s não pôde ser iniciado: erro %lu\n", Utf8(sPrograma).c_str(), ::GetLastError());
+    if (!::CreateProcessW(sPrograma.c_str(), sLinha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &inicio, &info)) {
+        std::fprintf(stderr, "%s não pôde ser iniciado: erro %lu\n", Utf8(sPrograma).c_str(),
+                     ::GetLastError());
         return false;
     }
     ::CloseHandle(info.hThread);
@@ -139,7 +140,8 @@ bool ScriptEmC(const std::string& sScript, const std::wstring& sFeito) {
     const std::wstring sMarca = L"C:\\" + sFeito;
     ::DeleteFileW(sMarca.c_str());
     const std::string sMarcaUnix(sFeito.begin(), sFeito.end());
-    if (!IniciarUnix(L"Z:\\usr\\bin\\sh", {"-c", "cd '" + sC + "' && " + sScript + " && /usr/bin/touch " + sMarcaUnix}))
+    if (!IniciarUnix(L"Z:\\usr\\bin\\sh",
+                     {"-c", "cd '" + sC + "' && " + sScript + " && /usr/bin/touch " + sMarcaUnix}))
         return false;
     for (int i = 0; i < 200; ++i, ::Sleep(50)) {
         if (Existe(sMarca)) {
@@ -156,17 +158,18 @@ bool ScriptEmC(const std::string& sScript, const std::wstring& sFeito) {
 // A volume is moved with its mount (mount --move needs root, as the volume itself did).
 bool MoverDeixandoEnlace(const std::wstring& sPasta, const std::wstring& sNovoNome) {
     const std::string de(sPasta.begin(), sPasta.end()), para(sNovoNome.begin(), sNovoNome.end());
-    return ScriptEmC("if /usr/bin/mountpoint -q " + de + "; then /usr/bin/mkdir " + para + " && /usr/bin/mount --move " +
-                         de + " " + para + " && /usr/bin/rmdir " + de + "; else /usr/bin/mv " + de + " " + para +
-                         "; fi && /usr/bin/ln -s " + para + " " + de,
+    return ScriptEmC("if /usr/bin/mountpoint -q " + de + "; then /usr/bin/mkdir " + para +
+                         " && /usr/bin/mount --move " + de + " " + para + " && /usr/bin/rmdir " + de +
+                         "; else /usr/bin/mv " + de + " " + para + "; fi && /usr/bin/ln -s " + para + " " +
+                         de,
                      L"zvr-movida.txt");
 }
 
 bool MoverDeVolta(const std::wstring& sPasta, const std::wstring& sNovoNome) {
     const std::string de(sPasta.begin(), sPasta.end()), para(sNovoNome.begin(), sNovoNome.end());
-    return ScriptEmC("/usr/bin/rm " + de + " && if /usr/bin/mountpoint -q " + para + "; then /usr/bin/mkdir " + de +
-                         " && /usr/bin/mount --move " + para + " " + de + " && /usr/bin/rmdir " + para +
-                         "; else /usr/bin/mv " + para + " " + de + "; fi",
+    return ScriptEmC("/usr/bin/rm " + de + " && if /usr/bin/mountpoint -q " + para +
+                         "; then /usr/bin/mkdir " + de + " && /usr/bin/mount --move " + para + " " + de +
+                         " && /usr/bin/rmdir " + para + "; else /usr/bin/mv " + para + " " + de + "; fi",
                      L"zvr-de-volta.txt");
 }
 
@@ -269,7 +272,8 @@ bool JaConfia(const std::string& der) {
         sChave += L"0123456789ABCDEF"[b & 0xF];
     }
     HKEY chave = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, sChave.c_str(), 0, KEY_QUERY_VALUE, &chave) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, sChave.c_str(), 0, KEY_QUERY_VALUE, &chave) != ERROR_SUCCESS)
+        return false;
     ::RegCloseKey(chave);
     return true;
 }

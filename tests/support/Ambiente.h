@@ -58,7 +58,9 @@ void LimparLogDeAcesso();
 
 std::string Utf8(const std::wstring& s);
 // ASCII text widened, byte for byte.
-inline std::wstring W(const std::string& sAscii) { return std::wstring(sAscii.begin(), sAscii.end()); }
+inline std::wstring W(const std::string& sAscii) {
+    return std::wstring(sAscii.begin(), sAscii.end());
+}
 // Whether sTexto holds sTrecho.
 inline bool Contem(const std::string& sTexto, const std::string& sTrecho) {
     return sTexto.find(sTrecho) != std::string::npos;

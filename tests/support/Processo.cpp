@@ -22,8 +22,8 @@ namespace {
 BOOL Criar(std::wstring& sLinha, BOOL herdar, DWORD bandeiras, const wchar_t* sPasta, STARTUPINFOW& inicio,
            PROCESS_INFORMATION& info) {
     for (int tentativa = 1;; ++tentativa) {
-        if (::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, herdar, bandeiras, nullptr, sPasta, &inicio,
-                             &info))
+        if (::CreateProcessW(nullptr, sLinha.data(), nullptr, nullptr, herdar, bandeiras, nullptr, sPasta,
+                             &inicio, &info))
             return TRUE;
         const DWORD erro = ::GetLastError();
         if (erro != ERROR_INTERNAL_ERROR || tentativa == 2) {
@@ -136,7 +136,8 @@ SaidaConsole ExecutarConsoleUmaVez(std::wstring& sLinha, DWORD esperaMs, const s
     PROCESS_INFORMATION info{};
     // No console: the program's output goes to the pipes either way, and a console of its own
     // (CREATE_NO_WINDOW) costs a conhost.exe started for every run, a second of each under qemu.
-    const BOOL criado = Criar(sLinha, TRUE, DETACHED_PROCESS, sPasta.empty() ? nullptr : sPasta.c_str(), inicio, info);
+    const BOOL criado =
+        Criar(sLinha, TRUE, DETACHED_PROCESS, sPasta.empty() ? nullptr : sPasta.c_str(), inicio, info);
     const DWORD erro = ::GetLastError();
     // The child's copies are the only writers left: their end is our EOF.
     for (HANDLE h : escrita) ::CloseHandle(h);
@@ -200,8 +201,10 @@ SaidaConsole ExecutarConsole(const wchar_t* sVariavel, const std::vector<std::ws
     SaidaConsole saida = ExecutarConsoleUmaVez(sLinha, esperaMs, sPasta);
     // Wine sometimes fails a new process while its DLLs start (STATUS_DLL_INIT_FAILED, seen
     // about once a full run), before any of the program ran: that start is tried once more.
-    if (saida.codigo == static_cast<DWORD>(STATUS_DLL_INIT_FAILED) && saida.sTexto.empty() && saida.sErro.empty()) {
-        std::fprintf(stderr, "wine não iniciou as DLLs de %s (0xC0000142): nova tentativa\n", Utf8(sLinha).c_str());
+    if (saida.codigo == static_cast<DWORD>(STATUS_DLL_INIT_FAILED) && saida.sTexto.empty() &&
+        saida.sErro.empty()) {
+        std::fprintf(stderr, "wine não iniciou as DLLs de %s (0xC0000142): nova tentativa\n",
+                     Utf8(sLinha).c_str());
         ::Sleep(200);
         saida = ExecutarConsoleUmaVez(sLinha, esperaMs, sPasta);
     }
@@ -258,8 +261,8 @@ TelasConsole ExecutarNumConsole(const wchar_t* sVariavel, const std::vector<std:
     while (!::AttachConsole(info.dwProcessId) && ::GetTickCount64() < limite) {
         if (::WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0) break;
     }
-    const HANDLE tela = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE tela = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     bool terminou = false;
     while (!terminou) {
         terminou = ::WaitForSingleObject(info.hProcess, 20) == WAIT_OBJECT_0;

@@ -68,9 +68,10 @@ std::vector<std::string> ServidorTeste::Pedidos() const {
     return pedidos_;
 }
 
-std::string RespostaHttp(const std::string& sStatus, const std::string& sCabecalhos, const std::string& corpo) {
-    return "HTTP/1.1 " + sStatus + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" + sCabecalhos +
-           "Connection: close\r\n\r\n" + corpo;
+std::string RespostaHttp(const std::string& sStatus, const std::string& sCabecalhos,
+                         const std::string& corpo) {
+    return "HTTP/1.1 " + sStatus + "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n" +
+           sCabecalhos + "Connection: close\r\n\r\n" + corpo;
 }
 
 namespace {
@@ -119,13 +120,15 @@ bool ServidorTeste::ServirArquivo(unsigned long long conexao, const std::string&
     }
     std::string cabecalho;
     if (inicio > 0) {
-        const unsigned long long nomeado = a.inicioErrado >= 0 ? static_cast<unsigned long long>(a.inicioErrado) : inicio;
+        const unsigned long long nomeado =
+            a.inicioErrado >= 0 ? static_cast<unsigned long long>(a.inicioErrado) : inicio;
         cabecalho = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(nomeado) + "-" +
                     std::to_string(conteudo.size() - 1) + "/" + std::to_string(conteudo.size()) + "\r\n";
     } else {
         cabecalho = "HTTP/1.1 200 OK\r\n";
     }
-    cabecalho += "Content-Type: " + a.sTipo + "\r\nContent-Length: " + std::to_string(conteudo.size() - inicio) + "\r\n";
+    cabecalho += "Content-Type: " + a.sTipo +
+                 "\r\nContent-Length: " + std::to_string(conteudo.size() - inicio) + "\r\n";
     const std::string& sEtagEnviado = inicio > 0 && !a.sEtagDoIntervalo.empty() ? a.sEtagDoIntervalo : sEtag;
     if (!sEtagEnviado.empty()) cabecalho += "ETag: " + sEtagEnviado + "\r\n";
     if (a.intervalos) cabecalho += "Accept-Ranges: bytes\r\n";
@@ -237,7 +240,8 @@ void ServidorTeste::Atender(unsigned long long conexao) {
             enviados += n;
             enviados_ += n;
         }
-        while (aberta && modo_ != Modo::Goteja && enviados < total && !parar_ && ::GetTickCount64() - inicio < kMaiorConexaoMs) {
+        while (aberta && modo_ != Modo::Goteja && enviados < total && !parar_ &&
+               ::GetTickCount64() - inicio < kMaiorConexaoMs) {
             size_t n = static_cast<size_t>(std::min<unsigned long long>(corpo.size(), total - enviados));
             if (enviados == 0 && !inicioDoCorpo_.empty()) {
                 n = std::min(n, inicioDoCorpo_.size());

@@ -23,8 +23,8 @@ public:
         Completo,     // sends the headers and the whole body, byte 'A' after 'A', then closes
         Fixo,         // sends the bytes it was given, headers and all, then closes
         Curto,        // sends the headers and corpoEnviado bytes, then closes in order
-        Goteja,       // sends the headers, then 400 body bytes every half second (800 B/s), corpoEnviado in all
-        Arquivo,      // serves a file with ranges (the Arquivo constructor)
+        Goteja,   // sends the headers, then 400 body bytes every half second (800 B/s), corpoEnviado in all
+        Arquivo,  // serves a file with ranges (the Arquivo constructor)
     };
 
     // anunciado: the Content-Length sent (0: none, the body ends when the connection does).
@@ -43,7 +43,7 @@ public:
         std::string conteudo;
         std::string sEtag = "\"v1\"";  // empty: none sent
         std::string sTipo = "application/octet-stream";
-        bool intervalos = true;   // false: a Range is ignored, the whole file comes with 200
+        bool intervalos = true;  // false: a Range is ignored, the whole file comes with 200
         // The connection is closed after this many bytes of an answer's body (-1: never),
         // in the first `cortes` answers of the file (-1: in every one).
         long long cortarApos = -1;
@@ -100,7 +100,8 @@ private:
 
 // A whole HTTP answer: status line, Content-Length, the extra header lines (each ending
 // in CR LF), the body.
-std::string RespostaHttp(const std::string& sStatus, const std::string& sCabecalhos, const std::string& corpo);
+std::string RespostaHttp(const std::string& sStatus, const std::string& sCabecalhos,
+                         const std::string& corpo);
 
 // A port of 127.0.0.1 where nothing listens: bound once, then let go.
 unsigned short PortaFechada();

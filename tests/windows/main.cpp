@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     testing::InitGoogleTest(&argc, argv);
     // The CA of the test HTTPS servers, trusted as a customer's machine trusts the update
     // server's (listing the cases needs no services).
-    if (!::testing::GTEST_FLAG(list_tests) && !teste::ConfiarRaiz(teste::Variavel(L"ZVR_RAIZ_HTTPS"))) return 2;
+    if (!::testing::GTEST_FLAG(list_tests) && !teste::ConfiarRaiz(teste::Variavel(L"ZVR_RAIZ_HTTPS")))
+        return 2;
     return RUN_ALL_TESTS();
 }

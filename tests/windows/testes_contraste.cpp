@@ -230,7 +230,8 @@ TEST(AltoContraste, JanelaDeDownloadUsaAsCoresDoSistemaESegueAConfiguracao) {
         const Captura painel = Capturar(janela->Panel4.Handle());
         EXPECT_EQ(painel.Em(10, 10), Sistema(COLOR_WINDOW));
         EXPECT_EQ(painel.Em(0, 10), Sistema(COLOR_WINDOWTEXT)) << "o chanfro";
-        for (const HWND rotulo : {janela->Label6.Handle(), janela->Label1.Handle(), janela->Label2.Handle()}) {
+        for (const HWND rotulo :
+             {janela->Label6.Handle(), janela->Label1.Handle(), janela->Label2.Handle()}) {
             SCOPED_TRACE(teste::TextoDaJanela(rotulo));
             const Captura c = Capturar(rotulo);
             EXPECT_TRUE(c.Tem(Sistema(COLOR_WINDOW)));

@@ -348,7 +348,6 @@ TEST_F(Download, ExcecaoDoTratadorDeProgressoChegaAoChamadorSemDeixarArquivo) {
     }
 }
 
-
 // The tries of one transfer against the tests' own server: what was asked each time, what
 // ends on disk, and which way it went.
 struct CasoDeTentativas {
@@ -374,31 +373,86 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
     const std::string sHtml = "<html><body>Entre na rede</body></html>";
     const std::vector<CasoDeTentativas> casos = {
         {"cortada uma vez: o resto com Range e If-Range", arquivo(corte40), true, 2, {1}},
-        {"sem ETag: recomeça do zero", arquivo([&](auto& a) { corte40(a); a.sEtag.clear(); }), true, 2, {}},
-        {"intervalo ignorado: 200 recomeça do zero", arquivo([&](auto& a) { corte40(a); a.intervalos = false; }),
-         true, 2, {1}},
-        {"arquivo mudado entre as tentativas", arquivo([&](auto& a) { corte40(a); a.conteudoDepois = sOutro; }),
-         true, 2, {1}, true},
+        {"sem ETag: recomeça do zero",
+         arquivo([&](auto& a) {
+             corte40(a);
+             a.sEtag.clear();
+         }),
+         true,
+         2,
+         {}},
+        {"intervalo ignorado: 200 recomeça do zero",
+         arquivo([&](auto& a) {
+             corte40(a);
+             a.intervalos = false;
+         }),
+         true,
+         2,
+         {1}},
+        {"arquivo mudado entre as tentativas",
+         arquivo([&](auto& a) {
+             corte40(a);
+             a.conteudoDepois = sOutro;
+         }),
+         true,
+         2,
+         {1},
+         true},
         {"Content-Range errado: descartada, a terceira do zero",
-         arquivo([&](auto& a) { corte40(a); a.inicioErrado = 0; }), true, 3, {1}},
+         arquivo([&](auto& a) {
+             corte40(a);
+             a.inicioErrado = 0;
+         }),
+         true,
+         3,
+         {1}},
         {"206 de outro ETag: descartada, a terceira do zero",
-         arquivo([&](auto& a) { corte40(a); a.sEtagDoIntervalo = "\"v9\""; }), true, 3, {1}},
-        {"cortada toda vez: 4 tentativas", arquivo([](auto& a) { a.cortarApos = 100000; a.cortes = -1; }), false, 4,
+         arquivo([&](auto& a) {
+             corte40(a);
+             a.sEtagDoIntervalo = "\"v9\"";
+         }),
+         true,
+         3,
+         {1}},
+        {"cortada toda vez: 4 tentativas",
+         arquivo([](auto& a) {
+             a.cortarApos = 100000;
+             a.cortes = -1;
+         }),
+         false,
+         4,
          {1, 2, 3}},
-        {"404: uma só", arquivo([](auto& a) { a.antes = {teste::RespostaHttp("404 Not Found", "", "nada")}; }),
-         false, 1, {}},
+        {"404: uma só",
+         arquivo([](auto& a) { a.antes = {teste::RespostaHttp("404 Not Found", "", "nada")}; }),
+         false,
+         1,
+         {}},
         {"503 com Retry-After, depois o arquivo",
-         arquivo([](auto& a) { a.antes = {teste::RespostaHttp("503 Service Unavailable", "Retry-After: 1\r\n", "")}; }),
-         true, 2, {}},
+         arquivo([](auto& a) {
+             a.antes = {teste::RespostaHttp("503 Service Unavailable", "Retry-After: 1\r\n", "")};
+         }),
+         true,
+         2,
+         {}},
         {"página da rede: uma só",
-         arquivo([&](auto& a) { a.antes = {teste::RespostaHttp("200 OK", "Content-Type: text/html\r\n", sHtml)}; }),
-         false, 1, {}, false, plataforma::AvisoDaRede::PaginaDaRede},
+         arquivo([&](auto& a) {
+             a.antes = {teste::RespostaHttp("200 OK", "Content-Type: text/html\r\n", sHtml)};
+         }),
+         false,
+         1,
+         {},
+         false,
+         plataforma::AvisoDaRede::PaginaDaRede},
         {"407: uma só",
          arquivo([&](auto& a) {
              a.antes = {teste::RespostaHttp("407 Proxy Authentication Required",
                                             "Proxy-Authenticate: Basic realm=\"rede\"\r\n", "")};
          }),
-         false, 1, {}, false, plataforma::AvisoDaRede::ProxyComSenha},
+         false,
+         1,
+         {},
+         false,
+         plataforma::AvisoDaRede::ProxyComSenha},
     };
     for (const CasoDeTentativas& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -424,8 +478,8 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
         // The bytes on disk never go back but on a restart from zero.
         std::uint64_t maior = 0;
         bool voltou = false;
-        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
-                                      bool&) {
+        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG,
+                                      const std::wstring&, bool&) {
             voltou |= Sender.BytesRecebidos() < maior;
             maior = std::max(maior, Sender.BytesRecebidos());
         };
@@ -436,7 +490,8 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
         ASSERT_EQ(pedidos.size(), c.pedidos);
         EXPECT_EQ(novas.size(), c.pedidos - 1);
         for (size_t i = 0; i < pedidos.size(); ++i) {
-            const bool comRange = std::find(c.comRange.begin(), c.comRange.end(), static_cast<int>(i)) != c.comRange.end();
+            const bool comRange =
+                std::find(c.comRange.begin(), c.comRange.end(), static_cast<int>(i)) != c.comRange.end();
             EXPECT_EQ(pedidos[i].find("Range: bytes=") != std::string::npos, comRange) << pedidos[i];
             EXPECT_EQ(pedidos[i].find("If-Range: \"v1\"") != std::string::npos, comRange) << pedidos[i];
         }
@@ -450,7 +505,8 @@ TEST_F(Download, TentativasRetomadasERecomecadas) {
             EXPECT_EQ(sRecebido.size(), esperado.size());
             EXPECT_TRUE(sRecebido == esperado) << "the bytes on disk are not the server's last file";
             // A resume costs only the rest: under 1.1 times the file in all.
-            if (c.comRange.size() == 1 && c.pedidos == 2 && c.arquivo.intervalos && c.conteudoDepois == false) {
+            if (c.comRange.size() == 1 && c.pedidos == 2 && c.arquivo.intervalos &&
+                c.conteudoDepois == false) {
                 EXPECT_LT(servidor.BytesEnviados(), esperado.size() * 11 / 10);
                 EXPECT_FALSE(voltou);
             }
@@ -507,15 +563,17 @@ TEST_F(Download, ODestinoFicaPresoDoInicioAteSerEntregue) {
             ++mexeu;
             ::CloseHandle(escrita);
         }
-        if (::MoveFileExW(sDestino.c_str(), (sDestino + L".de-lado").c_str(), MOVEFILE_REPLACE_EXISTING)) ++mexeu;
+        if (::MoveFileExW(sDestino.c_str(), (sDestino + L".de-lado").c_str(), MOVEFILE_REPLACE_EXISTING))
+            ++mexeu;
         if (::DeleteFileW(sDestino.c_str())) ++mexeu;
-        const HANDLE leitura = ::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE leitura =
+            ::CreateFileW(sDestino.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(leitura, INVALID_HANDLE_VALUE) << "reading must stay open to others";
         if (leitura != INVALID_HANDLE_VALUE) ::CloseHandle(leitura);
     };
-    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL&, ULONG, ULONG, ULONG StatusCode, const std::wstring&,
-                                  bool&) {
+    acao.OnDownloadProgress = [&](plataforma::TDownLoadURL&, ULONG, ULONG, ULONG StatusCode,
+                                  const std::wstring&, bool&) {
         if (StatusCode == BINDSTATUS_DOWNLOADINGDATA) mexer();
     };
     ASSERT_NO_THROW(acao.ExecuteTarget());
@@ -554,8 +612,8 @@ TEST_F(Download, OLimiteDeBytesEExatoNoDisco) {
         acao.Filename = sDestino;
         acao.Limites.bytes = 65536 + 100;
         std::uint64_t maior = 0;
-        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG, const std::wstring&,
-                                      bool&) {
+        acao.OnDownloadProgress = [&](plataforma::TDownLoadURL& Sender, ULONG, ULONG, ULONG,
+                                      const std::wstring&, bool&) {
             maior = std::max(maior, Sender.BytesRecebidos());
             WIN32_FILE_ATTRIBUTE_DATA dados{};
             if (::GetFileAttributesExW(sDestino.c_str(), GetFileExInfoStandard, &dados)) {

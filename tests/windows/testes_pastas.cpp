@@ -107,7 +107,8 @@ TEST_F(Pastas, ODonoDaPastaELidoComAPermissao) {
     const std::wstring sCaminho = NovaPasta(L"dono");
     const PastaSegurada pasta = SegurarPasta(sCaminho, /*seguirEnlace*/ false);
     const DonoDaPasta comUsuario = LerDono(pasta.handle.get(), sCaminho, /*usuarioConfiavel*/ true);
-    EXPECT_EQ(comUsuario.sSddl.rfind(L"O:" + SidDesteUsuario() + L"D:", 0), 0u) << teste::Utf8(comUsuario.sSddl);
+    EXPECT_EQ(comUsuario.sSddl.rfind(L"O:" + SidDesteUsuario() + L"D:", 0), 0u)
+        << teste::Utf8(comUsuario.sSddl);
     EXPECT_TRUE(comUsuario.donoConfiavel);
     EXPECT_FALSE(LerDono(pasta.handle.get(), sCaminho, /*usuarioConfiavel*/ false).donoConfiavel);
 }
@@ -135,14 +136,16 @@ TEST_F(Pastas, PastaPrivadaGuardaSoOInstaladorPorLinkOuCopia) {
         BY_HANDLE_FILE_INFORMATION info{};
         ASSERT_TRUE(::GetFileInformationByHandle(colocado.get(), &info));
         // The same volume here: a link is the very file; a copy is another.
-        EXPECT_EQ(info.nFileIndexLow == fonte.nFileIndexLow && info.nFileIndexHigh == fonte.nFileIndexHigh, ligar);
+        EXPECT_EQ(info.nFileIndexLow == fonte.nFileIndexLow && info.nFileIndexHigh == fonte.nFileIndexHigh,
+                  ligar);
         const std::wstring sSemBarra = sPasta.substr(0, sPasta.size() - 1);
         EXPECT_FALSE(::MoveFileW(sSemBarra.c_str(), (sSemBarra + L"-movida").c_str()));
         EXPECT_EQ(RemoverPastasPrivadasAntigas(), 0) << "removida em uso";
         colocado.reset();
         segurado.reset();  // a link's other name shares the hold on the file
         privada.Remover({}, L"");
-        EXPECT_TRUE(teste::Existe(sPasta + L"quarvo_2_5_1.exe")) << "Remover sem o handle apaga o que não é seu";
+        EXPECT_TRUE(teste::Existe(sPasta + L"quarvo_2_5_1.exe"))
+            << "Remover sem o handle apaga o que não é seu";
         EXPECT_EQ(RemoverPastasPrivadasAntigas(), 1);
         EXPECT_FALSE(teste::Existe(sPasta));
     }
@@ -197,7 +200,8 @@ TEST_F(Pastas, UmaPastaSeguradaNaoERenomeadaEUmLinkEDito) {
     EXPECT_FALSE(enlace.handle) << "o alvo de um link ficou segurado";
     const PastaSegurada seguida = SegurarPasta(sCaminho, /*seguirEnlace*/ true);
     EXPECT_FALSE(seguida.enlace);
-    EXPECT_TRUE(MesmoCaminho(seguida.sCaminhoFinal, sOutroNome + L"\\")) << teste::Utf8(seguida.sCaminhoFinal);
+    EXPECT_TRUE(MesmoCaminho(seguida.sCaminhoFinal, sOutroNome + L"\\"))
+        << teste::Utf8(seguida.sCaminhoFinal);
 }
 
 // A new file where an old one, or a link to someone else's file, has the name: the old
@@ -225,8 +229,8 @@ TEST_F(Pastas, CriarArquivoNovoTiraOAntigoENuncaSegueUmLink) {
     EXPECT_TRUE(teste::RemoverEnlace(sLink));
 
     // Held by another program that shares reading only: its code, nothing deleted.
-    const HANDLE outro = ::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
+    const HANDLE outro =
+        ::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(outro, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(CriarArquivoNovo(sArquivo, codigo));
     EXPECT_EQ(codigo, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -279,8 +283,8 @@ TEST_F(Pastas, UmaCopiaSeguradaERenomeadaPeloHandle) {
     const HandleArquivo copia(::CreateFileW(sCopia.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(copia);
-    const HandleArquivo fonte(::CreateFileW(sFonte.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            0, nullptr));
+    const HandleArquivo fonte(
+        ::CreateFileW(sFonte.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(fonte);
     EXPECT_FALSE(::MoveFileW(sCopia.c_str(), (sCaminho + L"\\de-lado.exe").c_str()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));

@@ -53,8 +53,8 @@ public:
     int Left, Top, Width, Height;
     TAlign Align = TAlign::alNone;
     TFont Font;
-    COLORREF Color = clNone;  // background; clNone takes the parent's
-    LPCWSTR Cursor = nullptr;    // the control's own mouse pointer (IDC_*), or the arrow
+    COLORREF Color = clNone;   // background; clNone takes the parent's
+    LPCWSTR Cursor = nullptr;  // the control's own mouse pointer (IDC_*), or the arrow
 
     // The background and text colours actually drawn.
     COLORREF CorDeFundo() const;

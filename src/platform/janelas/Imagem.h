@@ -26,7 +26,7 @@ protected:
 private:
     Bitmap imagem_;
     Bitmap imagemDupla_;
-    UINT id_ = 0;       // the pictures still to decode (0: decoded, tried, or none)
+    UINT id_ = 0;  // the pictures still to decode (0: decoded, tried, or none)
     UINT idDuplo_ = 0;
     SIZE tamanho_{0, 0};
 };

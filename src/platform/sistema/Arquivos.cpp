@@ -71,8 +71,9 @@ HandleArquivo AbrirParaApagar(const std::wstring& sCaminho, DWORD& codigo) noexc
 // last handle to it. The system's code.
 DWORD ApagarPeloHandle(HANDLE arquivo) {
     FILE_DISPOSITION_INFO apagar{/*DeleteFile*/ TRUE};
-    return ::SetFileInformationByHandle(arquivo, FileDispositionInfo, &apagar, sizeof apagar) ? ERROR_SUCCESS
-                                                                                               : ::GetLastError();
+    return ::SetFileInformationByHandle(arquivo, FileDispositionInfo, &apagar, sizeof apagar)
+               ? ERROR_SUCCESS
+               : ::GetLastError();
 }
 
 bool MesmoArquivo(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -106,7 +107,8 @@ bool RemoverPasta(const std::wstring& sPasta) noexcept {
         const HANDLE busca = ::FindFirstFileW((sPasta + L"*").c_str(), &dados);
         if (busca != INVALID_HANDLE_VALUE) {
             do {
-                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ApagarArquivo(sPasta + dados.cFileName);
+                if ((dados.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                    ApagarArquivo(sPasta + dados.cFileName);
             } while (::FindNextFileW(busca, &dados));
             ::FindClose(busca);
         }
@@ -122,9 +124,7 @@ bool CriarDiretorio(const std::wstring& sCaminho) {
 
 bool GarantirDiretorio(const std::wstring& sCaminho, SECURITY_ATTRIBUTES* atributos) {
     if (DiretorioExiste(sCaminho)) return false;
-    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), atributos)
-                           ? ERROR_SUCCESS
-                           : ::GetLastError();
+    const DWORD erro = ::CreateDirectoryW(sCaminho.c_str(), atributos) ? ERROR_SUCCESS : ::GetLastError();
     // Another process may have made it meanwhile: what counts is that it is a folder now.
     if (DiretorioExiste(sCaminho)) return erro == ERROR_SUCCESS;
     LancarErroWin32(L"criar a pasta " + sCaminho, erro == ERROR_SUCCESS ? ERROR_DIRECTORY : erro);
@@ -171,7 +171,8 @@ HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo, DWOR
         } else if (codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND) {
             return {};
         }
-        HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE | acessoExtra, FILE_SHARE_READ,
+        HandleArquivo novo(::CreateFileW(sCaminho.c_str(), GENERIC_READ | GENERIC_WRITE | acessoExtra,
+                                         FILE_SHARE_READ,
                                          /*lpSecurityAttributes*/ nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                          /*hTemplateFile*/ nullptr));
@@ -185,10 +186,10 @@ HandleArquivo CriarArquivoNovo(const std::wstring& sCaminho, DWORD& codigo, DWOR
 bool AcrescentarAoArquivo(const std::wstring& sCaminho, const std::string& bytes) {
     // The link itself is opened, never what it points to; a reparse point or a file with
     // another name elsewhere (a hard link someone planted) is not written.
-    HandleArquivo arquivo(::CreateFileW(sCaminho.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
-                                        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        /*hTemplateFile*/ nullptr));
+    HandleArquivo arquivo(::CreateFileW(
+        sCaminho.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+        /*lpSecurityAttributes*/ nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+        /*hTemplateFile*/ nullptr));
     if (!arquivo) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(arquivo.get(), &info) ||
@@ -282,7 +283,8 @@ bool MesmoConteudo(HANDLE arquivo1, const std::wstring& sNome1, HANDLE arquivo2,
         for (int i = 0; i < 2; ++i) {
             if (!LerNaPosicao(arquivos[i], offset, blocos[i].data(), n)) {
                 const DWORD erro = ::GetLastError();
-                LancarErroWin32(L"ler o arquivo " + *nomes[i], erro == ERROR_SUCCESS ? ERROR_HANDLE_EOF : erro);
+                LancarErroWin32(L"ler o arquivo " + *nomes[i],
+                                erro == ERROR_SUCCESS ? ERROR_HANDLE_EOF : erro);
             }
         }
         if (std::memcmp(blocos[0].data(), blocos[1].data(), n) != 0) return false;

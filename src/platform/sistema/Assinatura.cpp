@@ -83,7 +83,8 @@ NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
     DWORD tamanho = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_NAME,
                                certificado->pCertInfo->Subject.pbData, certificado->pCertInfo->Subject.cbData,
-                               CRYPT_DECODE_ALLOC_FLAG, /*pDecodePara*/ nullptr, decodificado.put(), &tamanho)) {
+                               CRYPT_DECODE_ALLOC_FLAG, /*pDecodePara*/ nullptr, decodificado.put(),
+                               &tamanho)) {
         return nomes;
     }
     const auto* info = static_cast<const CERT_NAME_INFO*>(decodificado.get());
@@ -104,11 +105,13 @@ NomesComuns LerNomesComuns(PCCERT_CONTEXT certificado) {
 }
 
 std::wstring NomeDoCertificado(PCCERT_CONTEXT certificado) {
-    const DWORD n = ::CertGetNameStringW(certificado, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, /*pvTypePara*/ nullptr,
-                                         /*pszNameString*/ nullptr, 0);
+    const DWORD n =
+        ::CertGetNameStringW(certificado, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, /*pvTypePara*/ nullptr,
+                             /*pszNameString*/ nullptr, 0);
     if (n <= 1) return {};
     std::wstring s(n, L'\0');
-    const DWORD escritos = ::CertGetNameStringW(certificado, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, s.data(), n);
+    const DWORD escritos =
+        ::CertGetNameStringW(certificado, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, s.data(), n);
     s.resize(escritos > 0 ? escritos - 1 : 0);
     // Shown, never compared: a NUL inside it is shown as what it is.
     for (wchar_t& c : s)
@@ -141,11 +144,10 @@ DWORD WINAPI ConsultarRevogacao(void* parametro) {
     PCCERT_CHAIN_CONTEXT cadeia = nullptr;
     // The root is left out: no list of its own can speak for it; the store's trust does.
     // The limit is for all lists together, not for each.
-    if (::CertGetCertificateChain(/*hChainEngine*/ nullptr, consulta->certificado, /*pTime*/ nullptr, consulta->loja,
-                                  &parametros,
-                                  CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
-                                      CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT,
-                                  /*pvReserved*/ nullptr, &cadeia)) {
+    if (::CertGetCertificateChain(
+            /*hChainEngine*/ nullptr, consulta->certificado, /*pTime*/ nullptr, consulta->loja, &parametros,
+            CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT,
+            /*pvReserved*/ nullptr, &cadeia)) {
         consulta->erros = cadeia->TrustStatus.dwErrorStatus;
         consulta->cadeiaFeita = true;
         ::CertFreeCertificateChain(cadeia);
@@ -164,8 +166,10 @@ void ConferirRevogacao(PCCERT_CONTEXT certificado, VereditoAssinatura& veredito)
     veredito.revogacao = Revogacao::Desconhecida;
     auto* consulta = new ConsultaRevogacao;
     consulta->certificado = ::CertDuplicateCertificateContext(certificado);
-    consulta->loja = certificado->hCertStore != nullptr ? ::CertDuplicateStore(certificado->hCertStore) : nullptr;
-    HANDLE linha = ::CreateThread(/*lpThreadAttributes*/ nullptr, 0, ConsultarRevogacao, consulta, 0, nullptr);
+    consulta->loja =
+        certificado->hCertStore != nullptr ? ::CertDuplicateStore(certificado->hCertStore) : nullptr;
+    HANDLE linha =
+        ::CreateThread(/*lpThreadAttributes*/ nullptr, 0, ConsultarRevogacao, consulta, 0, nullptr);
     if (linha == nullptr) {
         consulta->Soltar();  // the thread's share
         consulta->Soltar();
@@ -178,8 +182,8 @@ void ConferirRevogacao(PCCERT_CONTEXT certificado, VereditoAssinatura& veredito)
             CERT_TRUST_IS_REVOKED | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
         veredito.errosRevogacao = consulta->erros & kBitsRevogacao;
         veredito.revogacao = veredito.errosRevogacao & CERT_TRUST_IS_REVOKED ? Revogacao::Revogado
-                             : veredito.errosRevogacao != 0                 ? Revogacao::Desconhecida
-                                                                            : Revogacao::Valida;
+                             : veredito.errosRevogacao != 0                  ? Revogacao::Desconhecida
+                                                                             : Revogacao::Valida;
     }
     consulta->Soltar();
 }
@@ -210,14 +214,16 @@ bool MesmoCertificado(PCCERT_CONTEXT c, std::string_view der) {
 // certificate we found for it (certificado, whole): the certificate's context in
 // certificadoAchado, with the message's certificates in loja. The system's error code when it
 // says no (ERROR_NOT_FOUND: the certificate is not among the message's); 0 when it verifies.
-DWORD VerificarValor(std::string_view der, std::string_view conteudo, bool destacada, std::string_view certificado,
-                     LojaCertificados& loja, ContextoCertificado& certificadoAchado) {
+DWORD VerificarValor(std::string_view der, std::string_view conteudo, bool destacada,
+                     std::string_view certificado, LojaCertificados& loja,
+                     ContextoCertificado& certificadoAchado) {
     constexpr DWORD kCodificacao = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
     MensagemCms mensagem(::CryptMsgOpenToDecode(kCodificacao, destacada ? CMSG_DETACHED_FLAG : 0, 0, 0,
                                                 /*pRecipientInfo*/ nullptr, /*pStreamInfo*/ nullptr));
     if (!mensagem) return ::GetLastError();
     const auto bytes = [](std::string_view b) { return reinterpret_cast<const BYTE*>(b.data()); };
-    if (!::CryptMsgUpdate(mensagem.get(), bytes(der), static_cast<DWORD>(der.size()), TRUE)) return ::GetLastError();
+    if (!::CryptMsgUpdate(mensagem.get(), bytes(der), static_cast<DWORD>(der.size()), TRUE))
+        return ::GetLastError();
     if (destacada &&
         !::CryptMsgUpdate(mensagem.get(), bytes(conteudo), static_cast<DWORD>(conteudo.size()), TRUE))
         return ::GetLastError();
@@ -239,8 +245,9 @@ DWORD VerificarValor(std::string_view der, std::string_view conteudo, bool desta
 
 // Faults of a chain itself; revocation is looked up apart, so its bits are not faults.
 constexpr DWORD kFalhasDaCadeia = CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED |
-                                  CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC | CERT_TRUST_IS_PARTIAL_CHAIN |
-                                  CERT_TRUST_IS_EXPLICIT_DISTRUST | CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
+                                  CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_CYCLIC |
+                                  CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_EXPLICIT_DISTRUST |
+                                  CERT_TRUST_IS_NOT_VALID_FOR_USAGE;
 
 // The faults of the certificate's chain built at tempo for this use (its dates included).
 DWORD FalhasDaCadeia(PCCERT_CONTEXT certificado, HCERTSTORE loja, std::int64_t tempo, const char* uso) {
@@ -295,7 +302,8 @@ std::wstring DescreverEditoresFixados() {
 
 HandleArquivo AbrirSoParaLeitura(const std::wstring& sArquivo) {
     HandleArquivo arquivo(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                        /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL,
                                         /*hTemplateFile*/ nullptr));
     if (!arquivo) LancarUltimoErro(L"abrir o instalador para conferi-lo");
     return arquivo;
@@ -310,7 +318,8 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
     if (propria.feito) s += L", conferência própria: " + propria.Descrever();
-    if (temSha256) s += digestosNaEscrita ? L", resumos calculados durante o download" : L", resumos lidos do arquivo";
+    if (temSha256)
+        s += digestosNaEscrita ? L", resumos calculados durante o download" : L", resumos lidos do arquivo";
     if (cadeiaValida) {
         s += L", nome comum \"" + sNomeComum + L"\" ";
         s += editorFixado ? L"aceito" : L"fora da lista (" + DescreverEditoresFixados() + L")";
@@ -326,8 +335,9 @@ std::wstring VereditoAssinatura::Descrever() const {
             s += L", revogação: certificado revogado" + sBits;
             break;
         case Revogacao::Desconhecida:
-            s += L", revogação: não foi possível consultar (lista inacessível, sem resposta ou não indicada); aceito" +
-                 sBits;
+            s +=
+                L", revogação: não foi possível consultar (lista inacessível, sem resposta ou não indicada); aceito" +
+                sBits;
             break;
     }
     return s;
@@ -403,12 +413,14 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
     juizo.falha = j.falha;
     juizo.sDetalhe = Largo(j.sDetalhe);
     if (!j.Aceito()) {
-        juizo.naoCoberto = j.falha == cms::Falha::AtributoNaoAssinado || j.falha == cms::Falha::CarimboInvalido;
+        juizo.naoCoberto =
+            j.falha == cms::Falha::AtributoNaoAssinado || j.falha == cms::Falha::CarimboInvalido;
         return juizo;
     }
     LojaCertificados loja;
     ContextoCertificado certificado;
-    if (const DWORD erro = VerificarValor(der, conteudo, alvo.destacado != nullptr, j.certificado, loja, certificado);
+    if (const DWORD erro =
+            VerificarValor(der, conteudo, alvo.destacado != nullptr, j.certificado, loja, certificado);
         erro != ERROR_SUCCESS) {
         juizo.sDetalhe = L"o valor da assinatura não confere com o certificado do assinante (código " +
                          Hexadecimal(erro) + L")";
@@ -426,7 +438,8 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
         if (!cms::Decodificar(carimbo.der, token) || token.assinantes.size() != 1 ||
             !cms::JulgarCarimbo(carimbo.der, m.assinantes[0].assinatura, tempo, tsa) ||
             VerificarValor(carimbo.der, {}, false, tsa, lojaTsa, certificadoTsa) != ERROR_SUCCESS ||
-            FalhasDaCadeia(certificadoTsa.get(), lojaTsa.get(), tempo, szOID_PKIX_KP_TIMESTAMP_SIGNING) != 0) {
+            FalhasDaCadeia(certificadoTsa.get(), lojaTsa.get(), tempo, szOID_PKIX_KP_TIMESTAMP_SIGNING) !=
+                0) {
             juizo.falha = cms::Falha::CarimboInvalido;
             juizo.sDetalhe = L"o carimbo de tempo não foi verificado por uma autoridade confiável";
             return juizo;
@@ -440,9 +453,10 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
     cms::Certificado dados;
     if (!cms::DecodificarCertificado(j.certificado, dados) || !cms::DentroDaValidade(dados, juizo.tempo)) {
         juizo.falha = cms::Falha::ForaDaValidade;
-        juizo.sDetalhe = L"válido de " + TempoLegivel(dados.inicio) + L" a " + TempoLegivel(dados.fim) +
-                         L", julgado em " + TempoLegivel(juizo.tempo) +
-                         (juizo.carimbado ? L" (carimbo de tempo)" : L" (relógio deste computador, sem carimbo de tempo)");
+        juizo.sDetalhe =
+            L"válido de " + TempoLegivel(dados.inicio) + L" a " + TempoLegivel(dados.fim) + L", julgado em " +
+            TempoLegivel(juizo.tempo) +
+            (juizo.carimbado ? L" (carimbo de tempo)" : L" (relógio deste computador, sem carimbo de tempo)");
         return juizo;
     }
     JulgarAssinante(certificado.get(), loja.get(), juizo.tempo, assinante);
@@ -461,7 +475,7 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
                              (!juizoInterno.Aceito() ? juizoInterno.Descrever()
                               : revogado             ? std::wstring(L"certificado revogado")
                                                      : L"assinante \"" + outro.sNomeComum + L"\", cadeia " +
-                                                           Hexadecimal(outro.errosDaCadeia));
+                                               Hexadecimal(outro.errosDaCadeia));
             return juizo;
         }
         ++juizo.aninhadas;
@@ -514,11 +528,13 @@ VereditoAssinatura VerificarAssinaturaDestacada(std::string_view der, std::strin
     return v;
 }
 
-VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo, DigestoEmCurso* digestos) {
+VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo,
+                                       DigestoEmCurso* digestos) {
     HandleArquivo aberto;
     if (hArquivo == nullptr) {
-        aberto.reset(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ, /*lpSecurityAttributes*/ nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, /*hTemplateFile*/ nullptr));
+        aberto.reset(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                   /*lpSecurityAttributes*/ nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   /*hTemplateFile*/ nullptr));
         hArquivo = aberto ? aberto.get() : nullptr;
     }
     WINTRUST_FILE_INFO arquivo{};
@@ -572,7 +588,8 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
         plataforma::Digesto256 digesto;
         veredito.propria.feito = true;
         const auto bytes = [&tamanho] { return static_cast<std::uint64_t>(tamanho.QuadPart); };
-        if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) && LerAssinaturaDoArquivo(ler, imagem, der) &&
+        if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) &&
+            LerAssinaturaDoArquivo(ler, imagem, der) &&
             ((digestos != nullptr &&
               (veredito.digestosNaEscrita = digestos->Concluir(bytes(), imagem, digesto, veredito.sha256))) ||
              pe::DigestoAutenticode(ler, imagem, bytes(), digesto, &veredito.sha256))) {
@@ -583,9 +600,9 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
             veredito.propria = JulgarCms(der, alvo, {}, veredito);
             cms::Mensagem m;
             cms::Julgamento j;
-            if (veredito.propria.Aceito() && !(cms::Decodificar(der, m) &&
-                                               MesmoCertificado(certificadoAssinante,
-                                                                (j = cms::Julgar(m, alvo)).certificado))) {
+            if (veredito.propria.Aceito() &&
+                !(cms::Decodificar(der, m) &&
+                  MesmoCertificado(certificadoAssinante, (j = cms::Julgar(m, alvo)).certificado))) {
                 veredito.propria.falha = cms::Falha::SemCertificado;
                 veredito.propria.sDetalhe = L"o sistema achou outro certificado de assinante";
             }
@@ -599,7 +616,8 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
     }
     veredito.cadeiaValida = sistemaAceita && veredito.propria.Aceito() && veredito.errosDaCadeia == 0;
     veredito.confiavel = veredito.cadeiaValida && veredito.editorFixado &&
-                         veredito.revogacao != Revogacao::Revogado && veredito.revogacao != Revogacao::NaoConsultada;
+                         veredito.revogacao != Revogacao::Revogado &&
+                         veredito.revogacao != Revogacao::NaoConsultada;
 
     dados.dwStateAction = WTD_STATEACTION_CLOSE;
     ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &acao, &dados);

@@ -31,9 +31,9 @@ struct JuizoProprio {
     bool naoCoberto = false;      // refused for something the signature does not cover (an unsigned
                                   // attribute, a nested signature that does not pass as the publisher's)
     std::wstring sDetalhe;
-    std::int64_t tempo = 0;   // when the signer's validity was judged (seconds since 1970, UTC)
-    bool carimbado = false;   // that time is a valid timestamp's, not now
-    unsigned aninhadas = 0;   // nested signatures, each passed whole
+    std::int64_t tempo = 0;  // when the signer's validity was judged (seconds since 1970, UTC)
+    bool carimbado = false;  // that time is a valid timestamp's, not now
+    unsigned aninhadas = 0;  // nested signatures, each passed whole
 
     bool Aceito() const { return feito && falha == cms::Falha::Nenhuma && sistemaConfere; }
     std::wstring Descrever() const;
@@ -41,7 +41,8 @@ struct JuizoProprio {
 };
 
 struct VereditoAssinatura {
-    bool confiavel = false;           // the signature is valid, chains to a trusted root, its signer is pinned and not revoked
+    bool confiavel =
+        false;  // the signature is valid, chains to a trusted root, its signer is pinned and not revoked
     bool cadeiaValida = false;        // the signature is valid and chains to a trusted root, whoever signed
     bool editorFixado = false;        // the signer's common name is pinned (EditorAceito, ZVR_EDITORES)
     long resultado = 0;               // WinVerifyTrust's answer
@@ -68,14 +69,13 @@ std::wstring DescreverEditoresFixados();
 // Trusted when the file carries a valid Authenticode signature whose certificate chain
 // ends in a root this machine trusts, and the certificate that made that signature (not
 // any other certificate the signature carries) has one subject common name, a pinned one
-// (EditorAceito against the names fixed at build time, ZVR_EDITORES), and no certificate of its chain (bar the root) is revoked. Checked
-// without any window. The revocation lists are looked up only for a signature that passed
-// everything else, with a bounded wait (kEsperaRevogacaoMs for all lists, and a little more
-// for the lookup itself, which is left behind if it runs on): a list that cannot be had
-// leaves the signature trusted (Revogacao::Desconhecida, for the log); a revoked one refuses
-// it. Call it off the UI thread. With hArquivo, the file is read
-// through that handle (opened for reading), so the bytes checked are the bytes held;
-// sArquivo then only names it.
+// (EditorAceito against the names fixed at build time, ZVR_EDITORES), and no certificate of its chain (bar
+// the root) is revoked. Checked without any window. The revocation lists are looked up only for a signature
+// that passed everything else, with a bounded wait (kEsperaRevogacaoMs for all lists, and a little more for
+// the lookup itself, which is left behind if it runs on): a list that cannot be had leaves the signature
+// trusted (Revogacao::Desconhecida, for the log); a revoked one refuses it. Call it off the UI thread. With
+// hArquivo, the file is read through that handle (opened for reading), so the bytes checked are the bytes
+// held; sArquivo then only names it.
 inline constexpr unsigned long kEsperaRevogacaoMs = 15000;
 // digestos: the file's digests as computed while it was written (DigestoEmCurso); used
 // instead of reading it again when they cover exactly the bytes held.

@@ -435,7 +435,8 @@ std::string CodificarDestacada(std::string_view certificado, const plataforma::D
     std::vector<std::string> atributos = {
         atributo(kOidTipo, OidDer(kOidDados)),
         atributo(kOidHora, TempoDer(agora)),
-        atributo(kOidResumo, Tlv(der::kOctetos, std::string(reinterpret_cast<const char*>(digesto.data()), digesto.size()))),
+        atributo(kOidResumo, Tlv(der::kOctetos,
+                                 std::string(reinterpret_cast<const char*>(digesto.data()), digesto.size()))),
     };
     std::sort(atributos.begin(), atributos.end());  // a SET OF, as DER orders it
     std::string assinados;
@@ -443,16 +444,16 @@ std::string CodificarDestacada(std::string_view certificado, const plataforma::D
     // What is signed is the SET's own encoding; the SignerInfo carries it as [0].
     const std::string valor = assinar(plataforma::Sha256::De(Tlv(der::kConjunto, assinados)));
     if (valor.empty()) return {};
-    const std::string assinante = Tlv(
-        der::kSequencia, Tlv(der::kInteiro, std::string(1, '\x01')) +
-                             Tlv(der::kSequencia, std::string(c.emissor) + Tlv(der::kInteiro, c.serie)) +
-                             AlgoritmoDer(kOidSha256Der) + Tlv(der::Contexto(0), assinados) + AlgoritmoDer(kOidRsa) +
-                             Tlv(der::kOctetos, valor));
+    const std::string assinante =
+        Tlv(der::kSequencia, Tlv(der::kInteiro, std::string(1, '\x01')) +
+                                 Tlv(der::kSequencia, std::string(c.emissor) + Tlv(der::kInteiro, c.serie)) +
+                                 AlgoritmoDer(kOidSha256Der) + Tlv(der::Contexto(0), assinados) +
+                                 AlgoritmoDer(kOidRsa) + Tlv(der::kOctetos, valor));
     const std::string dados =
         Tlv(der::kSequencia, Tlv(der::kInteiro, std::string(1, '\x01')) +
                                  Tlv(der::kConjunto, AlgoritmoDer(kOidSha256Der)) +
-                                 Tlv(der::kSequencia, OidDer(kOidDados)) + Tlv(der::Contexto(0), certificado) +
-                                 Tlv(der::kConjunto, assinante));
+                                 Tlv(der::kSequencia, OidDer(kOidDados)) +
+                                 Tlv(der::Contexto(0), certificado) + Tlv(der::kConjunto, assinante));
     return Tlv(der::kSequencia, OidDer(kOidAssinados) + Tlv(der::Contexto(0), dados));
 }
 

@@ -18,8 +18,9 @@ constexpr DWORD kAcesso = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
 Exclusao Exclusao::Abrir(const std::wstring& sNome) {
     MemoriaLocal descritor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAcessoDeTodos, SDDL_REVISION_1, descritor.put(),
-                                                                 /*SecurityDescriptorSize*/ nullptr)) {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAcessoDeTodos, SDDL_REVISION_1,
+                                                                descritor.put(),
+                                                                /*SecurityDescriptorSize*/ nullptr)) {
         LancarUltimoErro(L"preparar a permissão da trava de atualização");
     }
     SECURITY_ATTRIBUTES atributos{sizeof(atributos), descritor.get(), /*bInheritHandle*/ FALSE};

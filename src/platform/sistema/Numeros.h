@@ -12,8 +12,7 @@ namespace plataforma {
 std::wstring DecimalSemSinal(std::uint64_t n);
 
 template <typename T>
-    requires std::is_integral_v<T>
-std::wstring Decimal(T n) {
+requires std::is_integral_v<T> std::wstring Decimal(T n) {
     if constexpr (std::is_signed_v<T>) {
         if (n < 0) return L"-" + DecimalSemSinal(0 - static_cast<std::uint64_t>(n));
     }

@@ -39,7 +39,8 @@ PastaPrivada PastaPrivada::Criar() {
     PermissaoPropria permissao(/*soDoUsuario*/ true);
     // A new name each time; one that exists is never taken over.
     for (std::uint32_t tentativa = 0;; ++tentativa) {
-        const std::wstring sPasta = sBase + Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) + tentativa);
+        const std::wstring sPasta =
+            sBase + Hexadecimal(static_cast<std::uint32_t>(::GetTickCount64()) + tentativa);
         if (!::CreateDirectoryW(sPasta.c_str(), permissao.Atributos())) {
             const DWORD erro = ::GetLastError();
             if (erro == ERROR_ALREADY_EXISTS && tentativa < 8) continue;

@@ -83,8 +83,8 @@ PermissaoPropria::PermissaoPropria(bool soDoUsuario) {
     std::wstring sSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;";
     sSddl += sSid;
     sSddl += soDoUsuario ? L")" : L")(A;OICI;0x1200a9;;;AU)";
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1, descritor_.put(),
-                                                                 nullptr)) {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sSddl.c_str(), SDDL_REVISION_1,
+                                                                descritor_.put(), nullptr)) {
         LancarUltimoErro(L"preparar a permissão da pasta de atualizações");
     }
     atributos_ = {sizeof atributos_, descritor_.get(), /*bInheritHandle*/ FALSE};
@@ -93,20 +93,21 @@ PermissaoPropria::PermissaoPropria(bool soDoUsuario) {
 bool OutrosPodemGravar(HANDLE pasta, const std::wstring& sNome) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descritor = nullptr;
-    const DWORD erro = ::GetSecurityInfo(pasta, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                         nullptr, &descritor);
+    const DWORD erro = ::GetSecurityInfo(pasta, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                         &dacl, nullptr, &descritor);
     if (erro != ERROR_SUCCESS) LancarErroWin32(L"ler a permissão da pasta " + sNome, erro);
     const MemoriaLocal liberar(descritor);
     if (dacl == nullptr) return true;
     std::vector<BYTE> usuario = UsuarioDoProcesso();
-    constexpr DWORD kMudar = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES |
-                             DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    constexpr DWORD kMudar = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
+                             FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                             GENERIC_ALL;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         void* p = nullptr;
         if (!::GetAce(dacl, i, &p)) continue;
         const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(p);
-        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (ace->Header.AceFlags & INHERIT_ONLY_ACE) != 0 ||
-            (ace->Mask & kMudar) == 0) {
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+            (ace->Header.AceFlags & INHERIT_ONLY_ACE) != 0 || (ace->Mask & kMudar) == 0) {
             continue;
         }
         const PSID sid = const_cast<DWORD*>(&ace->SidStart);
@@ -123,22 +124,25 @@ DonoDaPasta LerDono(HANDLE pasta, const std::wstring& sNome, bool usuarioConfiav
     PSID dono = nullptr;
     PSECURITY_DESCRIPTOR descritor = nullptr;
     constexpr SECURITY_INFORMATION kQue = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    const DWORD erro = ::GetSecurityInfo(pasta, SE_FILE_OBJECT, kQue, &dono, nullptr, nullptr, nullptr, &descritor);
+    const DWORD erro =
+        ::GetSecurityInfo(pasta, SE_FILE_OBJECT, kQue, &dono, nullptr, nullptr, nullptr, &descritor);
     if (erro != ERROR_SUCCESS) LancarErroWin32(L"ler o dono da pasta " + sNome, erro);
     const MemoriaLocal liberar(descritor);
     DonoDaPasta d;
     wchar_t* sSddl = nullptr;
-    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descritor, SDDL_REVISION_1, kQue, &sSddl, nullptr)) {
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descritor, SDDL_REVISION_1, kQue, &sSddl,
+                                                               nullptr)) {
         d.sSddl = sSddl;
         ::LocalFree(sSddl);
     }
     std::vector<BYTE> usuario;
     if (usuarioConfiavel) usuario = UsuarioDoProcesso();
     // NT SERVICE\\TrustedInstaller, the owner of the system's own folders, has no alias.
-    d.donoConfiavel = dono != nullptr &&
-                      (::IsWellKnownSid(dono, WinLocalSystemSid) || ::IsWellKnownSid(dono, WinBuiltinAdministratorsSid) ||
-                       d.sSddl.rfind(L"O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:", 0) == 0 ||
-                       (usuarioConfiavel && ::EqualSid(dono, Sid(usuario))));
+    d.donoConfiavel =
+        dono != nullptr &&
+        (::IsWellKnownSid(dono, WinLocalSystemSid) || ::IsWellKnownSid(dono, WinBuiltinAdministratorsSid) ||
+         d.sSddl.rfind(L"O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464D:", 0) == 0 ||
+         (usuarioConfiavel && ::EqualSid(dono, Sid(usuario))));
     return d;
 }
 

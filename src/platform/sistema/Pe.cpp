@@ -70,7 +70,8 @@ bool DigestoAutenticode(const Leitor& ler, const Imagem& imagem, std::uint64_t t
         return true;
     };
     const std::uint64_t alem = inteiro != nullptr ? tamanhoArquivo : fim;
-    if (!ler_(0, imagem.offsetChecksum, true) || !ler_(imagem.offsetChecksum, imagem.offsetChecksum + 4, false) ||
+    if (!ler_(0, imagem.offsetChecksum, true) ||
+        !ler_(imagem.offsetChecksum, imagem.offsetChecksum + 4, false) ||
         !ler_(imagem.offsetChecksum + 4, entrada, true) || !ler_(entrada, entrada + 8, false) ||
         !ler_(entrada + 8, fim, true) || !ler_(fim, alem, false))
         return false;

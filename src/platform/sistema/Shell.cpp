@@ -6,10 +6,12 @@
 
 namespace plataforma {
 
-long long AbrirComShell(const std::wstring& sArquivo, const std::wstring& sParametros, const std::wstring& sPasta) {
+long long AbrirComShell(const std::wstring& sArquivo, const std::wstring& sParametros,
+                        const std::wstring& sPasta) {
     const HINSTANCE resultado = ::ShellExecuteW(
         /*hwnd*/ nullptr, /*lpOperation*/ nullptr, sArquivo.c_str(),
-        sParametros.empty() ? nullptr : sParametros.c_str(), sPasta.empty() ? nullptr : sPasta.c_str(), SW_SHOWNORMAL);
+        sParametros.empty() ? nullptr : sParametros.c_str(), sPasta.empty() ? nullptr : sPasta.c_str(),
+        SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(resultado);
 }
 

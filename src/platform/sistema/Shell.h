@@ -7,6 +7,7 @@ namespace plataforma {
 
 // ShellExecuteW with the default verb, a shown window, no owner, and sPasta as the working
 // folder (none when empty). Returns the shell's result (above 32 is success).
-long long AbrirComShell(const std::wstring& sArquivo, const std::wstring& sParametros, const std::wstring& sPasta = {});
+long long AbrirComShell(const std::wstring& sArquivo, const std::wstring& sParametros,
+                        const std::wstring& sPasta = {});
 
 }  // namespace plataforma

@@ -77,8 +77,9 @@ void Transferir(Trabalho& trabalho) noexcept {
     RemoverDoCache(trabalho.sURL);
     try {
         ComPtr<IMoniker> moniker;
-        VerificarHr(::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(), URL_MK_UNIFORM),
-                    L"interpretar o endereço " + trabalho.sURL);
+        VerificarHr(
+            ::CreateURLMonikerEx(/*pMkCtx*/ nullptr, trabalho.sURL.c_str(), moniker.put(), URL_MK_UNIFORM),
+            L"interpretar o endereço " + trabalho.sURL);
         ComPtr<IBindCtx> contexto;
         VerificarHr(::CreateAsyncBindCtx(0, &retorno, /*penumfmtetc*/ nullptr, contexto.put()),
                     L"preparar o download");
@@ -426,7 +427,8 @@ void TDownLoadURL::CriarArquivo() {
             AnotarFalhaAoGravar(resultado_, codigo);
             Falhar();
         }
-        const DWORD depois = kEsperaArquivoEmUsoMs - std::min(kEsperaArquivoEmUsoMs, esperaEmUsoMs_ + kPassoArquivoEmUsoMs);
+        const DWORD depois =
+            kEsperaArquivoEmUsoMs - std::min(kEsperaArquivoEmUsoMs, esperaEmUsoMs_ + kPassoArquivoEmUsoMs);
         if (!Esperar(kPassoArquivoEmUsoMs, Etapa::ArquivoEmUso, depois)) {
             resultado_.interrupcao = Interrupcao::Cancelada;
             Falhar();
@@ -511,7 +513,8 @@ void TDownLoadURL::AvisarArquivoInteiro() {
 
 void TDownLoadURL::ExecuteTarget() {
     arquivo_.reset();
-    const Janela notificacoes = CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
+    const Janela notificacoes =
+        CriarJanelaDeMensagens(ClasseNotificacao, &TDownLoadURL::ProcNotificacao, this);
     inicioDoDownload_ = ::GetTickCount64();
     CriarArquivo();
     PedidoDaTentativa pedido{URL, 0, 0, L""};

@@ -68,15 +68,17 @@ struct FalhaConhecida {
     bool passageira;
     const wchar_t* sExplicacao;  // nullptr: nothing to add to the system's text
 };
-constexpr wchar_t kSemConexao[] = L"não foi possível conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
+constexpr wchar_t kSemConexao[] =
+    L"não foi possível conectar ao servidor (fora do ar, porta errada ou bloqueado?)";
 constexpr FalhaConhecida kFalhasConhecidas[] = {
     {0x800C0002, false, L"o endereço não é válido"},  // INET_E_INVALID_URL
-    {0x800C0004, true, kSemConexao},                   // INET_E_CANNOT_CONNECT
-    {0x800C0005, true, L"o servidor não foi encontrado (nome ou endereço errado?)"},  // INET_E_RESOURCE_NOT_FOUND
-    {0x800C0007, true, nullptr},     // INET_E_DATA_NOT_AVAILABLE
-    {0x800C0008, true, kSemConexao}, // INET_E_DOWNLOAD_FAILURE
-    {0x800C000B, true, nullptr},     // INET_E_CONNECTION_TIMEOUT
-    {0x800C0019, false,              // INET_E_INVALID_CERTIFICATE
+    {0x800C0004, true, kSemConexao},                  // INET_E_CANNOT_CONNECT
+    {0x800C0005, true,
+     L"o servidor não foi encontrado (nome ou endereço errado?)"},  // INET_E_RESOURCE_NOT_FOUND
+    {0x800C0007, true, nullptr},                                    // INET_E_DATA_NOT_AVAILABLE
+    {0x800C0008, true, kSemConexao},                                // INET_E_DOWNLOAD_FAILURE
+    {0x800C000B, true, nullptr},                                    // INET_E_CONNECTION_TIMEOUT
+    {0x800C0019, false,                                             // INET_E_INVALID_CERTIFICATE
      L"o certificado HTTPS do servidor foi recusado: emitido para outro nome, vencido ou de uma autoridade em que "
      L"este computador não confia"},
     {0x80072EE2, true, nullptr},  // ERROR_INTERNET_TIMEOUT
@@ -149,7 +151,8 @@ Veredito Julgar(const Transferencia& t) {
         case Interrupcao::AlemDoAnunciado:
             return {L"o servidor mandou mais que os " + Decimal(t.anunciados) + L" bytes que anunciou"};
         case Interrupcao::Lenta:
-            return {L"chegou menos de " + Decimal(kPisoBytesPorSegundo / 1024) + L" KiB/s em " + sSegundos + L" s",
+            return {L"chegou menos de " + Decimal(kPisoBytesPorSegundo / 1024) + L" KiB/s em " + sSegundos +
+                        L" s",
                     true};
         case Interrupcao::ForaDoPrazo:
             return {L"o download passou do prazo de " + sSegundos + L" s"};
@@ -211,8 +214,9 @@ std::wstring Linha(const Transferencia& t) {
     std::wstring s;
     if (t.tentativa > 1) s = L"tentativa " + Decimal(t.tentativa) + L" de " + Decimal(t.tentativas) + L": ";
     if (t.esperaArquivoEmUsoMs > 0) {
-        s += L"o arquivo estava em uso por outro programa, aguardado por " + Decimal(t.esperaArquivoEmUsoMs / 1000) +
-             L"," + Decimal(t.esperaArquivoEmUsoMs % 1000 / 100) + L" s; ";
+        s += L"o arquivo estava em uso por outro programa, aguardado por " +
+             Decimal(t.esperaArquivoEmUsoMs / 1000) + L"," + Decimal(t.esperaArquivoEmUsoMs % 1000 / 100) +
+             L" s; ";
     }
     if (t.inicio > 0) s += L"pedido do byte " + Decimal(t.inicio) + L" em diante, ";
     s += t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
@@ -224,7 +228,8 @@ std::wstring Linha(const Transferencia& t) {
     if (!t.sRedirecionamentos.empty()) s += L", redirecionado para " + t.sRedirecionamentos;
     if (t.inicio > 0 && t.interrupcao != Interrupcao::ContinuacaoRecusada) {
         if (t.continuacao == Continuacao::Acrescentar) s += L", continuado do byte " + Decimal(t.inicio);
-        if (t.continuacao == Continuacao::DoZero) s += L", o servidor mandou o arquivo inteiro: recomeçado do zero";
+        if (t.continuacao == Continuacao::DoZero)
+            s += L", o servidor mandou o arquivo inteiro: recomeçado do zero";
     }
     return s;
 }
@@ -289,8 +294,8 @@ long long SegundosDeDataHttp(std::wstring_view s) {
     const long long h = Numero(s.substr(17, 2));
     const long long min = Numero(s.substr(20, 2));
     const long long seg = Numero(s.substr(23, 2));
-    if (m == std::wstring_view::npos || m % 3 != 0 || dia < 1 || dia > 31 || ano < 1970 || h > 23 || min > 59 ||
-        seg > 60) {
+    if (m == std::wstring_view::npos || m % 3 != 0 || dia < 1 || dia > 31 || ano < 1970 || h > 23 ||
+        min > 59 || seg > 60) {
         return -1;
     }
     // Days since 1970-01-01 of a civil date (the proleptic Gregorian calendar).
@@ -326,7 +331,8 @@ std::wstring Validador(const CabecalhosHttp& c) {
 
 Interrupcao AvaliarRedirecionamento(EsquemaWeb origem, std::wstring_view sAlvo) {
     const EsquemaWeb destino = Esquema(sAlvo);
-    if (origem == EsquemaWeb::Https && destino != EsquemaWeb::Https) return Interrupcao::RedirecionadoSemHttps;
+    if (origem == EsquemaWeb::Https && destino != EsquemaWeb::Https)
+        return Interrupcao::RedirecionadoSemHttps;
     if (destino == EsquemaWeb::Nenhum) return Interrupcao::RedirecionadoForaDaWeb;
     return Interrupcao::Nenhuma;
 }
@@ -341,9 +347,11 @@ Continuacao AvaliarResposta(std::uint64_t inicio, std::uint64_t total, std::wstr
         // A part is never the whole file; and it continues the bytes on disk only when it
         // is a part of the same resource, by its own validator, that ends the file.
         if (inicio == 0 || sValidador.empty()) return Continuacao::Descartar;
-        const bool mesmoValidador = !c.sEtag.empty() ? c.sEtag == sValidador
-                                                     : c.sUltimaModificacao == sValidador && sValidador.front() != L'"';
-        const bool encaixa = c.intervaloInicio >= 0 && static_cast<std::uint64_t>(c.intervaloInicio) == inicio &&
+        const bool mesmoValidador = !c.sEtag.empty()
+                                        ? c.sEtag == sValidador
+                                        : c.sUltimaModificacao == sValidador && sValidador.front() != L'"';
+        const bool encaixa = c.intervaloInicio >= 0 &&
+                             static_cast<std::uint64_t>(c.intervaloInicio) == inicio &&
                              c.intervaloTotal >= 0 && static_cast<std::uint64_t>(c.intervaloTotal) == total &&
                              static_cast<std::uint64_t>(c.intervaloFim) + 1 == total &&
                              c.contentLength == c.intervaloFim - c.intervaloInicio + 1;
@@ -368,11 +376,14 @@ long long TamanhoEsperado(const Transferencia& t) {
 
 AvisoDaRede Aviso(const Transferencia& t) {
     if (t.interrupcao != Interrupcao::Nenhuma) return AvisoDaRede::Nenhum;
-    if (t.hr < 0) return t.problemaDeCertificado == kCertificadoForaDaData ? AvisoDaRede::RelogioErrado : AvisoDaRede::Nenhum;
+    if (t.hr < 0)
+        return t.problemaDeCertificado == kCertificadoForaDaData ? AvisoDaRede::RelogioErrado
+                                                                 : AvisoDaRede::Nenhum;
     if (t.statusHttp == 407) return AvisoDaRede::ProxyComSenha;
     if (t.statusHttp == 401) return AvisoDaRede::ServidorPedeSenha;
     if (t.statusHttp == 403) return AvisoDaRede::AcessoRecusado;
-    if (t.statusHttp >= 200 && t.statusHttp < 300 && Html(t.cabecalhos.sTipo)) return AvisoDaRede::PaginaDaRede;
+    if (t.statusHttp >= 200 && t.statusHttp < 300 && Html(t.cabecalhos.sTipo))
+        return AvisoDaRede::PaginaDaRede;
     return AvisoDaRede::Nenhum;
 }
 
@@ -386,13 +397,15 @@ Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo) {
     if (!v.passageira || t.tentativa >= t.tentativas) return d;
     d.passo = Decisao::Passo::TentarDeNovo;
     if (t.cabecalhos.esperarSegundos >= 0 && (t.statusHttp == 503 || t.statusHttp == 429)) {
-        d.esperaMs = static_cast<std::uint32_t>(std::min<long long>(t.cabecalhos.esperarSegundos, kMaiorEsperaMs / 1000)) * 1000;
+        d.esperaMs = static_cast<std::uint32_t>(
+                         std::min<long long>(t.cabecalhos.esperarSegundos, kMaiorEsperaMs / 1000)) *
+                     1000;
     } else {
         d.esperaMs = kEsperaInicialMs << std::min(t.tentativa - 1, 5);
         if (d.esperaMs > kMaiorEsperaMs) d.esperaMs = kMaiorEsperaMs;
     }
-    if (t.interrupcao != Interrupcao::ContinuacaoRecusada && !arquivo.sValidador.empty() && arquivo.total > 0 &&
-        arquivo.noDisco > 0 && arquivo.noDisco < arquivo.total) {
+    if (t.interrupcao != Interrupcao::ContinuacaoRecusada && !arquivo.sValidador.empty() &&
+        arquivo.total > 0 && arquivo.noDisco > 0 && arquivo.noDisco < arquivo.total) {
         d.retomarDe = arquivo.noDisco;
     }
     return d;
@@ -413,7 +426,8 @@ std::wstring DescreverNovaTentativa(const Transferencia& t, const Decisao& d) {
     if (t.tentativa == 1) s += L"tentativa 1 de " + Decimal(t.tentativas) + L": ";
     s += Linha(t) + L": " + MotivoDaFalha(t) + L"; nova tentativa em " + Decimal(d.esperaMs / 1000) + L"," +
          Decimal(d.esperaMs % 1000 / 100) + L" s, ";
-    s += d.retomarDe > 0 ? L"pedindo do byte " + Decimal(d.retomarDe) + L" em diante" : std::wstring(L"do início");
+    s += d.retomarDe > 0 ? L"pedindo do byte " + Decimal(d.retomarDe) + L" em diante"
+                         : std::wstring(L"do início");
     return s + L" | ";
 }
 

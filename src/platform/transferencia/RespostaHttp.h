@@ -19,10 +19,10 @@ EsquemaWeb Esquema(std::wstring_view sUrl);
 std::wstring ExplicarFalha(std::int32_t hr);
 
 struct CabecalhosHttp {
-    long long contentLength = -1;  // -1: not announced
-    bool codificado = false;       // a Content-Encoding other than identity
-    std::wstring sTipo;            // Content-Type, as sent
-    std::wstring sEtag;            // ETag, as sent
+    long long contentLength = -1;     // -1: not announced
+    bool codificado = false;          // a Content-Encoding other than identity
+    std::wstring sTipo;               // Content-Type, as sent
+    std::wstring sEtag;               // ETag, as sent
     std::wstring sUltimaModificacao;  // Last-Modified, as sent
     std::wstring sData;               // Date, as sent
     bool semIntervalos = false;       // Accept-Ranges: none
@@ -49,17 +49,17 @@ long long SegundosDeDataHttp(std::wstring_view s);
 // Why a try was stopped before its end, when it was.
 enum class Interrupcao {
     Nenhuma,
-    Cancelada,             // by the user, or the program is ending
-    SemResposta,           // no answer from the server within the connection limit
-    SemDados,              // no data within the limit once the answer had come
-    GrandeDemais,          // more than the caller accepts
-    FalhaAoGravar,         // the file could not be written
-    ContinuacaoRecusada,   // the answer to a resume does not continue the file on disk
-    RedirecionadoSemHttps, // an https:// transfer was sent to another scheme
+    Cancelada,               // by the user, or the program is ending
+    SemResposta,             // no answer from the server within the connection limit
+    SemDados,                // no data within the limit once the answer had come
+    GrandeDemais,            // more than the caller accepts
+    FalhaAoGravar,           // the file could not be written
+    ContinuacaoRecusada,     // the answer to a resume does not continue the file on disk
+    RedirecionadoSemHttps,   // an https:// transfer was sent to another scheme
     RedirecionadoForaDaWeb,  // sent to something other than an http:// or https:// address
-    AlemDoAnunciado,       // the body went past the length its answer announced
-    Lenta,                 // under the rate floor for a whole window (see LimitesDownload.h)
-    ForaDoPrazo,           // the whole transfer passed its deadline
+    AlemDoAnunciado,         // the body went past the length its answer announced
+    Lenta,                   // under the rate floor for a whole window (see LimitesDownload.h)
+    ForaDoPrazo,             // the whole transfer passed its deadline
 };
 
 // What a redirect to sAlvo does to a transfer that began with origem: nothing (Nenhuma),
@@ -68,10 +68,10 @@ Interrupcao AvaliarRedirecionamento(EsquemaWeb origem, std::wstring_view sAlvo);
 
 // How the answer of a try is taken into the destination file.
 enum class Continuacao {
-    DoZero,      // the whole resource: the file starts again from its first byte
-    Acrescentar, // the rest of the resource, after the bytes on disk
-    Ignorar,     // an error answer: nothing of it is written, the file stays as it is
-    Descartar,   // a resume answered with something else: this try ends, the next starts from zero
+    DoZero,       // the whole resource: the file starts again from its first byte
+    Acrescentar,  // the rest of the resource, after the bytes on disk
+    Ignorar,      // an error answer: nothing of it is written, the file stays as it is
+    Descartar,    // a resume answered with something else: this try ends, the next starts from zero
 };
 
 // The answer to a try that asked for the bytes from inicio on (0: the whole resource, no
@@ -95,7 +95,7 @@ struct Transferencia {
     // The limit that applied, for the reason text: the connection's or the stall's; with
     // Lenta, the window of the rate floor; with ForaDoPrazo, the deadline.
     std::uint32_t limiteSegundos = 0;
-    std::uint64_t limiteBytes = 0;     // 0: none
+    std::uint64_t limiteBytes = 0;  // 0: none
     std::uint32_t duracaoMs = 0;
     // With FalhaAoGravar: the system's words and error code (a cause on this computer, told
     // to the user as such); and, when the drive had too little room for the length the
@@ -131,8 +131,8 @@ long long TamanhoEsperado(const Transferencia& t);
 // (a sign-in page, a proxy's password) or support (the server's password or refusal).
 enum class AvisoDaRede {
     Nenhum,
-    PaginaDaRede,  // a web page where a file was expected: a network that wants a sign-in
-    ProxyComSenha, // the network's proxy asks for credentials (407)
+    PaginaDaRede,       // a web page where a file was expected: a network that wants a sign-in
+    ProxyComSenha,      // the network's proxy asks for credentials (407)
     ServidorPedeSenha,  // the server asks for a user and password, or refused those sent (401)
     AcessoRecusado,     // the server refuses access (403)
     RelogioErrado,      // the server's certificate is not valid at this computer's date and time
@@ -146,8 +146,8 @@ AvisoDaRede Aviso(const Transferencia& t);
 struct Decisao {
     enum class Passo { Concluir, TentarDeNovo, Desistir };
     Passo passo = Passo::Desistir;
-    std::uint32_t esperaMs = 0;  // before the next try
-    std::uint64_t retomarDe = 0; // the next try asks from this byte on; 0: the whole resource
+    std::uint32_t esperaMs = 0;   // before the next try
+    std::uint64_t retomarDe = 0;  // the next try asks from this byte on; 0: the whole resource
 };
 
 // What the destination holds after a try: the bytes on disk, and the validator and total

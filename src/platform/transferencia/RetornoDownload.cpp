@@ -24,7 +24,8 @@ LPWSTR CopiaParaUrlmon(const std::wstring& s) {
 
 RetornoDownload::RetornoDownload(Progresso progresso, std::shared_ptr<PortaDoArquivo> porta,
                                  PedidoDaTentativa pedido, std::uint64_t limiteBytes,
-                                 std::uint64_t limiteSemTamanho, std::wstring sPasta, std::uint64_t margemLivre)
+                                 std::uint64_t limiteSemTamanho, std::wstring sPasta,
+                                 std::uint64_t margemLivre)
     : progresso_(std::move(progresso)),
       porta_(std::move(porta)),
       pedido_(std::move(pedido)),
@@ -116,7 +117,8 @@ bool RetornoDownload::GravarBloco(ULONG lidos) {
     Publicar();
     if (grandeDemais) {
         // Past the length the answer announced, unless the caller's limit came first.
-        const bool anunciado = limite != limiteBytes_ && cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado;
+        const bool anunciado =
+            limite != limiteBytes_ && cabecalhos_.contentLength >= 0 && !cabecalhos_.codificado;
         Interromper(anunciado ? Interrupcao::AlemDoAnunciado : Interrupcao::GrandeDemais);
         return false;
     }
@@ -211,8 +213,7 @@ HRESULT RetornoDownload::Redirecionado(LPCWSTR sDestino) {
         if (!sRedirecionamentos_.empty()) sRedirecionamentos_ += L"; ";
         sRedirecionamentos_ += sAlvo;
     }
-    const Interrupcao recusa =
-        AvaliarRedirecionamento(https_ ? EsquemaWeb::Https : EsquemaWeb::Http, sAlvo);
+    const Interrupcao recusa = AvaliarRedirecionamento(https_ ? EsquemaWeb::Https : EsquemaWeb::Http, sAlvo);
     if (recusa != Interrupcao::Nenhuma) {
         Interromper(recusa);
         return E_ABORT;
@@ -366,8 +367,8 @@ STDMETHODIMP RetornoDownload::BeginningTransaction(LPCWSTR /*szURL*/, LPCWSTR /*
     // The rest only, and only of the resource whose beginning is on disk: a changed one
     // comes whole.
     try {
-        *pszAdditionalHeaders = CopiaParaUrlmon(L"Range: bytes=" + Decimal(pedido_.inicio) + L"-\r\nIf-Range: " +
-                                                pedido_.sValidador + L"\r\n");
+        *pszAdditionalHeaders = CopiaParaUrlmon(L"Range: bytes=" + Decimal(pedido_.inicio) +
+                                                L"-\r\nIf-Range: " + pedido_.sValidador + L"\r\n");
     } catch (...) {
         Interromper(Interrupcao::Cancelada);
     }
@@ -384,7 +385,8 @@ STDMETHODIMP RetornoDownload::OnResponse(DWORD codigo, LPCWSTR sCabecalhosRespos
         // A size announced beyond the limit is not acted on here: wine's abort hangs while
         // the answer is still being set up. The data written passes the limit soon enough.
         cabecalhos_ = LerCabecalhos(sCabecalhosResposta != nullptr ? sCabecalhosResposta : L"");
-        continuacao_ = AvaliarResposta(pedido_.inicio, pedido_.total, pedido_.sValidador, codigo, cabecalhos_);
+        continuacao_ =
+            AvaliarResposta(pedido_.inicio, pedido_.total, pedido_.sValidador, codigo, cabecalhos_);
         if (continuacao_ == Continuacao::Descartar) {
             Interromper(Interrupcao::ContinuacaoRecusada);
         } else if (continuacao_ == Continuacao::DoZero && base_ > 0) {

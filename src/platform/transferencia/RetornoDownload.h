@@ -204,10 +204,10 @@ private:
     ComPtr<IBinding> binding_;
     bool parou_ = false;
     HRESULT hrFinal_ = E_FAIL;
-    std::string bloco_;  // for reading the data
+    std::string bloco_;      // for reading the data
     bool avaliada_ = false;  // the answer was looked at: continuacao_ holds
     Continuacao continuacao_ = Continuacao::DoZero;
-    std::uint64_t base_ = 0;  // the bytes on disk before this try's first
+    std::uint64_t base_ = 0;      // the bytes on disk before this try's first
     std::uint64_t gravados_ = 0;  // by this try
     std::wstring sRedirecionamentos_;
     DWORD problemaDeCertificado_ = 0;
