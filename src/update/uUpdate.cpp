@@ -159,15 +159,15 @@ void AvisarFalha(const ResultadoDownload& r, const std::wstring& sUrl, const std
             Informacao(kProxyPedeSenha);
             return;
         case AvisoDaRede::RelogioErrado:
-            Funcoes::Informacao(uRelogio::TextoDoRelogio(t.cabecalhos.sData));
+            Informacao(uRelogio::TextoDoRelogio(t.cabecalhos.sData));
             return;
         case AvisoDaRede::ServidorPedeSenha:
         case AvisoDaRede::AcessoRecusado:
-            Funcoes::Informacao(ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado
-                                                    ? RecusaDoServidor::AcessoRecusado
-                                                : TemCredenciais(sUrl) ? RecusaDoServidor::SenhaRecusada
-                                                                       : RecusaDoServidor::PedeSenha,
-                                                ServidorDe(sUrl)));
+            Informacao(ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado
+                                           ? RecusaDoServidor::AcessoRecusado
+                                       : TemCredenciais(sUrl) ? RecusaDoServidor::SenhaRecusada
+                                                              : RecusaDoServidor::PedeSenha,
+                                       ServidorDe(sUrl)));
             return;
         case AvisoDaRede::Nenhum:
             break;
@@ -410,7 +410,7 @@ std::wstring Processar() {
             // installer's, too long: the setting, not the server.
             const std::wstring sErro = ProgramaLongoDemais(r.download.Concluido() ? sDirAtualizacoes : sBase);
             uLog::Registrar(L"FILE de " + Decimal(sArquivo.size()) + L" caracteres: " + sErro);
-            Funcoes::Erro(sErro);
+            Erro(sErro);
             return {};
         }
         if (!r.download.Concluido()) {
@@ -426,13 +426,13 @@ std::wstring Processar() {
         uLog::Registrar(L"Assinatura do arquivo de versão: " + assinatura.Descrever());
         shaAssinado.reset();
         if (const std::wstring sErro = assinatura.Erro(); !sErro.empty()) {
-            Funcoes::Erro(sErro);
+            Erro(sErro);
             uLog::Registrar(L"Fim da verificação: arquivo de versão recusado");
             return {};
         }
         if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
             if (exigirAssinatura) {
-                Funcoes::Erro(kVersaoSemAssinatura);
+                Erro(kVersaoSemAssinatura);
                 uLog::Registrar(
                     L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
                 return {};

@@ -107,6 +107,30 @@ TEST_F(ComputadorCompartilhado, UmaPerguntaAbertaNaoImpedeOutraCopiaDeVerificar)
     EXPECT_EQ(InstaladoresIniciados().size(), 1u);
 }
 
+// A refusal's box left open holds the computer's lock no more than the question does: the
+// box of a FILE too long for the updates folder (the version file asked for first).
+TEST_F(ComputadorCompartilhado, UmaCaixaDeRecusaAbertaNaoImpedeOutraCopiaDeVerificar) {
+    const std::string sRadical(236, 'q');
+    NaBase(L"update.ini", Ini({{"HOST", Url() + "/zvr"}, {"FILE", sRadical + ".exe"}}));
+    NoServidor("zvr/" + sRadical + ".ver", ArquivoVersao("2.5.1"));
+    Iniciar();
+    Verificar();
+    const auto primeira = EsperarCaixa(programa->Pid(), 8000);  // left open
+    ASSERT_TRUE(primeira.has_value()) << Log();
+    EXPECT_EQ(primeira->sTitulo, L"Erro...");
+
+    Copia segunda;
+    ASSERT_NE(segunda.principal, nullptr);
+    Pressionar(Filho(segunda.principal, kBotaoVerificar));
+    const auto outra = EsperarCaixa(segunda.programa->Pid(), 8000);
+    ASSERT_TRUE(outra.has_value()) << Log();
+    EXPECT_EQ(outra->sTexto, primeira->sTexto) << "a segunda cópia esperou pela trava da primeira";
+    Responder(*outra, IDOK);
+    Responder(*primeira, IDOK);
+    EXPECT_EQ(Pedidos().size(), 2u) << "cada cópia pede o seu arquivo de versão";
+    EXPECT_TRUE(Instaladores().empty());
+}
+
 TEST_F(ComputadorCompartilhado, UmaCopiaIniciadaDuranteODownloadAvisaEOutroDownloadSegue) {
     const ServidorTeste parado(Modo::Para, 1000000, 100000);
     const HWND download = BaixandoDeUmServidorParado(parado);
