@@ -417,6 +417,7 @@ JuizoProprio JulgarCms(std::string_view der, const cms::Alvo& alvo, std::string_
             j.falha == cms::Falha::AtributoNaoAssinado || j.falha == cms::Falha::CarimboInvalido;
         return juizo;
     }
+    juizo.certificado = std::string(j.certificado);
     LojaCertificados loja;
     ContextoCertificado certificado;
     if (const DWORD erro =
@@ -598,11 +599,8 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
             alvo.imagem = &digesto;
             veredito.errosDaCadeia = errosDoSistema;
             veredito.propria = JulgarCms(der, alvo, {}, veredito);
-            cms::Mensagem m;
-            cms::Julgamento j;
             if (veredito.propria.Aceito() &&
-                !(cms::Decodificar(der, m) &&
-                  MesmoCertificado(certificadoAssinante, (j = cms::Julgar(m, alvo)).certificado))) {
+                !MesmoCertificado(certificadoAssinante, veredito.propria.certificado)) {
                 veredito.propria.falha = cms::Falha::SemCertificado;
                 veredito.propria.sDetalhe = L"o sistema achou outro certificado de assinante";
             }

@@ -31,9 +31,10 @@ struct JuizoProprio {
     bool naoCoberto = false;      // refused for something the signature does not cover (an unsigned
                                   // attribute, a nested signature that does not pass as the publisher's)
     std::wstring sDetalhe;
-    std::int64_t tempo = 0;  // when the signer's validity was judged (seconds since 1970, UTC)
-    bool carimbado = false;  // that time is a valid timestamp's, not now
-    unsigned aninhadas = 0;  // nested signatures, each passed whole
+    std::int64_t tempo = 0;   // when the signer's validity was judged (seconds since 1970, UTC)
+    bool carimbado = false;   // that time is a valid timestamp's, not now
+    unsigned aninhadas = 0;   // nested signatures, each passed whole
+    std::string certificado;  // the signer's certificate (DER) our comparisons found, once they passed
 
     bool Aceito() const { return feito && falha == cms::Falha::Nenhuma && sistemaConfere; }
     std::wstring Descrever() const;
