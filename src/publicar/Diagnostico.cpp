@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <vector>
 
 #include "platform/sistema/Ascii.h"
 #include "platform/sistema/Arquivos.h"
@@ -21,6 +20,7 @@
 #include "platform/sistema/Pastas.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
+#include "publicar/Relatorio.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
@@ -33,83 +33,28 @@ namespace publicar {
 
 namespace {
 
-struct Passo {
-    std::string sId;
-    bool ok;
-    std::wstring sTitulo;
-    std::wstring sTexto;
-    std::vector<std::pair<std::string, std::string>> campos;  // name, JSON value
-};
-
-// The steps so far; in text mode each is printed as it comes.
-class Relatorio {
-public:
-    explicit Relatorio(bool json) : json_(json) {}
-
-    Passo& Registrar(std::string sId, bool ok, std::wstring sTitulo, std::wstring sTexto) {
-        passos_.push_back(Passo{std::move(sId), ok, std::move(sTitulo), std::move(sTexto), {}});
-        if (!json_) EscreverPasso(ok, passos_.back().sTitulo, passos_.back().sTexto);
-        return passos_.back();
+// The verdict, the report's last line; returns the exit code.
+int Concluir(const Relatorio& relatorio, const std::wstring& sVersao) {
+    const Passo* falha = relatorio.PrimeiraFalha();
+    const std::wstring sVeredito =
+        falha == nullptr
+            ? L"um cliente com estas configurações receberia a versão " + sVersao
+            : L"um cliente com estas configurações não receberia a atualização: falha no passo " +
+                  Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
+    if (falha != nullptr) EscreverErro(L"ZVRPublicar: " + sVeredito);
+    if (!relatorio.Json()) {
+        EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
+    } else {
+        ObjetoJson documento = relatorio.DocumentoJson();
+        documento.TextoOuNulo("versao", falha == nullptr ? &sVersao : nullptr)
+            .Texto("veredito", sVeredito)
+            .Valor("falha", relatorio.FalhaJson())
+            .Lista("passos", relatorio.PassosJson(Avisos::APartes))
+            .Lista("avisos", relatorio.AvisosJson());
+        Relatorio::EscreverJson(documento);
     }
-
-    // A warning: fails no step and leaves the exit code as it is.
-    void Avisar(std::string sId, std::wstring sTitulo, std::wstring sTexto) {
-        if (!json_) EscreverAviso(sTitulo, sTexto);
-        avisos_.push_back(Passo{std::move(sId), true, std::move(sTitulo), std::move(sTexto), {}});
-    }
-
-    // The verdict, the last line; returns the exit code.
-    int Concluir(const std::wstring& sVersao) {
-        const Passo* falha = nullptr;
-        for (const Passo& p : passos_) {
-            if (!p.ok) {
-                falha = &p;
-                break;
-            }
-        }
-        const std::wstring sVeredito =
-            falha == nullptr
-                ? L"um cliente com estas configurações receberia a versão " + sVersao
-                : L"um cliente com estas configurações não receberia a atualização: falha no passo " +
-                      Aspas(falha->sTitulo) + L" (" + falha->sTexto + L")";
-        if (falha != nullptr) EscreverErro(L"ZVRPublicar: " + sVeredito);
-        if (!json_) {
-            EscreverPasso(falha == nullptr, L"Veredito", sVeredito);
-        } else {
-            std::vector<std::string> passos, avisos;
-            for (const Passo& p : passos_) {
-                ObjetoJson passo;
-                passo.Valor("passo", "\"" + p.sId + "\"")
-                    .Logico("ok", p.ok)
-                    .Texto("titulo", p.sTitulo)
-                    .Texto("texto", p.sTexto);
-                for (const auto& [sNome, sValor] : p.campos) passo.Valor(sNome, sValor);
-                passos.push_back(passo.Json());
-            }
-            for (const Passo& a : avisos_) {
-                avisos.push_back(ObjetoJson()
-                                     .Valor("aviso", "\"" + a.sId + "\"")
-                                     .Texto("titulo", a.sTitulo)
-                                     .Texto("texto", a.sTexto)
-                                     .Json());
-            }
-            ObjetoJson relatorio;
-            relatorio.Logico("ok", falha == nullptr)
-                .TextoOuNulo("versao", falha == nullptr ? &sVersao : nullptr)
-                .Texto("veredito", sVeredito)
-                .Valor("falha", falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"")
-                .Lista("passos", passos)
-                .Lista("avisos", avisos);
-            Escrever(Utf8ParaTexto(relatorio.Json()));
-        }
-        return falha == nullptr ? 0 : 1;
-    }
-
-private:
-    bool json_;
-    std::vector<Passo> passos_;
-    std::vector<Passo> avisos_;
-};
+    return falha == nullptr ? 0 : 1;
+}
 
 // A folder of our own under the user's temporary folder, removed with what it holds. It is
 // always made new: a folder of that name found there (left over, or put there so that its
@@ -570,7 +515,7 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const std::wstring sPastaCliente =
         std::wstring(uConfiguracoes::kDiretorioBase) + uConfiguracoes::kSubpastaAtualizacoes;
     uConfiguracoes::Configuracoes c;
-    if (!Configurar(relatorio, o, c)) return relatorio.Concluir(L"");
+    if (!Configurar(relatorio, o, c)) return Concluir(relatorio, L"");
     RegistrarOutraCopia(relatorio);
     RegistrarPastaDoCliente(relatorio, sPastaCliente);
 
@@ -582,22 +527,22 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
     const uVerificacao::Resultado r =
         uVerificacao::Verificar({c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver",
                                  uConfiguracoes::kDiretorioBase, sPastaCliente, c.limites});
-    if (!ArquivoDeVersaoObtido(relatorio, r)) return relatorio.Concluir(L"");
+    if (!ArquivoDeVersaoObtido(relatorio, r)) return Concluir(relatorio, L"");
     const uRegras::OfertaVersao& oferta = r.oferta;
     std::optional<Digesto256> sha;
     if (!ConferirAssinaturaDaVersao(relatorio, r, uRegras::NomeArquivoVersao(c.sArquivo), sha) ||
         !ConferirLinha1(relatorio, oferta, r.inicio) ||
         !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
-        return relatorio.Concluir(L"");
+        return Concluir(relatorio, L"");
     }
     const std::wstring sInstalador = temporaria.Caminho() + L"instalador.exe";
     ResultadoDownload instalador;
     if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||
         !EspacoSuficiente(relatorio, sPastaCliente, instalador, sInstalador) ||
         !InstaladorAceito(relatorio, instalador, sInstalador, oferta.sVersao, sha)) {
-        return relatorio.Concluir(L"");
+        return Concluir(relatorio, L"");
     }
-    return relatorio.Concluir(oferta.sVersao);
+    return Concluir(relatorio, oferta.sVersao);
 }
 
 }  // namespace
@@ -608,7 +553,7 @@ int Diagnosticar(const OpcoesDiagnostico& o) {
         return Executar(o, relatorio);
     } catch (...) {
         relatorio.Registrar("erro", false, L"Erro", MensagemDaExcecaoAtual());
-        return relatorio.Concluir(L"");
+        return Concluir(relatorio, L"");
     }
 }
 

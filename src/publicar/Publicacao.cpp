@@ -19,6 +19,7 @@
 #include "publicar/Assinador.h"
 #include "publicar/Console.h"
 #include "publicar/RegrasPublicacao.h"
+#include "publicar/Relatorio.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uRegras.h"
@@ -94,31 +95,16 @@ void ProvarPasta(const std::wstring& sPasta) {
     ::RemoveDirectoryW(sPasta.c_str());
 }
 
-enum class Estado { Ok, Aviso, Falha };
-
-struct Passo {
-    std::string sId;
-    Estado estado;
-    std::wstring sTitulo;
-    std::wstring sTexto;
-};
-
-// The report: each step printed as it comes, or with --json one object at the end. A
-// warning, and the reason of a failure with what the folder holds, go to the standard
-// error as well.
-class Relatorio {
+// The report with what is publicar's own: where the two files go, the version the folder
+// offered, a warning and a failure's reason and what the folder holds then on the standard
+// error as well, and the closing lines.
+class RelatorioDaPublicacao {
 public:
-    explicit Relatorio(const OpcoesPublicacao& o) : o_(o) {}
+    explicit RelatorioDaPublicacao(const OpcoesPublicacao& o) : o_(o), passos_(o.json) {}
 
     void Registrar(std::string sId, Estado estado, std::wstring sTitulo, std::wstring sTexto) {
-        if (!o_.json) {
-            if (estado == Estado::Aviso)
-                EscreverAviso(sTitulo, sTexto);
-            else
-                EscreverPasso(estado == Estado::Ok, sTitulo, sTexto);
-        }
-        if (estado == Estado::Aviso) EscreverErro(L"ZVRPublicar: aviso: " + sTexto);
-        passos_.push_back(Passo{std::move(sId), estado, std::move(sTitulo), std::move(sTexto)});
+        const Passo& p = passos_.Registrar(std::move(sId), estado, std::move(sTitulo), std::move(sTexto));
+        if (estado == Estado::Aviso) EscreverErro(L"ZVRPublicar: aviso: " + p.sTexto);
     }
 
     // The failed step, why, and what the server folder holds now; returns the exit code 1.
@@ -133,10 +119,7 @@ public:
 
     // The closing lines (the check to run next), or the JSON object; returns the exit code.
     int Concluir() {
-        const Passo* falha = nullptr;
-        for (const Passo& p : passos_) {
-            if (p.estado == Estado::Falha) falha = &p;
-        }
+        const Passo* falha = passos_.PrimeiraFalha();
         if (!o_.json) {
             if (falha == nullptr) {
                 Escrever(o_.simular
@@ -148,30 +131,19 @@ public:
             }
             return falha == nullptr ? 0 : 1;
         }
-        std::vector<std::string> passos;
-        for (const Passo& p : passos_) {
-            passos.push_back(ObjetoJson()
-                                 .Valor("passo", "\"" + p.sId + "\"")
-                                 .Logico("ok", p.estado != Estado::Falha)
-                                 .Logico("aviso", p.estado == Estado::Aviso)
-                                 .Texto("titulo", p.sTitulo)
-                                 .Texto("texto", p.sTexto)
-                                 .Json());
-        }
-        ObjetoJson relatorio;
-        relatorio.Logico("ok", falha == nullptr)
-            .Logico("simulacao", o_.simular)
+        ObjetoJson documento = passos_.DocumentoJson();
+        documento.Logico("simulacao", o_.simular)
             .Texto("programa", o_.sPrograma)
             .Texto("versao", o_.sVersao)
             .TextoOuNulo("substitui", sAnterior ? &*sAnterior : nullptr)
             .Texto("instalador", sInstalador)
             .Texto("arquivo_versao", sArquivoVersao)
-            .Valor("falha", falha == nullptr ? std::string("null") : "\"" + falha->sId + "\"")
+            .Valor("falha", passos_.FalhaJson())
             .TextoOuNulo("motivo", falha == nullptr ? nullptr : &falha->sTexto)
             .TextoOuNulo("situacao", falha == nullptr ? nullptr : &sSituacao_)
             .TextoOuNulo("verificar", falha == nullptr ? &sProximo : nullptr)
-            .Lista("passos", passos);
-        Escrever(Utf8ParaTexto(relatorio.Json()));
+            .Lista("passos", passos_.PassosJson(Avisos::NosPassos));
+        Relatorio::EscreverJson(documento);
         return falha == nullptr ? 0 : 1;
     }
 
@@ -182,12 +154,12 @@ public:
 
 private:
     const OpcoesPublicacao& o_;
-    std::vector<Passo> passos_;
+    Relatorio passos_;
     std::wstring sSituacao_;
 };
 
 // What clients get from the folder as it is now.
-std::wstring OQueOsClientesRecebem(const Relatorio& r) {
+std::wstring OQueOsClientesRecebem(const RelatorioDaPublicacao& r) {
     if (!r.sAnterior)
         return L"os clientes continuam sem versão nesta pasta (não há " + r.sArquivoVersao + L")";
     return L"os clientes continuam recebendo a versão " + Aspas(*r.sAnterior);
@@ -198,10 +170,10 @@ const std::wstring kNada = L"Nada foi publicado.";
 // What the steps of one publish share. Each step returns nothing to go on, or the exit code
 // when the publish stops there (its failure already reported).
 struct Publicacao {
-    Publicacao(const OpcoesPublicacao& opcoes, Relatorio& relatorio) : o(opcoes), r(relatorio) {}
+    Publicacao(const OpcoesPublicacao& opcoes, RelatorioDaPublicacao& relatorio) : o(opcoes), r(relatorio) {}
 
     const OpcoesPublicacao& o;
-    Relatorio& r;
+    RelatorioDaPublicacao& r;
     std::wstring sRadical;
     std::wstring sUrl;                // the folder's address, without a trailing "/"
     plataforma::HandleArquivo fonte;  // the installer, held from its check to its copy
@@ -349,7 +321,7 @@ Fim ConferirPasta(Publicacao& p) {
 // The version this publish replaces, read as a client reads it, and a warning when the new
 // one is not higher: the client offers whatever version the file names; it does not compare.
 Fim LerVersaoAnterior(Publicacao& p) {
-    Relatorio& r = p.r;
+    RelatorioDaPublicacao& r = p.r;
     if (!ArquivoExiste(r.sArquivoVersao)) {
         r.Registrar("versao_anterior", Estado::Ok, L"Versão anterior",
                     L"nenhuma, ainda não há " + r.sArquivoVersao);
@@ -486,7 +458,7 @@ Fim GravarArquivoDeVersao(Publicacao& p) {
     return {};
 }
 
-int Executar(const OpcoesPublicacao& o, Relatorio& r) {
+int Executar(const OpcoesPublicacao& o, RelatorioDaPublicacao& r) {
     Publicacao p(o, r);
     for (Fim (*passo)(Publicacao&) :
          {ConferirNomes, ConferirInstalador, ConferirArquivoDeVersao, AssinarVersao, ConferirPasta,
@@ -525,7 +497,7 @@ std::string AssinarArquivoDeVersao(const std::string& conteudo, const Digesto256
 }
 
 int Renovar(const OpcoesPublicacao& o) {
-    Relatorio r(o);
+    RelatorioDaPublicacao r(o);
     try {
         std::wstring sPasta = CaminhoCompleto(o.sPasta);
         while (sPasta.size() > 3 && (sPasta.back() == L'\\' || sPasta.back() == L'/')) sPasta.pop_back();
@@ -572,7 +544,7 @@ int Renovar(const OpcoesPublicacao& o) {
 }
 
 int Publicar(const OpcoesPublicacao& o) {
-    Relatorio relatorio(o);
+    RelatorioDaPublicacao relatorio(o);
     try {
         return Executar(o, relatorio);
     } catch (...) {
