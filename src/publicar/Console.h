@@ -45,8 +45,8 @@ private:
 // sTexto as a JSON string, quotes included, in UTF-8.
 std::string TextoJson(std::wstring_view sTexto);
 
-// A JSON object written member by member, in order, in UTF-8: the one writer of both
-// commands' --json reports. Names are ours (plain ASCII); values are given as JSON.
+// A JSON object written member by member, in order, in UTF-8: what both commands' --json
+// reports (Relatorio) are written with. Names are ours (plain ASCII); values are given as JSON.
 class ObjetoJson {
 public:
     ObjetoJson& Valor(std::string_view sNome, std::string_view sJson);

@@ -100,10 +100,10 @@ void ProvarPasta(const std::wstring& sPasta) {
 // error as well, and the closing lines.
 class RelatorioDaPublicacao {
 public:
-    explicit RelatorioDaPublicacao(const OpcoesPublicacao& o) : o_(o), passos_(o.json) {}
+    explicit RelatorioDaPublicacao(const OpcoesPublicacao& o) : o_(o), relatorio_(o.json) {}
 
     void Registrar(std::string sId, Estado estado, std::wstring sTitulo, std::wstring sTexto) {
-        const Passo& p = passos_.Registrar(std::move(sId), estado, std::move(sTitulo), std::move(sTexto));
+        const Passo& p = relatorio_.Registrar(std::move(sId), estado, std::move(sTitulo), std::move(sTexto));
         if (estado == Estado::Aviso) EscreverErro(L"ZVRPublicar: aviso: " + p.sTexto);
     }
 
@@ -119,7 +119,7 @@ public:
 
     // The closing lines (the check to run next), or the JSON object; returns the exit code.
     int Concluir() {
-        const Passo* falha = passos_.PrimeiraFalha();
+        const Passo* falha = relatorio_.PrimeiraFalha();
         if (!o_.json) {
             if (falha == nullptr) {
                 Escrever(o_.simular
@@ -131,18 +131,18 @@ public:
             }
             return falha == nullptr ? 0 : 1;
         }
-        ObjetoJson documento = passos_.DocumentoJson();
+        ObjetoJson documento = relatorio_.DocumentoJson();
         documento.Logico("simulacao", o_.simular)
             .Texto("programa", o_.sPrograma)
             .Texto("versao", o_.sVersao)
             .TextoOuNulo("substitui", sAnterior ? &*sAnterior : nullptr)
             .Texto("instalador", sInstalador)
             .Texto("arquivo_versao", sArquivoVersao)
-            .Valor("falha", passos_.FalhaJson())
+            .Valor("falha", relatorio_.FalhaJson())
             .TextoOuNulo("motivo", falha == nullptr ? nullptr : &falha->sTexto)
             .TextoOuNulo("situacao", falha == nullptr ? nullptr : &sSituacao_)
             .TextoOuNulo("verificar", falha == nullptr ? &sProximo : nullptr)
-            .Lista("passos", passos_.PassosJson(Avisos::NosPassos));
+            .Lista("passos", relatorio_.PassosJson(Avisos::NosPassos));
         Relatorio::EscreverJson(documento);
         return falha == nullptr ? 0 : 1;
     }
@@ -154,7 +154,7 @@ public:
 
 private:
     const OpcoesPublicacao& o_;
-    Relatorio passos_;
+    Relatorio relatorio_;
     std::wstring sSituacao_;
 };
 
