@@ -416,6 +416,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"ok\":true,\"simulacao\":false,\"programa\":\"Quarvo.exe\",\"versao\":\"3.0\","
                     "\"substitui\":\"2.5.0\"",
                     nullptr},
+        // A warning is a step that fails nothing.
+        CasoComando{"JsonAvisa", Publicar30({L"--json"}), L"3.0.1", 0,
+                    "{\"passo\":\"ordem\",\"ok\":true,\"aviso\":true,\"titulo\":\"Versão\",\"texto\":"
+                    "\"\\\"3.0\\\" não é maior que \\\"3.0.1\\\"",
+                    "ZVRPublicar: aviso: \"3.0\" não é maior que \"3.0.1\""},
         CasoComando{"JsonRecusado",
                     {L"publicar", L"{instalador}", L"--versao", L"3 ", L"--pasta", L"{pasta}", L"--url",
                      L"{url}", L"--json"},

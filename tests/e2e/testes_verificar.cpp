@@ -109,6 +109,18 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     // One object on one line; the reason of a failure beside it, on the standard error.
     EXPECT_EQ(json.sTexto.find('\n'), json.sTexto.size() - 1) << json.sTexto;
     EXPECT_EQ(json.sErro.empty(), c.falha == nullptr) << json.sErro;
+    // Steps say ok or not; warnings are listed apart, each by its id (plain http:// warns).
+    EXPECT_NE(json.sTexto.find("\"passos\":[{\"passo\":\"configuracoes\",\"ok\":true,\"titulo\":"
+                               "\"Configurações\",\"texto\":\"--host: HOST="),
+              std::string::npos)
+        << json.sTexto;
+    if (sHost.rfind(L"http://", 0) == 0) {
+        EXPECT_NE(json.sTexto.find("\"avisos\":[{\"aviso\":\"host_http\",\"titulo\":\"HOST\",\"texto\":"
+                                   "\"\\\"http://"),
+                  std::string::npos)
+            << json.sTexto;
+        EXPECT_EQ(json.sTexto.find("\"passo\":\"host_http\""), std::string::npos) << json.sTexto;
+    }
 
     EXPECT_TRUE(PastasTemporarias().empty()) << Utf8(PastasTemporarias().front());
     EXPECT_TRUE(NoCache(L"quarvo").empty()) << Utf8(NoCache(L"quarvo").front());
