@@ -138,20 +138,6 @@ bool EnderecoHttp(std::wstring_view sUrl) {
     return sUrl.size() > servidor && sUrl[servidor] != L'/';
 }
 
-bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {
-    if (ComecaCom(sTipo, L"text/html") || ComecaCom(sTipo, L"application/xhtml")) return true;
-    // A byte-order mark and blank space may come before the markup.
-    if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) inicio.remove_prefix(3);
-    while (!inicio.empty() && (inicio.front() == ' ' || inicio.front() == '\t' || inicio.front() == '\r' ||
-                               inicio.front() == '\n'))
-        inicio.remove_prefix(1);
-    std::wstring sInicio;
-    for (std::size_t i = 0; i < inicio.size() && i < 15; ++i)
-        sInicio += static_cast<wchar_t>(static_cast<unsigned char>(inicio[i]));
-    return ComecaCom(sInicio, L"<!doctype html") || ComecaCom(sInicio, L"<html") ||
-           ComecaCom(sInicio, L"<head") || ComecaCom(sInicio, L"<body");
-}
-
 bool LocalDownloadPermitido(std::wstring_view sLocal) {
     // Case aside, as the client lower-cases the location; nothing else is asked of it here.
     return plataforma::Esquema(sLocal) != plataforma::EsquemaWeb::Nenhum;

@@ -124,10 +124,6 @@ std::wstring DescreverVersaoInstalador(const VersaoDoInstalador& instalador);
 // (a path's "C:\ZVR\update.ini" stays as it is).
 std::wstring EscaparControles(std::wstring_view sTexto);
 
-// Whether a server's answer is an HTML page: by its Content-Type, or by its first bytes
-// when the type says nothing useful.
-bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio);
-
 // The name of the lock that lets one check at a time run on the computer, for the base
 // folder sDiretorio: in the global namespace, so that every session of a terminal server
 // sees it; the folder in capitals (Windows' paths ignore case, ASCII is enough for ours)

@@ -67,7 +67,7 @@ Resultado Verificar(const Pedido& pedido) {
     r.download.arquivo.reset();
     r.inicio = bytes.substr(0, kInicioPagina);
     r.bytes = bytes;
-    r.paginaHtml = uRegras::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
+    r.paginaHtml = plataforma::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
     r.oferta = OfertaDosBytes(bytes, uRegras::Radical(pedido.sArquivo));
     if (r.oferta.sVersao.empty()) {
         r.fim = Fim::SemVersao;

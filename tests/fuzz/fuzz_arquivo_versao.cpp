@@ -3,6 +3,7 @@
 #include "fuzz/Entrada.h"
 
 #include "platform/sistema/Ascii.h"
+#include "platform/transferencia/RespostaHttp.h"
 #include "publicar/RegrasPublicacao.h"
 #include "update/uRegras.h"
 
@@ -48,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     if (uRegras::LocalDownloadPermitido(o.sLocal))
         ZVR_EXIGIR(o.sLocal.rfind(L"http://", 0) == 0 || o.sLocal.rfind(L"https://", 0) == 0);
     if (uRegras::EnderecoHttp(o.sLocal)) ZVR_EXIGIR(uRegras::LocalDownloadPermitido(o.sLocal));
-    (void)uRegras::RespostaHtml(L"", bytes.substr(0, 512));
+    // The first bytes of the file, as the client tells a web page from it.
+    ZVR_EXIGIR(plataforma::RespostaHtml(L"", bytes.substr(0, 512)) ==
+               plataforma::InicioHtml(bytes.substr(0, 512)));
     ZVR_EXIGIR(SemControles(uRegras::EscaparControles(sLinha1)));
     ZVR_EXIGIR(SemControles(uRegras::EscaparControles(o.sVersao)));
 

@@ -57,10 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     const Interrupcao r = AvaliarRedirecionamento(EsquemaWeb::Http, c.sTipo);
     if (r == Interrupcao::Nenhuma) ZVR_EXIGIR(Esquema(c.sTipo) != EsquemaWeb::Nenhum);
 
+    // The one HTML rule over the type the server sent; a web page by its type is one
+    // whatever its first bytes.
+    const bool paginaPeloTipo = TipoHtml(c.sTipo);
+    if (paginaPeloTipo) ZVR_EXIGIR(RespostaHtml(c.sTipo, b));
+
     const std::wstring sMotivo = MotivoDaFalha(t);
     (void)TamanhoEsperado(t);
     const AvisoDaRede aviso = Aviso(t);
     if (aviso != AvisoDaRede::Nenhum) ZVR_EXIGIR(!sMotivo.empty());
+    if (aviso == AvisoDaRede::PaginaDaRede) ZVR_EXIGIR(paginaPeloTipo);
 
     EstadoDoArquivo arquivo;
     arquivo.noDisco = t.inicio;
@@ -72,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     ZVR_EXIGIR(d.retomarDe == 0 || (d.retomarDe == arquivo.noDisco && d.retomarDe < total));
     if (d.passo == Decisao::Passo::TentarDeNovo) {
         ZVR_EXIGIR(t.tentativa < t.tentativas);
+        if (t.interrupcao != Interrupcao::Nenhuma) ZVR_EXIGIR(PodePassar(t.interrupcao));
         (void)DescreverNovaTentativa(t, d);
     }
     (void)DescreverTransferencia(t, L"erro");

@@ -328,28 +328,6 @@ TEST(Regras, CaracteresRecusados) {
     EXPECT_EQ(uRegras::CaracteresRecusados(L"2:5?"), L":?");
 }
 
-TEST(Regras, RespostaHtml) {
-    struct Caso {
-        const char* nome;
-        std::wstring tipo;
-        std::string inicio;
-        bool html;
-    };
-    const std::vector<Caso> casos = {
-        {"texto", L"text/plain", "URL=http://s\r\n", false},
-        {"binário", L"application/octet-stream", "URL=http://s\r\n", false},
-        {"tipo html", L"text/html; charset=utf-8", "URL=http://s\r\n", true},
-        {"tipo em maiúsculas", L"TEXT/HTML", "", true},
-        {"página sem tipo", L"", "\xEF\xBB\xBF\r\n  <!DOCTYPE html><html>", true},
-        {"página como binário", L"application/octet-stream", "<html><body>404</body></html>", true},
-        {"só um sinal de menor", L"", "<nada", false},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(uRegras::RespostaHtml(c.tipo, c.inicio), c.html);
-    }
-}
-
 TEST(Regras, SoEnderecosHttpEHttpsSaoBaixados) {
     struct Caso {
         std::wstring local;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -521,6 +523,224 @@ TEST(RespostaHttp, DescricaoDeCadaTentativa) {
               sAnteriores +
                   L"tentativa 2 de 4: pedido do byte 400 em diante, HTTP 200, 1000 de 1000 bytes, 0,0 s, "
                   L"o servidor mandou o arquivo inteiro: recomeçado do zero: completo");
+}
+
+// The one HTML rule: the transfer sees the type only (its "página da rede"); the reader of
+// a file written also looks at its first bytes.
+TEST(RespostaHttp, RespostaHtml) {
+    struct Caso {
+        const char* nome;
+        std::wstring tipo;
+        std::string inicio;
+        bool html;
+        bool tipoHtml;  // what the transfer alone makes of it
+    };
+    const std::vector<Caso> casos = {
+        {"texto", L"text/plain", "URL=http://s\r\n", false, false},
+        {"binário", L"application/octet-stream", "URL=http://s\r\n", false, false},
+        {"tipo html", L"text/html; charset=utf-8", "URL=http://s\r\n", true, true},
+        {"tipo em maiúsculas", L"TEXT/HTML", "", true, true},
+        {"xhtml", L"application/xhtml+xml", "", true, true},
+        {"tipo com espaço antes", L" \ttext/html", "", true, true},
+        {"página sem tipo", L"", "\xEF\xBB\xBF\r\n  <!DOCTYPE html><html>", true, false},
+        {"página como binário", L"application/octet-stream", "<html><body>404</body></html>", true, false},
+        {"página em maiúsculas", L"", "<HEAD><title>x</title>", true, false},
+        {"só um sinal de menor", L"", "<nada", false, false},
+        {"html depois de outro texto", L"text/plain", "URL=<html>", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(plataforma::RespostaHtml(c.tipo, c.inicio), c.html);
+        EXPECT_EQ(plataforma::TipoHtml(c.tipo), c.tipoHtml);
+        // The transfer's verdict on a whole answer of that type: a sign-in page, or the file.
+        Transferencia t = Completa(1000);
+        t.cabecalhos.sTipo = c.tipo;
+        EXPECT_EQ(plataforma::Aviso(t) == plataforma::AvisoDaRede::PaginaDaRede, c.tipoHtml);
+    }
+}
+
+// Which failures are tried again. A row wrong here retries what cannot get better (a
+// cancel, a refused certificate, a 404) or gives up on what may pass.
+TEST(RespostaHttp, FalhasQuePodemPassar) {
+    struct Parada {
+        Interrupcao interrupcao;
+        bool passa;
+    };
+    const std::vector<Parada> paradas = {
+        {Interrupcao::Nenhuma, false},
+        {Interrupcao::Cancelada, false},
+        {Interrupcao::SemResposta, true},
+        {Interrupcao::SemDados, true},
+        {Interrupcao::GrandeDemais, false},
+        {Interrupcao::FalhaAoGravar, false},
+        {Interrupcao::ContinuacaoRecusada, true},
+        {Interrupcao::RedirecionadoSemHttps, false},
+        {Interrupcao::RedirecionadoForaDaWeb, false},
+        {Interrupcao::AlemDoAnunciado, false},
+        {Interrupcao::Lenta, true},
+        {Interrupcao::ForaDoPrazo, false},
+    };
+    for (const Parada& p : paradas) {
+        SCOPED_TRACE(static_cast<int>(p.interrupcao));
+        EXPECT_EQ(plataforma::PodePassar(p.interrupcao), p.passa);
+    }
+
+    struct Status {
+        std::uint32_t status;
+        bool passa;
+    };
+    const std::vector<Status> status = {
+        {304, false}, {400, false}, {401, false}, {403, false}, {404, false}, {407, false},
+        {408, true},  {410, false}, {416, false}, {428, false}, {429, true},  {499, false},
+        {500, true},  {502, true},  {503, true},  {504, true},  {599, true},
+    };
+    for (const Status& c : status) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(plataforma::StatusPassageiro(c.status), c.passa);
+    }
+
+    struct Codigo {
+        std::uint32_t hr;
+        bool passa;
+    };
+    const std::vector<Codigo> codigos = {
+        {0x800C0002, false},  // INET_E_INVALID_URL
+        {0x800C0004, true},   // INET_E_CANNOT_CONNECT
+        {0x800C0005, true},   // INET_E_RESOURCE_NOT_FOUND
+        {0x800C0007, true},   // INET_E_DATA_NOT_AVAILABLE
+        {0x800C0008, true},   // INET_E_DOWNLOAD_FAILURE
+        {0x800C000B, true},   // INET_E_CONNECTION_TIMEOUT
+        {0x800C0019, false},  // INET_E_INVALID_CERTIFICATE
+        {0x80072EE2, true},   // ERROR_INTERNET_TIMEOUT
+        {0x80072EFD, true},   // ERROR_INTERNET_CANNOT_CONNECT
+        {0x80072EFE, true},   // ERROR_INTERNET_CONNECTION_ABORTED
+        {0x80072EFF, true},   // ERROR_INTERNET_CONNECTION_RESET
+        {0x80072F78, true},   // ERROR_HTTP_INVALID_SERVER_RESPONSE
+        {0x80072745, true},   // WSAECONNABORTED
+        {0x80072746, true},   // WSAECONNRESET
+        {0x8007274C, true},   // WSAETIMEDOUT
+        {0x8007274D, true},   // WSAECONNREFUSED
+        {0x80004004, false},  // E_ABORT: the transfer was stopped
+        {0x80004005, false},  // E_FAIL
+        {0x80070005, false},  // E_ACCESSDENIED
+        {0x00000000, false},
+    };
+    for (const Codigo& c : codigos) {
+        SCOPED_TRACE(c.hr);
+        EXPECT_EQ(plataforma::FalhaPassageira(static_cast<std::int32_t>(c.hr)), c.passa);
+    }
+}
+
+// The wait of a try: what one look at the clock does, first what wins when several limits
+// are past at once, then what the clock carries from look to look.
+TEST(RespostaHttp, RelogioDaTentativa) {
+    using plataforma::PassoDaEspera;
+    using plataforma::VistaDaTentativa;
+    using Acao = PassoDaEspera::Acao;
+    plataforma::LimitesDownload limites;  // 30 s to answer, 30 s without data: a 60 s floor window
+    limites.prazoMs = 120000;
+    // The download began 10 s before this try (an earlier try, its wait).
+    constexpr std::uint64_t kInicio = 1000000;
+    constexpr std::uint64_t kDownload = kInicio - 10000;
+    const auto vista = [](std::uint64_t depois, bool parando, bool terminando, bool respondeu,
+                          std::uint64_t semDadosHa) {
+        VistaDaTentativa v;
+        v.agora = kInicio + depois;
+        v.parando = parando;
+        v.terminando = terminando;
+        v.respondeu = respondeu;
+        v.ultimaAtividade = v.agora - semDadosHa;
+        return v;
+    };
+    struct Caso {
+        const char* nome;
+        VistaDaTentativa v;
+        Acao acao;
+        Interrupcao motivo = Interrupcao::Nenhuma;
+    };
+    const std::vector<Caso> casos = {
+        {"uma parada em curso espera, com tudo vencido", vista(200000, true, true, false, 200000),
+         Acao::Seguir},
+        {"o fim do programa antes do prazo", vista(200000, false, true, false, 0), Acao::Parar,
+         Interrupcao::Cancelada},
+        {"o fim do programa antes de uma parada sem dados", vista(40000, false, true, true, 40000),
+         Acao::Parar, Interrupcao::Cancelada},
+        {"o prazo antes da conexão", vista(110000, false, false, false, 0), Acao::Parar,
+         Interrupcao::ForaDoPrazo},
+        {"o prazo antes de uma parada sem dados", vista(110000, false, false, true, 40000), Acao::Parar,
+         Interrupcao::ForaDoPrazo},
+        {"o prazo no seu milissegundo", vista(109999, false, false, true, 0), Acao::Andar},
+        {"sem resposta no limite", vista(30000, false, false, false, 30000), Acao::Parar,
+         Interrupcao::SemResposta},
+        {"sem resposta, um milissegundo antes", vista(29999, false, false, false, 29999), Acao::Seguir},
+        {"sem resposta, o limite sem dados não conta", vista(20000, false, false, false, 60000),
+         Acao::Seguir},
+        {"respondida, sem dados no limite", vista(40000, false, false, true, 30000), Acao::Parar,
+         Interrupcao::SemDados},
+        {"respondida, o limite de conexão não conta mais", vista(40000, false, false, true, 100),
+         Acao::Andar},
+        {"a atividade marcada depois deste relógio", vista(40000, false, false, true, 0 - 500ull),
+         Acao::Andar},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        plataforma::RelogioDaTentativa relogio(limites, kDownload, kInicio);
+        const PassoDaEspera p = relogio.Olhar(c.v);
+        EXPECT_EQ(p.acao, c.acao);
+        EXPECT_EQ(p.motivo, c.motivo);
+    }
+
+    // No deadline: however long, never out of time.
+    plataforma::LimitesDownload semPrazo;
+    plataforma::RelogioDaTentativa longo(semPrazo, kDownload, kInicio);
+    EXPECT_EQ(longo.Olhar(vista(100000000, false, false, true, 0)).acao, Acao::Andar);
+
+    // A stop under way has kEsperaDoAbortoMs from the first look that saw it, then the
+    // transfer's thread is let go.
+    plataforma::RelogioDaTentativa parando(limites, kDownload, kInicio);
+    EXPECT_EQ(parando.Olhar(vista(5000, true, false, true, 0)).acao, Acao::Seguir);
+    EXPECT_EQ(parando.Olhar(vista(5000 + plataforma::kEsperaDoAbortoMs - 1, true, false, true, 0)).acao,
+              Acao::Seguir);
+    EXPECT_EQ(parando.Olhar(vista(5000 + plataforma::kEsperaDoAbortoMs, true, false, true, 0)).acao,
+              Acao::Largar);
+
+    // AoAndar hears every kAndamentoMs, not at every look.
+    plataforma::RelogioDaTentativa andando(limites, kDownload, kInicio);
+    std::vector<std::uint64_t> andou;
+    for (std::uint64_t ms = 1000; ms <= 1600; ms += 100) {
+        if (andando.Olhar(vista(ms, false, false, true, 0)).acao == Acao::Andar) andou.push_back(ms);
+    }
+    EXPECT_EQ(andou, (std::vector<std::uint64_t>{1000, 1300, 1600}));
+
+    // The rate floor's window starts at the answer, not at the try: an answer after 20 s
+    // has a whole 60 s to bring its 60 KiB, and no more.
+    const auto lenta = [&](std::uint64_t aos60Depois) {
+        plataforma::RelogioDaTentativa relogio(limites, kDownload, kInicio);
+        std::vector<Interrupcao> paradas;
+        for (std::uint64_t ms = 0; ms <= 80000; ms += 100) {
+            VistaDaTentativa v = vista(ms, false, false, ms >= 20000, 0);
+            v.chegados = ms >= 20000 ? (ms - 20000) * aos60Depois / 60000 : 0;
+            const PassoDaEspera p = relogio.Olhar(v);
+            if (p.acao == Acao::Parar) return std::make_pair(ms, p.motivo);
+        }
+        return std::make_pair(std::uint64_t{0}, Interrupcao::Nenhuma);
+    };
+    EXPECT_EQ(lenta(60 * 1024), std::make_pair(std::uint64_t{0}, Interrupcao::Nenhuma));
+    EXPECT_EQ(lenta(60 * 1024 - 1), std::make_pair(std::uint64_t{80000}, Interrupcao::Lenta));
+}
+
+// The limit a stop is told with, in whole seconds rounded up.
+TEST(RespostaHttp, SegundosDoLimite) {
+    plataforma::LimitesDownload l;
+    l.conexaoMs = 1500;
+    l.semDadosMs = 10001;
+    l.prazoMs = 90000;
+    EXPECT_EQ(plataforma::SegundosDoLimite(Interrupcao::SemResposta, l), 2u);
+    EXPECT_EQ(plataforma::SegundosDoLimite(Interrupcao::SemDados, l), 11u);
+    EXPECT_EQ(plataforma::SegundosDoLimite(Interrupcao::Lenta, l),
+              21u);  // the floor's window: twice the stall's
+    EXPECT_EQ(plataforma::SegundosDoLimite(Interrupcao::ForaDoPrazo, l), 90u);
+    EXPECT_EQ(plataforma::SegundosDoLimite(Interrupcao::Cancelada, l), 11u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <climits>
 #include <memory>
 
+#include "platform/sistema/AoSair.h"
 #include "platform/sistema/Arquivos.h"
 #include "platform/transferencia/CacheInternet.h"
 #include "platform/sistema/ClasseJanela.h"
@@ -28,12 +29,6 @@ constexpr wchar_t ClasseNotificacao[] = L"ZVRUpdate.Notificacao";
 constexpr UINT WM_PROGRESSO = WM_APP + 1;
 // How often each thread looks at the clock and at a stop request.
 constexpr DWORD kPassoMs = 100;
-// How often AoAndar hears how the transfer is doing, when nothing else happens.
-constexpr DWORD kAndamentoMs = 250;
-// A stop urlmon has not carried out within this is given up: the waiting thread goes on
-// without the transfer's thread. (wine's abort reads a body of known length to its end
-// before it returns, however large.)
-constexpr DWORD kEsperaDoAbortoMs = 3000;
 
 // What the two threads share for one transfer. Shared ownership: a transfer thread stuck
 // in urlmon is let go, and must still find all of it.
@@ -149,54 +144,35 @@ std::wstring PastaDe(const std::wstring& sArquivo) {
     return barra == std::wstring::npos ? std::wstring() : sArquivo.substr(0, barra + 1);
 }
 
-// The time from an instant to now. The transfer's thread stamps its activity with its own
-// reading of the clock, which can come after the waiting thread's "now": that is no time
-// at all, not the wrapped-around difference (a stall declared at once).
-ULONGLONG Desde(ULONGLONG instante, ULONGLONG agora) {
-    return agora > instante ? agora - instante : 0;
+// What one try's threads share: the event of its end, and urlmon's callback, which writes
+// into the held file where the pedido resumes and tells its progress.
+std::shared_ptr<Trabalho> NovoTrabalho(RetornoDownload::Progresso progresso, HANDLE arquivo,
+                                       const PedidoDaTentativa& pedido, const LimitesDownload& limites,
+                                       const std::wstring& sURL, const std::wstring& sArquivo) {
+    const auto trabalho = std::make_shared<Trabalho>();
+    trabalho->terminou.reset(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
+                                            /*bInitialState*/ FALSE, /*lpName*/ nullptr));
+    if (!trabalho->terminou) LancarUltimoErro(L"criar o evento do download");
+    trabalho->retorno.reset(
+        new RetornoDownload(std::move(progresso), std::make_shared<PortaDoArquivo>(arquivo), pedido,
+                            limites.bytes, limites.bytesSemTamanho, PastaDe(sArquivo), limites.margemLivre));
+    trabalho->retorno->Digestos(limites.digestos);
+    // Asked for as the web expects it; shown and logged as it was given.
+    trabalho->sURL = EnderecoParaPedir(sURL);
+    return trabalho;
 }
 
-std::uint32_t Segundos(std::uint64_t ms) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>((ms + 999) / 1000, UINT32_MAX));
-}
-
-// The rate floor, judged a window at a time from the answer on: each window must bring its
-// share.
-class PisoDeTaxa {
-public:
-    explicit PisoDeTaxa(std::uint64_t janelaMs) : janelaMs_(janelaMs) {}
-
-    // False when the window that has just closed brought less than the floor.
-    bool Acompanhar(ULONGLONG agora, std::uint64_t chegados) {
-        if (desde_ == 0) {
-            desde_ = agora;
-            antes_ = chegados;
-        }
-        if (janelaMs_ == 0 || agora - desde_ < janelaMs_) return true;
-        const bool bastou = chegados - antes_ >= kPisoBytesPorSegundo * janelaMs_ / 1000;
-        desde_ = agora;
-        antes_ = chegados;
-        return bastou;
-    }
-
-private:
-    std::uint64_t janelaMs_;
-    ULONGLONG desde_ = 0;
-    std::uint64_t antes_ = 0;
-};
-
-// The limit a stop reached, in seconds, for the reason text.
-std::uint32_t SegundosDoLimite(Interrupcao interrupcao, const LimitesDownload& limites) {
-    switch (interrupcao) {
-        case Interrupcao::SemResposta:
-            return Segundos(limites.conexaoMs);
-        case Interrupcao::Lenta:
-            return Segundos(JanelaDoPisoMs(limites));
-        case Interrupcao::ForaDoPrazo:
-            return Segundos(limites.prazoMs);
-        default:
-            return Segundos(limites.semDadosMs);
-    }
+// What the wait of a try sees of it now. The answer before its activity, as the transfer's
+// thread marks them.
+VistaDaTentativa Vista(const RetornoDownload& retorno) {
+    VistaDaTentativa v;
+    v.agora = ::GetTickCount64();
+    v.parando = retorno.Motivo() != Interrupcao::Nenhuma;
+    v.terminando = Laco().Terminated();
+    v.respondeu = retorno.Respondeu();
+    v.ultimaAtividade = retorno.UltimaAtividade();
+    v.chegados = retorno.Chegados();
+    return v;
 }
 
 }  // namespace
@@ -305,104 +281,91 @@ bool TDownLoadURL::Esperar(DWORD ms, Etapa etapa, DWORD depoisMs) {
 }
 
 void TDownLoadURL::Tentar(HWND hwndNotificacoes, const PedidoDaTentativa& pedido, Transferencia& t) {
-    const auto trabalho = std::make_shared<Trabalho>();
-    trabalho->terminou.reset(::CreateEventW(/*lpEventAttributes*/ nullptr, /*bManualReset*/ TRUE,
-                                            /*bInitialState*/ FALSE, /*lpName*/ nullptr));
-    if (!trabalho->terminou) LancarUltimoErro(L"criar o evento do download");
-
-    trabalho->retorno.reset(new RetornoDownload(
+    const auto trabalho = NovoTrabalho(
         [hwndNotificacoes](ULONG atual, ULONG maximo, ULONG status, const std::wstring& sTexto,
                            std::uint64_t bytes, std::uint64_t total) {
             Notificacao n{atual, maximo, status, &sTexto, bytes, total, false};
             ::SendMessageW(hwndNotificacoes, WM_PROGRESSO, 0, reinterpret_cast<LPARAM>(&n));
             return n.continuar;
         },
-        std::make_shared<PortaDoArquivo>(arquivo_.get()), pedido, Limites.bytes, Limites.bytesSemTamanho,
-        PastaDe(Filename), Limites.margemLivre));
-    trabalho->retorno->Digestos(Limites.digestos);
-    // Asked for as the web expects it; shown and logged as it was given.
-    trabalho->sURL = EnderecoParaPedir(URL);
-    RetornoDownload* const retorno = trabalho->retorno.get();
-
+        arquivo_.get(), pedido, Limites, URL, Filename);
+    RetornoDownload& retorno = *trabalho->retorno.get();
     const ULONGLONG inicio = ::GetTickCount64();
-    retorno_ = retorno;
-    if (Cancelado()) retorno->Interromper(Interrupcao::Cancelada);
-    const HANDLE terminou = trabalho->terminou.get();
-    PisoDeTaxa piso(JanelaDoPisoMs(Limites));
-    ULONGLONG andou = 0;
-    try {
+    retorno_ = &retorno;
+    if (Cancelado()) retorno.Interromper(Interrupcao::Cancelada);
+    {
+        // The thread is joined (or let go) first, then retorno_ forgotten, on every way out.
+        const AoSair esquecer([this] { retorno_ = nullptr; });
         const ThreadDaTransferencia thread(trabalho);
-        // Messages (repaints, the Cancel button, the progress) until the transfer ends;
-        // between them, the clock.
-        ULONGLONG paradaEm = 0;
-        for (;;) {
-            const DWORD r =
-                ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            if (r == WAIT_OBJECT_0) break;
-            if (r == WAIT_FAILED) LancarUltimoErro(L"esperar o download");
-            if (r == WAIT_OBJECT_0 + 1) Laco().ProcessMessages();
-
-            const ULONGLONG agora = ::GetTickCount64();
-            if (retorno->Motivo() != Interrupcao::Nenhuma) {
-                // Stopping: urlmon is given a while to end the binding, then let go.
-                if (paradaEm == 0) paradaEm = agora;
-                if (agora - paradaEm >= kEsperaDoAbortoMs) break;
-            } else if (Laco().Terminated()) {
-                retorno->Interromper(Interrupcao::Cancelada);
-            } else if (Limites.prazoMs > 0 && agora - inicioDoDownload_ >= Limites.prazoMs) {
-                retorno->Interromper(Interrupcao::ForaDoPrazo);
-            } else if (!retorno->Respondeu()) {
-                if (agora - inicio >= Limites.conexaoMs) retorno->Interromper(Interrupcao::SemResposta);
-            } else if (Desde(retorno->UltimaAtividade(), agora) >= Limites.semDadosMs) {
-                retorno->Interromper(Interrupcao::SemDados);
-            } else if (!piso.Acompanhar(agora, retorno->Chegados())) {
-                retorno->Interromper(Interrupcao::Lenta);
-            } else if (agora - andou >= kAndamentoMs) {
-                // Between urlmon's progress (which may not come for a while), the bytes on
-                // disk as they are.
-                andou = agora;
-                bytesRecebidos_ = retorno->NoDiscoAgora();
-                bytesEsperados_ = retorno->TotalAgora();
-                Andar(retorno->Respondeu() ? Etapa::Recebendo : Etapa::Conectando);
-            }
-        }
-    } catch (...) {
-        retorno_ = nullptr;
-        throw;
+        Aguardar(trabalho->terminou.get(), retorno, inicio);
     }
-    retorno_ = nullptr;
 
     t.duracaoMs = static_cast<std::uint32_t>(::GetTickCount64() - inicio);
-    t.interrupcao = retorno->Motivo();
+    t.interrupcao = retorno.Motivo();
     t.limiteSegundos = SegundosDoLimite(t.interrupcao, Limites);
     t.limiteBytes = Limites.bytes;
     t.tamanhoArquivo = static_cast<long long>(TamanhoNoDisco());
-    if (::WaitForSingleObject(terminou, 0) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(trabalho->terminou.get(), 0) != WAIT_OBJECT_0) {
         // The thread was let go: only its stop reason may be read.
         t.hr = E_ABORT;
         RemoverDoCache(trabalho->sURL);
         return;
     }
     t.hr = trabalho->hr;
+    AnotarResposta(retorno, t);
+    if (trabalho->erro) std::rethrow_exception(trabalho->erro);
+}
+
+void TDownLoadURL::Aguardar(HANDLE terminou, RetornoDownload& retorno, ULONGLONG inicio) {
+    RelogioDaTentativa relogio(Limites, inicioDoDownload_, inicio);
+    // Messages (repaints, the Cancel button, the progress) until the transfer ends; between
+    // them, the clock.
+    for (;;) {
+        const DWORD r =
+            ::MsgWaitForMultipleObjectsEx(1, &terminou, kPassoMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) return;
+        if (r == WAIT_FAILED) LancarUltimoErro(L"esperar o download");
+        if (r == WAIT_OBJECT_0 + 1) Laco().ProcessMessages();
+
+        const PassoDaEspera passo = relogio.Olhar(Vista(retorno));
+        switch (passo.acao) {
+            case PassoDaEspera::Acao::Largar:
+                return;
+            case PassoDaEspera::Acao::Parar:
+                retorno.Interromper(passo.motivo);
+                break;
+            case PassoDaEspera::Acao::Andar:
+                // Between urlmon's progress (which may not come for a while), the bytes on
+                // disk as they are; only once the server has answered.
+                bytesRecebidos_ = retorno.NoDiscoAgora();
+                bytesEsperados_ = retorno.TotalAgora();
+                Andar(Etapa::Recebendo);
+                break;
+            case PassoDaEspera::Acao::Seguir:
+                break;
+        }
+    }
+}
+
+void TDownLoadURL::AnotarResposta(const RetornoDownload& retorno, Transferencia& t) const {
     if (FAILED(t.hr)) t.sTextoDoSistema = TextoDoSistema(static_cast<DWORD>(t.hr));
-    t.statusHttp = retorno->StatusHttp();
-    t.recebidos = std::max(retorno->Recebidos(), retorno->Gravados());
-    t.anunciados = retorno->Anunciados();
-    t.cabecalhos = retorno->Cabecalhos();
+    t.statusHttp = retorno.StatusHttp();
+    t.recebidos = std::max(retorno.Recebidos(), retorno.Gravados());
+    t.anunciados = retorno.Anunciados();
+    t.cabecalhos = retorno.Cabecalhos();
     // A body that announced no length was held to the limit for that, when it is the lower.
     if ((t.cabecalhos.contentLength < 0 || t.cabecalhos.codificado) && Limites.bytesSemTamanho > 0 &&
         (t.limiteBytes == 0 || Limites.bytesSemTamanho < t.limiteBytes)) {
         t.limiteBytes = Limites.bytesSemTamanho;
     }
-    t.continuacao = retorno->ComoGravou();
-    t.sRedirecionamentos = retorno->Redirecionamentos();
-    t.problemaDeCertificado = retorno->ProblemaDeCertificado();
+    t.continuacao = retorno.ComoGravou();
+    t.sRedirecionamentos = retorno.Redirecionamentos();
+    t.problemaDeCertificado = retorno.ProblemaDeCertificado();
     if (t.interrupcao == Interrupcao::FalhaAoGravar) {
-        AnotarFalhaAoGravar(t, retorno->ErroDeGravacao());
-        t.espacoNecessario = retorno->EspacoNecessario();
-        t.espacoLivre = retorno->EspacoLivre();
+        AnotarFalhaAoGravar(t, retorno.ErroDeGravacao());
+        t.espacoNecessario = retorno.EspacoNecessario();
+        t.espacoLivre = retorno.EspacoLivre();
     }
-    if (trabalho->erro) std::rethrow_exception(trabalho->erro);
 }
 
 void TDownLoadURL::CriarArquivo() {

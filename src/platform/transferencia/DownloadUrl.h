@@ -97,6 +97,11 @@ private:
     void AvisarArquivoInteiro();
     // One try, from inicio on (0: the whole resource); its figures go to t.
     void Tentar(HWND notificacoes, const PedidoDaTentativa& pedido, Transferencia& t);
+    // Its wait: this thread's messages until the transfer ends, or its stop has had its
+    // time; at each step the try's clock (RelogioDaTentativa) says what to do.
+    void Aguardar(HANDLE terminou, RetornoDownload& retorno, ULONGLONG inicio);
+    // The figures of the answer the ended try had, into t.
+    void AnotarResposta(const RetornoDownload& retorno, Transferencia& t) const;
     // A wait of ms, told to AoAndar as etapa; false when it was cancelled.
     // depoisMs: what is left of the whole wait after this one (told with it).
     bool Esperar(DWORD ms, Etapa etapa, DWORD depoisMs = 0);

@@ -1,7 +1,9 @@
-// The verdict on each try of a transfer, and the decision that follows it.
+// The verdict on each try of a transfer, and the decision that follows it; the clock of
+// a try's wait; the rule of what is a web page.
 #include "platform/transferencia/RespostaHttp.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/sistema/Ascii.h"
 #include "platform/sistema/Numeros.h"
@@ -54,11 +56,6 @@ void LerIntervalo(std::wstring_view valor, CabecalhosHttp& c) {
     c.intervaloTotal = Numero(Aparado(v.substr(barra + 1)));
 }
 
-bool Html(const std::wstring& sTipo) {
-    const std::wstring s = ascii::Minusculas(Aparado(sTipo));
-    return ComecaExatamenteCom(s, L"text/html") || ComecaExatamenteCom(s, L"application/xhtml");
-}
-
 // A failed call that may succeed a moment later: the connection could not be made, was
 // reset or timed out, the server could not be found (a mobile link losing its DNS).
 // The transfer errors we know by name: whether they may pass (tried again) and, where the
@@ -99,27 +96,23 @@ const FalhaConhecida* Conhecida(std::int32_t hr) {
     return nullptr;
 }
 
-bool FalhaPassageira(std::int32_t hr) {
-    const FalhaConhecida* f = Conhecida(hr);
-    return f != nullptr && f->passageira;
-}
-
 struct Veredito {
     std::wstring sMotivo;  // empty: the try brought the whole resource
     bool passageira = false;
 };
 
-Veredito Julgar(const Transferencia& t) {
+// A try stopped before its end: why, whatever urlmon answered afterwards.
+std::wstring MotivoDaInterrupcao(const Transferencia& t) {
     const std::wstring sSegundos = Decimal(t.limiteSegundos);
     switch (t.interrupcao) {
         case Interrupcao::Cancelada:
-            return {L"o download foi cancelado"};
+            return L"o download foi cancelado";
         case Interrupcao::SemResposta:
-            return {L"o servidor não respondeu em " + sSegundos + L" s", true};
+            return L"o servidor não respondeu em " + sSegundos + L" s";
         case Interrupcao::SemDados:
-            return {L"nenhum dado chegou em " + sSegundos + L" s", true};
+            return L"nenhum dado chegou em " + sSegundos + L" s";
         case Interrupcao::GrandeDemais:
-            return {L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes"};
+            return L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes";
         case Interrupcao::FalhaAoGravar: {
             std::wstring s = L"não foi possível gravar o arquivo: " + t.sErroDeGravacao;
             if (t.espacoNecessario > 0) {
@@ -127,13 +120,12 @@ Veredito Julgar(const Transferencia& t) {
                      Decimal(t.espacoLivre) + L" livres";
             }
             if (t.codigoDeGravacao != 0) s += L" (código " + Decimal(t.codigoDeGravacao) + L")";
-            return {s};
+            return s;
         }
         case Interrupcao::ContinuacaoRecusada: {
             if (t.inicio == 0) {
-                return {L"o servidor respondeu com uma parte do arquivo (HTTP " + Decimal(t.statusHttp) +
-                            L") a um pedido do arquivo inteiro",
-                        true};
+                return L"o servidor respondeu com uma parte do arquivo (HTTP " + Decimal(t.statusHttp) +
+                       L") a um pedido do arquivo inteiro";
             }
             std::wstring s = L"a resposta ao pedido do restante (do byte " + Decimal(t.inicio) +
                              L" em diante) não continua o arquivo: HTTP " + Decimal(t.statusHttp);
@@ -142,51 +134,55 @@ Veredito Julgar(const Transferencia& t) {
                      (t.cabecalhos.intervaloTotal >= 0 ? Decimal(t.cabecalhos.intervaloTotal)
                                                        : std::wstring(L"um total não informado"));
             }
-            return {s, true};
+            return s;
         }
         case Interrupcao::RedirecionadoSemHttps:
-            return {L"o endereço HTTPS foi redirecionado para fora do HTTPS"};
+            return L"o endereço HTTPS foi redirecionado para fora do HTTPS";
         case Interrupcao::RedirecionadoForaDaWeb:
-            return {L"o endereço foi redirecionado para algo que não é um endereço http:// ou https://"};
+            return L"o endereço foi redirecionado para algo que não é um endereço http:// ou https://";
         case Interrupcao::AlemDoAnunciado:
-            return {L"o servidor mandou mais que os " + Decimal(t.anunciados) + L" bytes que anunciou"};
+            return L"o servidor mandou mais que os " + Decimal(t.anunciados) + L" bytes que anunciou";
         case Interrupcao::Lenta:
-            return {L"chegou menos de " + Decimal(kPisoBytesPorSegundo / 1024) + L" KiB/s em " + sSegundos +
-                        L" s",
-                    true};
+            return L"chegou menos de " + Decimal(kPisoBytesPorSegundo / 1024) + L" KiB/s em " + sSegundos +
+                   L" s";
         case Interrupcao::ForaDoPrazo:
-            return {L"o download passou do prazo de " + sSegundos + L" s"};
+            return L"o download passou do prazo de " + sSegundos + L" s";
         case Interrupcao::Nenhuma:
             break;
     }
-    if (t.hr < 0 && t.problemaDeCertificado == kCertificadoForaDaData) {
+    return {};
+}
+
+// The download call failed (t.hr < 0).
+Veredito JulgarChamada(const Transferencia& t) {
+    if (t.problemaDeCertificado == kCertificadoForaDaData) {
         return {L"o certificado HTTPS do servidor não vale na data deste computador (problema " +
                 Decimal(t.problemaDeCertificado) + L", código " + Hex(t.hr) + L")"};
     }
-    if (t.hr < 0) {
-        return {(t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência") : t.sTextoDoSistema) +
-                    L" (código " + Hex(t.hr) + L")",
-                FalhaPassageira(t.hr)};
-    }
-    // urlmon reports success for an error page and for a body cut short: both are told
-    // from what the transfer saw.
-    if (t.statusHttp == 407) {
-        return {L"o proxy da rede pede usuário e senha (HTTP 407)"};
-    }
-    if (t.statusHttp == 401) {
-        return {L"o servidor pede usuário e senha ou os recusou (HTTP 401)"};
-    }
-    if (t.statusHttp == 403) {
-        return {L"o servidor recusou o acesso (HTTP 403)"};
-    }
+    return {(t.sTextoDoSistema.empty() ? std::wstring(L"falha na transferência") : t.sTextoDoSistema) +
+                L" (código " + Hex(t.hr) + L")",
+            FalhaPassageira(t.hr)};
+}
+
+// urlmon reports success for an error page and for a body cut short: both are told from
+// what the transfer saw. First the answer's status and type.
+Veredito JulgarResposta(const Transferencia& t) {
+    if (t.statusHttp == 407) return {L"o proxy da rede pede usuário e senha (HTTP 407)"};
+    if (t.statusHttp == 401) return {L"o servidor pede usuário e senha ou os recusou (HTTP 401)"};
+    if (t.statusHttp == 403) return {L"o servidor recusou o acesso (HTTP 403)"};
     if (t.statusHttp >= 400 || t.continuacao == Continuacao::Ignorar) {
-        const bool passageira = t.statusHttp >= 500 || t.statusHttp == 408 || t.statusHttp == 429;
-        return {L"o servidor respondeu com o código HTTP " + Decimal(t.statusHttp), passageira};
+        return {L"o servidor respondeu com o código HTTP " + Decimal(t.statusHttp),
+                StatusPassageiro(t.statusHttp)};
     }
-    if (t.statusHttp >= 200 && t.statusHttp < 300 && Html(t.cabecalhos.sTipo)) {
+    if (t.statusHttp >= 200 && t.statusHttp < 300 && TipoHtml(t.cabecalhos.sTipo)) {
         return {L"o servidor respondeu com uma página da web (" + t.cabecalhos.sTipo +
                 L") em vez do arquivo; a rede pode estar pedindo que se entre nela pelo navegador"};
     }
+    return {};
+}
+
+// Then what was written: whole, of the length announced, within the limit.
+Veredito JulgarArquivo(const Transferencia& t) {
     if (t.anunciados > 0 && t.recebidos < t.anunciados) {
         return {L"a transferência terminou antes do fim do arquivo (" + Decimal(t.recebidos) + L" de " +
                     Decimal(t.anunciados) + L" bytes)",
@@ -194,6 +190,7 @@ Veredito Julgar(const Transferencia& t) {
     }
     const long long esperado = TamanhoEsperado(t);
     if (esperado >= 0 && t.tamanhoArquivo != esperado) {
+        // Short may be a connection cut; longer than announced will not get better.
         return {L"o arquivo recebido não tem o tamanho anunciado pelo servidor (" +
                     Decimal(t.tamanhoArquivo < 0 ? 0 : t.tamanhoArquivo) + L" de " + Decimal(esperado) +
                     L" bytes)",
@@ -203,10 +200,15 @@ Veredito Julgar(const Transferencia& t) {
         static_cast<std::uint64_t>(t.tamanhoArquivo) > t.limiteBytes) {
         return {L"o arquivo passa do limite de " + Decimal(t.limiteBytes) + L" bytes"};
     }
-    if (t.hr != 0) {
-        return {L"resultado inesperado do download (código " + Hex(t.hr) + L")"};
-    }
+    if (t.hr != 0) return {L"resultado inesperado do download (código " + Hex(t.hr) + L")"};
     return {};
+}
+
+Veredito Julgar(const Transferencia& t) {
+    if (t.interrupcao != Interrupcao::Nenhuma) return {MotivoDaInterrupcao(t), PodePassar(t.interrupcao)};
+    if (t.hr < 0) return JulgarChamada(t);
+    const Veredito v = JulgarResposta(t);
+    return v.sMotivo.empty() ? JulgarArquivo(t) : v;
 }
 
 // The try's own line, without the earlier ones.
@@ -239,6 +241,64 @@ std::wstring Linha(const Transferencia& t) {
 std::wstring ExplicarFalha(std::int32_t hr) {
     const FalhaConhecida* f = Conhecida(hr);
     return f != nullptr && f->sExplicacao != nullptr ? std::wstring(f->sExplicacao) : std::wstring();
+}
+
+bool FalhaPassageira(std::int32_t hr) {
+    const FalhaConhecida* f = Conhecida(hr);
+    return f != nullptr && f->passageira;
+}
+
+bool StatusPassageiro(std::uint32_t statusHttp) {
+    return statusHttp >= 500 || statusHttp == 408 || statusHttp == 429;
+}
+
+bool PodePassar(Interrupcao interrupcao) {
+    // A stop that may pass: the server was slow this time, or its answer did not fit the
+    // resume. The others come from the user, the caller's limits, this computer or where the
+    // server sends the transfer: again, they would end the same.
+    struct Linha {
+        Interrupcao interrupcao;
+        bool passa;
+    };
+    static constexpr Linha kTabela[] = {
+        {Interrupcao::Nenhuma, false},
+        {Interrupcao::Cancelada, false},
+        {Interrupcao::SemResposta, true},
+        {Interrupcao::SemDados, true},
+        {Interrupcao::GrandeDemais, false},
+        {Interrupcao::FalhaAoGravar, false},
+        {Interrupcao::ContinuacaoRecusada, true},
+        {Interrupcao::RedirecionadoSemHttps, false},
+        {Interrupcao::RedirecionadoForaDaWeb, false},
+        {Interrupcao::AlemDoAnunciado, false},
+        {Interrupcao::Lenta, true},
+        {Interrupcao::ForaDoPrazo, false},
+    };
+    for (const Linha& l : kTabela)
+        if (l.interrupcao == interrupcao) return l.passa;
+    return false;
+}
+
+bool TipoHtml(std::wstring_view sTipo) {
+    const std::wstring_view s = Aparado(sTipo);
+    return ascii::ComecaCom(s, L"text/html") || ascii::ComecaCom(s, L"application/xhtml");
+}
+
+bool InicioHtml(std::string_view inicio) {
+    // A byte-order mark and blank space may come before the markup.
+    if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) inicio.remove_prefix(3);
+    while (!inicio.empty() && (inicio.front() == ' ' || inicio.front() == '\t' || inicio.front() == '\r' ||
+                               inicio.front() == '\n'))
+        inicio.remove_prefix(1);
+    std::wstring sInicio;
+    for (std::size_t i = 0; i < inicio.size() && i < 15; ++i)
+        sInicio += static_cast<wchar_t>(static_cast<unsigned char>(inicio[i]));
+    return ascii::ComecaCom(sInicio, L"<!doctype html") || ascii::ComecaCom(sInicio, L"<html") ||
+           ascii::ComecaCom(sInicio, L"<head") || ascii::ComecaCom(sInicio, L"<body");
+}
+
+bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio) {
+    return TipoHtml(sTipo) || InicioHtml(inicio);
 }
 
 EsquemaWeb Esquema(std::wstring_view sUrl) {
@@ -382,7 +442,7 @@ AvisoDaRede Aviso(const Transferencia& t) {
     if (t.statusHttp == 407) return AvisoDaRede::ProxyComSenha;
     if (t.statusHttp == 401) return AvisoDaRede::ServidorPedeSenha;
     if (t.statusHttp == 403) return AvisoDaRede::AcessoRecusado;
-    if (t.statusHttp >= 200 && t.statusHttp < 300 && Html(t.cabecalhos.sTipo))
+    if (t.statusHttp >= 200 && t.statusHttp < 300 && TipoHtml(t.cabecalhos.sTipo))
         return AvisoDaRede::PaginaDaRede;
     return AvisoDaRede::Nenhum;
 }
@@ -409,6 +469,64 @@ Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo) {
         d.retomarDe = arquivo.noDisco;
     }
     return d;
+}
+
+bool PisoDeTaxa::Acompanhar(std::uint64_t agora, std::uint64_t chegados) {
+    if (!comecou_) {
+        comecou_ = true;
+        desde_ = agora;
+        antes_ = chegados;
+    }
+    if (janelaMs_ == 0 || agora - desde_ < janelaMs_) return true;
+    const bool bastou = chegados - antes_ >= kPisoBytesPorSegundo * janelaMs_ / 1000;
+    desde_ = agora;
+    antes_ = chegados;
+    return bastou;
+}
+
+PassoDaEspera RelogioDaTentativa::Olhar(const VistaDaTentativa& v) {
+    using Acao = PassoDaEspera::Acao;
+    if (v.parando) {
+        // Stopping: urlmon is given a while to end the binding, then let go.
+        if (!parando_) {
+            parando_ = true;
+            paradaEm_ = v.agora;
+        }
+        return {v.agora - paradaEm_ >= kEsperaDoAbortoMs ? Acao::Largar : Acao::Seguir};
+    }
+    if (v.terminando) return {Acao::Parar, Interrupcao::Cancelada};
+    if (limites_.prazoMs > 0 && v.agora - inicioDoDownload_ >= limites_.prazoMs)
+        return {Acao::Parar, Interrupcao::ForaDoPrazo};
+    if (!v.respondeu) {
+        return v.agora - inicio_ >= limites_.conexaoMs ? PassoDaEspera{Acao::Parar, Interrupcao::SemResposta}
+                                                       : PassoDaEspera{};
+    }
+    // The transfer's thread stamps its activity with its own reading of the clock, which
+    // can come after this one: that is no time at all, not a wrapped-around difference.
+    const std::uint64_t semDados = v.agora > v.ultimaAtividade ? v.agora - v.ultimaAtividade : 0;
+    if (semDados >= limites_.semDadosMs) return {Acao::Parar, Interrupcao::SemDados};
+    if (!piso_.Acompanhar(v.agora, v.chegados)) return {Acao::Parar, Interrupcao::Lenta};
+    if (v.agora - andou_ >= kAndamentoMs) {
+        andou_ = v.agora;
+        return {Acao::Andar};
+    }
+    return {};
+}
+
+std::uint32_t SegundosDoLimite(Interrupcao interrupcao, const LimitesDownload& limites) {
+    const auto segundos = [](std::uint64_t ms) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>((ms + 999) / 1000, UINT32_MAX));
+    };
+    switch (interrupcao) {
+        case Interrupcao::SemResposta:
+            return segundos(limites.conexaoMs);
+        case Interrupcao::Lenta:
+            return segundos(JanelaDoPisoMs(limites));
+        case Interrupcao::ForaDoPrazo:
+            return segundos(limites.prazoMs);
+        default:
+            return segundos(limites.semDadosMs);
+    }
 }
 
 std::wstring DescreverTransferencia(const Transferencia& t, std::wstring_view sErro) {

@@ -1,11 +1,14 @@
 // What a transfer amounts to: the response headers that matter, the verdict on each try
 // with its reason in Portuguese, and what to do next (resume, start again, wait and try
-// again, give up). Portable: no Windows here, so the rules are tested natively.
+// again, give up); when the wait of a try stops it. Portable: no Windows here, so the
+// rules are tested natively.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/transferencia/LimitesDownload.h"
 
 namespace plataforma {
 
@@ -61,6 +64,22 @@ enum class Interrupcao {
     Lenta,                   // under the rate floor for a whole window (see LimitesDownload.h)
     ForaDoPrazo,             // the whole transfer passed its deadline
 };
+
+// The one rule of what is a web page where a file was expected. By the type the answer
+// declares (its Content-Type: text/html or application/xhtml..., case aside), and by the
+// first bytes of what came: the markup's start, after a byte-order mark and blank space.
+// The transfer knows only the type; a reader of what was written can look at both.
+bool TipoHtml(std::wstring_view sTipo);
+bool InicioHtml(std::string_view inicio);
+bool RespostaHtml(std::wstring_view sTipo, std::string_view inicio);
+
+// Whether a failure may pass, so that a try is tried again: a stop on a time limit, or a
+// resume that did not fit (PodePassar); HTTP 5xx, 408 and 429 (StatusPassageiro); a
+// connection that could not be made, was reset or timed out, a server not found
+// (FalhaPassageira). A cancel, a certificate, any other 4xx cannot get better.
+bool PodePassar(Interrupcao interrupcao);
+bool StatusPassageiro(std::uint32_t statusHttp);
+bool FalhaPassageira(std::int32_t hr);
 
 // What a redirect to sAlvo does to a transfer that began with origem: nothing (Nenhuma),
 // or the stop it calls for. Only http:// and https://, and an https:// one stays there.
@@ -167,6 +186,77 @@ inline constexpr std::uint32_t kMaiorEsperaMs = 30000;
 // reset or a body cut short, a time limit, HTTP 5xx, 408 and 429, and a resume that did
 // not fit. What cannot get better is not: any other 4xx, a certificate, a cancel.
 Decisao Decidir(const Transferencia& t, const EstadoDoArquivo& arquivo);
+
+// How often the wait of a try tells AoAndar how it is doing, when nothing else happens.
+inline constexpr std::uint32_t kAndamentoMs = 250;
+// A stop urlmon has not carried out within this is given up: the wait goes on without the
+// transfer's thread. (wine's abort reads a body of known length to its end before it
+// returns, however large.)
+inline constexpr std::uint32_t kEsperaDoAbortoMs = 3000;
+
+// The rate floor (LimitesDownload.h), judged a window at a time from the answer on: each
+// window must bring its share.
+class PisoDeTaxa {
+public:
+    explicit PisoDeTaxa(std::uint64_t janelaMs) : janelaMs_(janelaMs) {}
+    // False when the window that has just closed brought less than the floor; agora in ms,
+    // chegados the bytes come so far.
+    bool Acompanhar(std::uint64_t agora, std::uint64_t chegados);
+
+private:
+    std::uint64_t janelaMs_;
+    bool comecou_ = false;
+    std::uint64_t desde_ = 0;
+    std::uint64_t antes_ = 0;
+};
+
+// What the wait of a try sees at one look at the clock (GetTickCount64's ms).
+struct VistaDaTentativa {
+    std::uint64_t agora = 0;
+    bool parando = false;     // a stop was asked of the transfer: its reason is set
+    bool terminando = false;  // the program is ending
+    bool respondeu = false;   // the server has answered
+    // When data last came, by the transfer thread's own reading of the clock, which can
+    // come after agora; and the bytes come so far.
+    std::uint64_t ultimaAtividade = 0;
+    std::uint64_t chegados = 0;
+};
+
+// What the wait does after a look: go on waiting, let the transfer's thread go (its stop
+// has had its time), stop the transfer for a reason, or tell AoAndar where it is.
+struct PassoDaEspera {
+    enum class Acao { Seguir, Largar, Parar, Andar };
+    Acao acao = Acao::Seguir;
+    Interrupcao motivo = Interrupcao::Nenhuma;  // with Parar
+};
+
+// The clock of one try's wait, from the try's start (inicio) and the whole download's
+// (inicioDoDownload), under limites. Each look, in this order: a stop under way is given
+// kEsperaDoAbortoMs; the program's end cancels; then the deadline; before the answer, the
+// connection limit; after it, the stall limit, then the rate floor; and every kAndamentoMs
+// of none of these, AoAndar hears.
+class RelogioDaTentativa {
+public:
+    RelogioDaTentativa(const LimitesDownload& limites, std::uint64_t inicioDoDownload, std::uint64_t inicio)
+        : limites_(limites),
+          inicioDoDownload_(inicioDoDownload),
+          inicio_(inicio),
+          piso_(JanelaDoPisoMs(limites)) {}
+    PassoDaEspera Olhar(const VistaDaTentativa& v);
+
+private:
+    LimitesDownload limites_;
+    std::uint64_t inicioDoDownload_;
+    std::uint64_t inicio_;
+    PisoDeTaxa piso_;
+    bool parando_ = false;
+    std::uint64_t paradaEm_ = 0;
+    std::uint64_t andou_ = 0;  // when AoAndar last heard from this wait; 0: not yet
+};
+
+// The limit a stop reached, in seconds (rounded up), for the reason text: the connection's,
+// the rate floor's window, the deadline, or else the stall's.
+std::uint32_t SegundosDoLimite(Interrupcao interrupcao, const LimitesDownload& limites);
 
 // One line for the support log: status, bytes received of announced, time, the resume and
 // the redirects, and the reason of a failure, after the lines of the earlier tries. sErro,
