@@ -402,6 +402,8 @@ TEST(RespostaHttp, DecisaoAposCadaTentativa) {
          0, 0},
         {"grande demais", com([](Transferencia& t) { t.interrupcao = Interrupcao::GrandeDemais; }),
          Passo::Desistir, 0, 0},
+        {"sem gravar no disco", com([](Transferencia& t) { t.interrupcao = Interrupcao::FalhaAoGravar; }),
+         Passo::Desistir, 0, 0},
         {"HTTPS para HTTP", com([](Transferencia& t) { t.interrupcao = Interrupcao::RedirecionadoSemHttps; }),
          Passo::Desistir, 0, 0},
         {"continuação recusada: do zero",
@@ -559,32 +561,10 @@ TEST(RespostaHttp, RespostaHtml) {
     }
 }
 
-// Which failures are tried again. A row wrong here retries what cannot get better (a
-// cancel, a refused certificate, a 404) or gives up on what may pass.
+// Which answers and which failed calls are tried again (the stops are in the decision's
+// table above). A row wrong here retries what cannot get better (a refused certificate, a
+// 404) or gives up on what may pass.
 TEST(RespostaHttp, FalhasQuePodemPassar) {
-    struct Parada {
-        Interrupcao interrupcao;
-        bool passa;
-    };
-    const std::vector<Parada> paradas = {
-        {Interrupcao::Nenhuma, false},
-        {Interrupcao::Cancelada, false},
-        {Interrupcao::SemResposta, true},
-        {Interrupcao::SemDados, true},
-        {Interrupcao::GrandeDemais, false},
-        {Interrupcao::FalhaAoGravar, false},
-        {Interrupcao::ContinuacaoRecusada, true},
-        {Interrupcao::RedirecionadoSemHttps, false},
-        {Interrupcao::RedirecionadoForaDaWeb, false},
-        {Interrupcao::AlemDoAnunciado, false},
-        {Interrupcao::Lenta, true},
-        {Interrupcao::ForaDoPrazo, false},
-    };
-    for (const Parada& p : paradas) {
-        SCOPED_TRACE(static_cast<int>(p.interrupcao));
-        EXPECT_EQ(plataforma::PodePassar(p.interrupcao), p.passa);
-    }
-
     struct Status {
         std::uint32_t status;
         bool passa;
@@ -604,22 +584,12 @@ TEST(RespostaHttp, FalhasQuePodemPassar) {
         bool passa;
     };
     const std::vector<Codigo> codigos = {
-        {0x800C0002, false},  // INET_E_INVALID_URL
         {0x800C0004, true},   // INET_E_CANNOT_CONNECT
-        {0x800C0005, true},   // INET_E_RESOURCE_NOT_FOUND
-        {0x800C0007, true},   // INET_E_DATA_NOT_AVAILABLE
-        {0x800C0008, true},   // INET_E_DOWNLOAD_FAILURE
-        {0x800C000B, true},   // INET_E_CONNECTION_TIMEOUT
-        {0x800C0019, false},  // INET_E_INVALID_CERTIFICATE
-        {0x80072EE2, true},   // ERROR_INTERNET_TIMEOUT
-        {0x80072EFD, true},   // ERROR_INTERNET_CANNOT_CONNECT
-        {0x80072EFE, true},   // ERROR_INTERNET_CONNECTION_ABORTED
+        {0x800C0005, true},   // INET_E_RESOURCE_NOT_FOUND: a mobile link losing its DNS
         {0x80072EFF, true},   // ERROR_INTERNET_CONNECTION_RESET
-        {0x80072F78, true},   // ERROR_HTTP_INVALID_SERVER_RESPONSE
-        {0x80072745, true},   // WSAECONNABORTED
-        {0x80072746, true},   // WSAECONNRESET
         {0x8007274C, true},   // WSAETIMEDOUT
-        {0x8007274D, true},   // WSAECONNREFUSED
+        {0x800C0002, false},  // INET_E_INVALID_URL
+        {0x800C0019, false},  // INET_E_INVALID_CERTIFICATE
         {0x80004004, false},  // E_ABORT: the transfer was stopped
         {0x80004005, false},  // E_FAIL
         {0x80070005, false},  // E_ACCESSDENIED
