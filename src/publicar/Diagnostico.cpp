@@ -23,6 +23,7 @@
 #include "publicar/Relatorio.h"
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
+#include "update/uNoComputador.h"
 #include "update/uRegras.h"
 #include "update/uTextos.h"
 #include "update/uVerificacao.h"
@@ -440,29 +441,33 @@ bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const
 }
 
 // Whether a copy of the updater is checking or downloading on this computer now: a client
-// started meanwhile would only be told to wait.
+// started meanwhile would only be told to wait. The client's lock, taken without waiting and
+// let go at once.
 void RegistrarOutraCopia(Relatorio& relatorio) {
     const std::wstring sTitulo = L"Outra cópia do ZVRUpdate";
-    bool livre = true;
-    try {
-        livre = Exclusao::Abrir(uRegras::NomeDaExclusao(uConfiguracoes::kDiretorioBase)).Tomar();
-    } catch (const Falha& falha) {
-        // As the client does: without the lock, the check goes on.
-        relatorio.Avisar("outra_copia", sTitulo, L"não foi possível saber: " + falha.Mensagem());
-        return;
-    }
-    if (livre) {
-        relatorio.Registrar("outra_copia", true, sTitulo, L"nenhuma está verificando neste computador agora");
-    } else {
-        relatorio.Avisar(
-            "outra_copia", sTitulo,
-            L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
-            L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
+    uNoComputador::Posse posse(uConfiguracoes::kDiretorioBase);
+    const uNoComputador::Vez vez =
+        posse.AbrirTrava() ? posse.TomarTrava(/*bombear*/ nullptr) : uNoComputador::Vez::SemTrava;
+    switch (vez) {
+        case uNoComputador::Vez::Tomada:
+            relatorio.Registrar("outra_copia", true, sTitulo,
+                                L"nenhuma está verificando neste computador agora");
+            return;
+        case uNoComputador::Vez::SemTrava:
+            // As the client does: without the lock, the check goes on.
+            relatorio.Avisar("outra_copia", sTitulo, L"não foi possível saber: " + posse.SemTrava());
+            return;
+        case uNoComputador::Vez::Ocupada:
+            relatorio.Avisar(
+                "outra_copia", sTitulo,
+                L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
+                L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
+            return;
     }
 }
 
 // The client's updates folder as a client would find it: its own (no link), and whether
-// other accounts may write in it.
+// other accounts may write in it, judged by the client's rule.
 void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCliente) {
     const std::wstring sTitulo = L"Pasta de atualizações";
     if (::GetFileAttributesW(sPastaCliente.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -479,11 +484,16 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
                 sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
             return;
         }
-        const DonoDaPasta dono = LerDono(pasta.handle.get(), sPastaCliente, /*usuarioConfiavel*/ true);
-        const std::wstring sQuem = L" (dono e permissão: " + dono.sSddl + L")";
-        if (OutrosPodemGravar(pasta.handle.get(), sPastaCliente) || !dono.donoConfiavel) {
+        const uNoComputador::Juizo juizo =
+            uNoComputador::JulgarAtualizacoes(pasta.handle.get(), sPastaCliente);
+        if (!juizo.sFalha.empty()) {
+            relatorio.Registrar("pasta", false, sTitulo, juizo.sFalha);
+            return;
+        }
+        const std::wstring sQuem = L" (dono e permissão: " + juizo.sSddl + L")";
+        if (juizo.alheia) {
             relatorio.Avisar("pasta", sTitulo,
-                             sPastaCliente + uTextos::PastaAlheia(!dono.donoConfiavel) + sQuem +
+                             sPastaCliente + uTextos::PastaAlheia(juizo.donoAlheio) + sQuem +
                                  L"; restrinja-a ao usuário, ao SYSTEM e aos administradores");
         } else {
             relatorio.Registrar(

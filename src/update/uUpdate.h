@@ -15,7 +15,11 @@ void VerificarAtualizacao();
 // a signature that is present is checked all the same.
 void ExigirVersaoAssinada(bool exigir);
 
+// What one check holds (the computer's lock, the folders, the limits, the installer): built
+// by VerificarAtualizacao for one check, let go of when it ends; see uUpdate.cpp.
+struct Verificacao;
+
 // One check from the version file to the installer; see uUpdate.cpp.
-void ProcessarAtualizacao();
+void ProcessarAtualizacao(Verificacao& v);
 
 }  // namespace uUpdate
