@@ -22,6 +22,7 @@
 #include "publicar/RegrasPublicacao.h"
 #include "publicar/Relatorio.h"
 #include "update/uConfiguracoes.h"
+#include "update/uDesfechos.h"
 #include "update/uInstalador.h"
 #include "update/uNoComputador.h"
 #include "update/uRegras.h"
@@ -460,8 +461,9 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
         case uNoComputador::Vez::Ocupada:
             relatorio.Avisar(
                 "outra_copia", sTitulo,
-                L"uma cópia está verificando ou baixando neste computador agora (talvez na sessão de outro "
-                L"usuário); um cliente iniciado agora só avisaria que outra atualização está em andamento");
+                std::wstring(L"uma cópia está verificando ou baixando neste computador agora (talvez "
+                             L"na sessão de outro usuário); ") +
+                    uDesfechos::OutroCliente(uDesfechos::Desfecho::OutraCopia));
             return;
     }
 }
@@ -479,9 +481,9 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
     try {
         const PastaSegurada pasta = SegurarPasta(sPastaCliente, /*seguirEnlace*/ false);
         if (pasta.enlace) {
-            relatorio.Registrar(
-                "pasta", false, sTitulo,
-                sPastaCliente + L" é um link para outro local: o cliente a recusaria e não baixaria nada");
+            relatorio.Registrar("pasta", false, sTitulo,
+                                sPastaCliente + L" é um link para outro local: " +
+                                    uDesfechos::OutroCliente(uDesfechos::Desfecho::AtualizacoesComEnlace));
             return;
         }
         const uNoComputador::Juizo juizo =

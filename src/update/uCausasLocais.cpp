@@ -63,6 +63,23 @@ Causa DoCodigo(std::uint32_t codigo) {
     }
 }
 
+uDesfechos::Desfecho DesfechoDe(const FalhaLocal& falha) {
+    using uDesfechos::Desfecho;
+    switch (DoCodigo(falha.codigo)) {
+        case Causa::DiscoCheio:
+            return Desfecho::DiscoCheio;
+        case Causa::EmUso:
+            return Desfecho::ArquivoEmUso;
+        case Causa::AcessoNegado:
+            return Desfecho::AcessoNegado;
+        case Causa::Caminho:
+            return Desfecho::CaminhoInutil;
+        case Causa::Outra:
+            break;
+    }
+    return Desfecho::GravacaoFalhou;
+}
+
 std::wstring Texto(const FalhaLocal& falha) {
     switch (DoCodigo(falha.codigo)) {
         case Causa::DiscoCheio:

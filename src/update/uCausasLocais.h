@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "update/uDesfechos.h"
+
 namespace uCausasLocais {
 
 enum class Causa {
@@ -27,7 +29,9 @@ struct FalhaLocal {
     std::uint64_t livres = 0;       // and what the drive had
 };
 
-// The box's text for the failure.
+// The end of the check it is (a row of uDesfechos, all of them causes on this computer), and
+// the box's text for it.
+uDesfechos::Desfecho DesfechoDe(const FalhaLocal& falha);
 std::wstring Texto(const FalhaLocal& falha);
 
 }  // namespace uCausasLocais

@@ -53,8 +53,10 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
     Conferencia c;
     c.assinatura = VerificarAssinatura(sCaminho, segurado, digestos);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
-    const auto recusar = [&c](Recusa recusa, std::wstring sErro, const wchar_t* sRecusa) {
+    using uDesfechos::Desfecho;
+    const auto recusar = [&c](Recusa recusa, Desfecho desfecho, std::wstring sErro, const wchar_t* sRecusa) {
         c.recusa = recusa;
+        c.desfecho = desfecho;
         c.sErro = std::move(sErro);
         c.sRecusa = sRecusa;
         return c;
@@ -66,16 +68,17 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
         c.tabela = LerTabela(segurado);
         c.sLogTabela = L"Tabela de certificados do instalador: a assinatura contém o que ela não cobre (" +
                        c.assinatura.propria.sDetalhe + L")";
-        return recusar(Recusa::BytesForaDaAssinatura, uTextos::kBytesForaDaAssinatura,
+        return recusar(Recusa::BytesForaDaAssinatura, Desfecho::InstaladorComBytesFora,
+                       uTextos::kBytesForaDaAssinatura,
                        L"instalador com dados não assinados dentro da assinatura");
     }
     if (!c.assinatura.confiavel) {
         if (c.assinatura.revogacao == Revogacao::Revogado)
-            return recusar(Recusa::Revogado, uTextos::kCertificadoRevogado,
+            return recusar(Recusa::Revogado, Desfecho::InstaladorRevogado, uTextos::kCertificadoRevogado,
                            L"instalador de certificado revogado");
         if (c.assinatura.cadeiaValida) {
             return recusar(
-                Recusa::OutroEditor,
+                Recusa::OutroEditor, Desfecho::InstaladorDeOutroEditor,
                 uTextos::EditorNaoAceito(uRegras::EscaparControles(
                     c.assinatura.sNomeComum.empty() ? c.assinatura.sAssinante : c.assinatura.sNomeComum)),
                 L"instalador de outro editor");
@@ -85,10 +88,11 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
         if (c.assinatura.resultado == CERT_E_EXPIRED ||
             c.assinatura.resultado == CERT_E_VALIDITYPERIODNESTING ||
             (c.assinatura.propria.feito && c.assinatura.propria.falha == cms::Falha::ForaDaValidade)) {
-            return recusar(Recusa::SemAssinatura, uRelogio::TextoDoRelogio(sDataDoServidor),
+            return recusar(Recusa::SemAssinatura, Desfecho::InstaladorForaDaValidade,
+                           uRelogio::TextoDoRelogio(sDataDoServidor),
                            L"instalador de certificado fora da validade na data deste computador");
         }
-        return recusar(Recusa::SemAssinatura, uTextos::kSemAssinatura,
+        return recusar(Recusa::SemAssinatura, Desfecho::InstaladorSemAssinatura, uTextos::kSemAssinatura,
                        L"instalador sem assinatura confiável");
     }
     if (esperado != nullptr) {
@@ -98,7 +102,8 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
                          (c.assinatura.temSha256 ? Utf8ParaTexto(uVersaoAssinada::Hex(c.assinatura.sha256))
                                                  : std::wstring(L"não lido")) +
                          L", não o " + sEsperado + L" do arquivo de versão assinado";
-            return recusar(Recusa::OutroInstalador, uTextos::kInstaladorNaoEOAssinado,
+            return recusar(Recusa::OutroInstalador, Desfecho::InstaladorNaoEOAssinado,
+                           uTextos::kInstaladorNaoEOAssinado,
                            L"instalador diferente do indicado no arquivo de versão assinado");
         }
         c.sLogHash = L"SHA-256 do instalador: " + sEsperado + L", o do arquivo de versão assinado";
@@ -106,14 +111,14 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
     c.tabela = LerTabela(segurado);
     c.sLogTabela = L"Tabela de certificados do instalador: " + uTabelaCertificados::Descrever(c.tabela);
     if (c.tabela.estado != uTabelaCertificados::Estado::Conforme) {
-        return recusar(Recusa::BytesForaDaAssinatura, uTextos::kBytesForaDaAssinatura,
-                       L"instalador com bytes fora da assinatura");
+        return recusar(Recusa::BytesForaDaAssinatura, Desfecho::InstaladorComBytesFora,
+                       uTextos::kBytesForaDaAssinatura, L"instalador com bytes fora da assinatura");
     }
     c.versao = LerVersao(segurado);
     c.concordancia = uRegras::CompararVersaoInstalador(sVersao, c.versao);
     c.sLogVersao = L"Versão do instalador: " + DescreverConcordancia(c.concordancia, sVersao, c.versao);
     if (c.concordancia == uRegras::ConcordanciaVersao::Discorda) {
-        return recusar(Recusa::OutraVersao,
+        return recusar(Recusa::OutraVersao, Desfecho::InstaladorDeOutraVersao,
                        uTextos::VersaoDiferente(sVersao, uRegras::DescreverVersaoInstalador(c.versao)),
                        L"instalador de outra versão");
     }

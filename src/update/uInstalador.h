@@ -13,6 +13,7 @@
 #include "platform/sistema/Assinatura.h"
 #include "platform/sistema/Handle.h"
 #include "platform/transferencia/Baixar.h"
+#include "update/uDesfechos.h"
 #include "update/uRegras.h"
 #include "update/uTabelaCertificados.h"
 
@@ -37,10 +38,12 @@ struct Conferencia {
     uRegras::ConcordanciaVersao concordancia = uRegras::ConcordanciaVersao::SemRecurso;
     std::wstring sNaoRetido;            // why it could not be held (NaoRetido)
     unsigned long codigoNaoRetido = 0;  // the system's code of that, when the cause is local
-    std::wstring sErro;                 // the error box's text for any other refusal
-    std::wstring sRecusa;               // why, in a few words for the log's last line
-    std::wstring sLogAssinatura;        // the lines for the support log
-    std::wstring sLogTabela;            // (empty when not reached)
+    // Any other refusal: its end of the check (uDesfechos) and the error box's text.
+    uDesfechos::Desfecho desfecho = uDesfechos::Desfecho::InstaladorNaoRetido;
+    std::wstring sErro;
+    std::wstring sRecusa;         // why, in a few words for the log's last line
+    std::wstring sLogAssinatura;  // the lines for the support log
+    std::wstring sLogTabela;      // (empty when not reached)
     std::wstring sLogVersao;
     std::wstring sLogHash;  // the SHA-256 against the signed version file's
 

@@ -78,8 +78,8 @@ void Posse::RegistrarAbandono() const {
             L"A verificação anterior não liberou a trava do computador: o programa foi encerrado no meio dela");
 }
 
-// Holds the updates folder when it exists (with criar, making it first). False, logged,
-// when it is a link: its lines then go to the base folder's log, never through it. Throws
+// Holds the updates folder when it exists (with criar, making it first). False when it is a
+// link: the log's lines then go to the base folder's log, never through it. Throws
 // Falha when there is no folder there that can be opened.
 bool Posse::SegurarAtualizacoes(bool criar) {
     bool criada = false;
@@ -103,8 +103,6 @@ bool Posse::SegurarAtualizacoes(bool criar) {
     }
     atualizacoes_ = {};
     uLog::DefinirPasta(sBase_);
-    uLog::Registrar(L"A pasta " + sDirAtualizacoes_ +
-                    L" é um link para outro local e foi recusada: nada foi baixado nem iniciado");
     return false;
 }
 
@@ -113,7 +111,7 @@ Recusa Posse::PastaDeAtualizacoesPronta() {
         if (atualizacoes_.handle || SegurarAtualizacoes(/*criar*/ true)) return Recusa::Nenhuma;
         return Recusa::AtualizacoesComEnlace;
     } catch (const Falha& falha) {
-        uLog::Registrar(L"A pasta " + sDirAtualizacoes_ + L" não pode ser usada: " + falha.Mensagem());
+        sFalhaDaPasta_ = falha.Mensagem();
     }
     return Recusa::AtualizacoesInutil;
 }

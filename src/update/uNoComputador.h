@@ -21,7 +21,8 @@ using Bombear = bool (*)();
 // How long a copy that finds the lock taken waits for it before its box.
 inline constexpr unsigned long long kEsperaDaVezMs = 5000;
 
-// Why the holds of a check were not made; nothing in the base folder is touched then.
+// Why the holds of a check were not made; nothing in the base folder is touched then. The
+// caller tells it (uDesfechos), with its log line: the log then goes where it may.
 enum class Recusa {
     Nenhuma,
     OutraCopia,             // another copy holds the lock still after the wait (or the program ends)
@@ -73,8 +74,9 @@ public:
     const std::wstring& SemTrava() const noexcept { return sSemTrava_; }
 
     // The updates folder, made when missing, and held: Nenhuma, AtualizacoesComEnlace or
-    // AtualizacoesInutil (both logged).
+    // AtualizacoesInutil (FalhaDaPasta says why).
     Recusa PastaDeAtualizacoesPronta();
+    const std::wstring& FalhaDaPasta() const noexcept { return sFalhaDaPasta_; }
 
     // Where the held base folder is (the base folder, or an administrator's link's target),
     // and its updates folder.
@@ -90,6 +92,7 @@ private:
     const std::wstring sDiretorio_;
     std::optional<plataforma::Exclusao> vez_;  // empty when it could not be opened
     std::wstring sSemTrava_;
+    std::wstring sFalhaDaPasta_;
     plataforma::PastaSegurada base_;
     plataforma::PastaSegurada atualizacoes_;
     std::wstring sBase_;

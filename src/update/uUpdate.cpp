@@ -22,6 +22,7 @@
 #include "platform/janelas/Tela.h"
 #include "update/uCausasLocais.h"
 #include "update/uConfiguracoes.h"
+#include "update/uDesfechos.h"
 #include "update/uInstalador.h"
 #include "update/uLog.h"
 #include "update/uNoComputador.h"
@@ -37,6 +38,8 @@ using namespace uTextos;
 namespace uUpdate {
 
 namespace {
+
+using D = uDesfechos::Desfecho;
 
 // The update state: sDiretorio is fixed; the others are set afresh by every check that finds
 // a settings file, and two of them change meaning on the way (see their notes).
@@ -67,7 +70,10 @@ auto PonteiroOcupado() {
     return AoSair([] { Screen.SetCursor(TCursor::crDefault); });
 }
 
-constexpr wchar_t kJanelaFechada[] = L"a janela principal foi fechada";
+// Why the program ends when the main window was closed.
+std::wstring JanelaFechada() {
+    return uDesfechos::Log(D::JanelaFechada);
+}
 
 }  // namespace
 
@@ -122,15 +128,31 @@ struct Verificacao {
 
 namespace {
 
-// The boxes of a check: the computer's lock is let go first, so that a box left open blocks
-// no other copy.
-void Erro(Verificacao& v, const std::wstring& sTexto) {
+// Tells how the check ended (one row of uDesfechos), the one way every end is told: the
+// installer let go of as Instalacao::Encerrar says, its window gone; the computer's lock let
+// go, so that a box left open blocks no other copy; the log's line; the box the row says.
+void Contar(Verificacao& v, D desfecho, const std::wstring& sTexto, const std::wstring& sLog = {}) {
+    if (v.instalacao) v.instalacao->Encerrar();
     v.posse.SoltarTrava();
-    Funcoes::Erro(sTexto);
+    if (!sLog.empty()) uLog::Registrar(sLog);
+    switch (uDesfechos::CaixaDe(desfecho)) {
+        case uDesfechos::Caixa::Erro:
+            Funcoes::Erro(sTexto);
+            break;
+        case uDesfechos::Caixa::Informacao:
+            Funcoes::Informacao(sTexto);
+            break;
+        case uDesfechos::Caixa::Nenhuma:
+            break;
+    }
 }
-void Informacao(Verificacao& v, const std::wstring& sTexto) {
-    v.posse.SoltarTrava();
-    Funcoes::Informacao(sTexto);
+// An end whose text and log line take no values.
+void Contar(Verificacao& v, D desfecho) {
+    Contar(v, desfecho, uDesfechos::Texto(desfecho), uDesfechos::Log(desfecho));
+}
+// A failure on this computer, from the system's code: the one way a code reaches its box.
+void ContarFalhaLocal(Verificacao& v, const uCausasLocais::FalhaLocal& falha, const std::wstring& sLog = {}) {
+    Contar(v, uCausasLocais::DesfechoDe(falha), uCausasLocais::Texto(falha), sLog);
 }
 
 // Ends the program at once with exit code 0, without unwinding the running check.
@@ -147,9 +169,9 @@ void Informacao(Verificacao& v, const std::wstring& sTexto) {
 std::wstring MotivoDaParada(Desfecho desfecho) {
     switch (desfecho) {
         case Desfecho::Cancelado:
-            return L"download cancelado pelo usuário";
+            return uDesfechos::Log(D::Cancelado);
         case Desfecho::Encerrado:
-            return kJanelaFechada;
+            return JanelaFechada();
         case Desfecho::Concluido:
         case Desfecho::Falhou:
             break;
@@ -163,35 +185,31 @@ std::wstring MotivoDaParada(Desfecho desfecho) {
 // as what it is (a password asked for or refused, access refused); a certificate outside its
 // dates as this computer's clock; else the usual one.
 void AvisarFalha(Verificacao& v, const ResultadoDownload& r, const std::wstring& sUrl,
-                 const std::wstring& sArquivo, const std::wstring& sUsual) {
+                 const std::wstring& sArquivo, D usual) {
     const Transferencia& t = r.transferencia;
     if (r.desfecho == Desfecho::Falhou && t.interrupcao == Interrupcao::FalhaAoGravar) {
-        Erro(v, uCausasLocais::Texto({t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo,
-                                      t.espacoNecessario, t.espacoLivre}));
+        ContarFalhaLocal(v, {t.codigoDeGravacao, TextoDoSistema(t.codigoDeGravacao), sArquivo,
+                             t.espacoNecessario, t.espacoLivre});
         return;
     }
     switch (r.aviso) {
         case AvisoDaRede::PaginaDaRede:
-            Informacao(v, kPaginaDaRede);
-            return;
+            return Contar(v, D::PaginaDaRede);
         case AvisoDaRede::ProxyComSenha:
-            Informacao(v, kProxyPedeSenha);
-            return;
+            return Contar(v, D::ProxyPedeSenha);
         case AvisoDaRede::RelogioErrado:
-            Informacao(v, uRelogio::TextoDoRelogio(t.cabecalhos.sData));
-            return;
+            return Contar(v, D::RelogioDaRede, uRelogio::TextoDoRelogio(t.cabecalhos.sData));
         case AvisoDaRede::ServidorPedeSenha:
-        case AvisoDaRede::AcessoRecusado:
-            Informacao(
-                v, ServidorRecusou(r.aviso == AvisoDaRede::AcessoRecusado ? RecusaDoServidor::AcessoRecusado
-                                   : TemCredenciais(sUrl)                 ? RecusaDoServidor::SenhaRecusada
-                                                                          : RecusaDoServidor::PedeSenha,
-                                   ServidorDe(sUrl)));
-            return;
+        case AvisoDaRede::AcessoRecusado: {
+            const D recusa = r.aviso == AvisoDaRede::AcessoRecusado ? D::ServidorRecusouAcesso
+                             : TemCredenciais(sUrl)                 ? D::ServidorRecusouSenha
+                                                                    : D::ServidorPedeSenha;
+            return Contar(v, recusa, uDesfechos::Texto(recusa, {uTextos::Texto(ServidorDe(sUrl).c_str())}));
+        }
         case AvisoDaRede::Nenhum:
             break;
     }
-    Informacao(v, sUsual);
+    Contar(v, usual);
 }
 
 // The download in the window. Empty when the installer came whole; else why the program
@@ -206,8 +224,7 @@ std::wstring BaixarNaJanela(Verificacao& v) {
     uLog::Registrar(L"Download do instalador: " + inst.download.sRelato);
     if (std::wstring sParada = MotivoDaParada(inst.download.desfecho); !sParada.empty()) return sParada;
     if (inst.download.Concluido()) return {};
-    inst.Encerrar();
-    AvisarFalha(v, inst.download, sEndereco, inst.sCaminho, kInstaladorNaoBaixado);
+    AvisarFalha(v, inst.download, sEndereco, inst.sCaminho, D::InstaladorNaoBaixado);
     return L"o instalador não foi baixado";
 }
 
@@ -217,12 +234,19 @@ std::wstring ConferirNaJanela(Verificacao& v) {
     Instalacao& inst = *v.instalacao;
     uInstalador::Conferencia conferencia;
     std::wstring sFalha;
+    DWORD codigoDaFalha = ERROR_SUCCESS;
     frmAtualizacao->ConferindoAssinatura();
     const Desfecho verificado = frmAtualizacao->Aguardar([&] {
         try {
             conferencia =
                 uInstalador::ConferirDownload(inst.download, inst.sCaminho, inst.sVersao, inst.segurado,
                                               v.shaAssinado ? &*v.shaAssinado : nullptr, &inst.digestos);
+        } catch (const Falha& falha) {
+            // A read that failed on this computer for a cause it names (the file in use, say)
+            // is told as such; the system's words alone would not say what to do.
+            sFalha = falha.Mensagem();
+            if (uCausasLocais::DoCodigo(falha.Codigo()) != uCausasLocais::Causa::Outra)
+                codigoDaFalha = falha.Codigo();
         } catch (...) {
             sFalha = MensagemDaExcecaoAtual();
         }
@@ -230,15 +254,16 @@ std::wstring ConferirNaJanela(Verificacao& v) {
     for (const std::wstring& sLinha : conferencia.LinhasDoLog()) uLog::Registrar(sLinha);
     if (std::wstring sParada = MotivoDaParada(verificado); !sParada.empty()) return sParada;
     if (!sFalha.empty() || conferencia.recusa == uInstalador::Recusa::NaoRetido) {
-        // Not held, or not checked: a failed download.
-        uLog::Registrar(sFalha.empty() ? L"Instalador não retido: " + conferencia.sNaoRetido
-                                       : L"O instalador não pôde ser conferido: " + sFalha);
-        inst.Encerrar();
-        // Another program that opened the finished file is a cause on this computer.
-        if (const DWORD codigo = conferencia.codigoNaoRetido; sFalha.empty() && codigo != ERROR_SUCCESS)
-            Erro(v, uCausasLocais::Texto({codigo, TextoDoSistema(codigo), inst.sCaminho}));
+        // Not held, or not checked: a failed download, unless the system's code says the cause
+        // is on this computer (another program that opened the finished file).
+        const D desfecho = sFalha.empty() ? D::InstaladorNaoRetido : D::InstaladorNaoConferido;
+        const std::wstring sLog = uDesfechos::Log(
+            desfecho, {uTextos::Texto((sFalha.empty() ? conferencia.sNaoRetido : sFalha).c_str())});
+        if (const DWORD codigo = sFalha.empty() ? conferencia.codigoNaoRetido : codigoDaFalha;
+            codigo != ERROR_SUCCESS)
+            ContarFalhaLocal(v, {codigo, TextoDoSistema(codigo), inst.sCaminho}, sLog);
         else
-            Informacao(v, kInstaladorNaoBaixado);
+            Contar(v, desfecho, kInstaladorNaoBaixado, sLog);
         return sFalha.empty() ? L"o instalador não foi baixado" : L"o instalador não pôde ser conferido";
     }
     if (conferencia.Aceito()) return {};
@@ -246,8 +271,7 @@ std::wstring ConferirNaJanela(Verificacao& v) {
     bool apagado = false;
     frmAtualizacao->Aguardar([&] { apagado = uInstalador::Apagar(std::move(inst.segurado), inst.sCaminho); });
     inst.manter = !apagado;  // what could not be deleted is named below
-    inst.Encerrar();
-    Erro(v, conferencia.sErro);
+    Contar(v, conferencia.desfecho, conferencia.sErro);
     return conferencia.sRecusa + (apagado ? L", apagado" : L", que não pôde ser apagado: " + inst.sCaminho);
 }
 
@@ -257,10 +281,9 @@ std::wstring IniciarDaJanela(Verificacao& v) {
     // The file is placed by its name: that name must still lead to the bytes held.
     const std::wstring sOnde = CaminhoFinal(inst.segurado.get(), inst.sCaminho);
     if (!MesmoCaminho(sOnde, inst.sCaminho)) {
-        uLog::Registrar(L"O instalador conferido está em " + sOnde + L", não em " + inst.sCaminho +
-                        L": não foi iniciado");
-        inst.Encerrar();
-        Erro(v, kInstaladorForaDoLugar);
+        Contar(v, D::InstaladorForaDoLugar, kInstaladorForaDoLugar,
+               uDesfechos::Log(D::InstaladorForaDoLugar,
+                               {uTextos::Texto(sOnde.c_str()), uTextos::Texto(inst.sCaminho.c_str())}));
         return L"o instalador conferido não estava mais no seu caminho";
     }
     // It starts from a folder made for this start, which only this user may write in and which
@@ -283,10 +306,9 @@ std::wstring IniciarDaJanela(Verificacao& v) {
         return sParada;
     }
     if (!sFalha.empty()) {
-        uLog::Registrar(L"O instalador conferido não foi iniciado: " + sFalha);
         inst.manter = true;  // the checked copy stays where the user can see it
-        inst.Encerrar();
-        Erro(v, SemPastaDeInicio(sFalha));
+        Contar(v, D::SemPastaDeInicio, SemPastaDeInicio(sFalha),
+               uDesfechos::Log(D::SemPastaDeInicio, {uTextos::Texto(sFalha.c_str())}));
         return L"instalador conferido mas sem pasta de onde iniciá-lo, mantido em " + inst.sCaminho;
     }
     const std::wstring sIniciado = privada->Caminho() + sInstalador;
@@ -296,11 +318,12 @@ std::wstring IniciarDaJanela(Verificacao& v) {
     long long resultado = 0;
     frmAtualizacao->Aguardar([&] { resultado = Funcoes::Executar(sIniciado, L"", privada->Caminho()); });
     inst.Encerrar();
-    if (resultado > 32) return L"instalador iniciado";
+    if (resultado > 32) return uDesfechos::Log(D::InstaladorIniciado);
     privada->Remover(std::move(colocado), sInstalador);
-    uLog::Registrar(L"O instalador não pôde ser iniciado: ShellExecute devolveu " + Decimal(resultado) +
-                    L" (" + TextoDoSistema(static_cast<DWORD>(resultado)) + L")");
-    Informacao(v, InstaladorNaoIniciado(inst.sCaminho));
+    Contar(v, D::InstaladorNaoIniciado, InstaladorNaoIniciado(inst.sCaminho),
+           uDesfechos::Log(D::InstaladorNaoIniciado,
+                           {uTextos::Texto(Decimal(resultado).c_str()),
+                            uTextos::Texto(TextoDoSistema(static_cast<DWORD>(resultado)).c_str())}));
     return L"instalador conferido mas não iniciado, mantido em " + inst.sCaminho;
 }
 
@@ -323,23 +346,38 @@ std::wstring BaixarEInstalar(Verificacao& v, const std::wstring& sVersao) {
     }
 }
 
-// The box of a hold that was refused (uNoComputador); none when the program is ending.
-void AvisarRecusa(Verificacao& v, uNoComputador::Recusa recusa) {
+// The end of a hold that was refused (uNoComputador); no box when the program is ending.
+void ContarRecusa(Verificacao& v, uNoComputador::Recusa recusa) {
+    using uTextos::Texto;
     switch (recusa) {
         case uNoComputador::Recusa::OutraCopia:
-            if (!Application.Terminated()) Informacao(v, kOutraVerificacaoEmAndamento);
+            if (!Application.Terminated()) Contar(v, D::OutraCopia);
             return;
         case uNoComputador::Recusa::BaseComEnlace:
-            Erro(v, PastaComEnlace(sDiretorio));
-            return;
+            return Contar(v, D::BaseComEnlace, PastaComEnlace(sDiretorio));
         case uNoComputador::Recusa::AtualizacoesComEnlace:
-            Erro(v, PastaComEnlace(sDirAtualizacoes));
-            return;
+            return Contar(v, D::AtualizacoesComEnlace, PastaComEnlace(sDirAtualizacoes),
+                          uDesfechos::Log(D::AtualizacoesComEnlace, {Texto(sDirAtualizacoes.c_str())}));
         case uNoComputador::Recusa::AtualizacoesInutil:
-            Erro(v, PastaInutilizavel(sDirAtualizacoes));
-            return;
+            return Contar(v, D::AtualizacoesInutil, PastaInutilizavel(sDirAtualizacoes),
+                          uDesfechos::Log(D::AtualizacoesInutil, {Texto(sDirAtualizacoes.c_str()),
+                                                                  Texto(v.posse.FalhaDaPasta().c_str())}));
         case uNoComputador::Recusa::Nenhuma:
             return;
+    }
+}
+
+// The end of a version file whose signature was refused.
+D DesfechoDaAssinatura(uVerificacao::Assinatura estado) {
+    switch (estado) {
+        case uVerificacao::Assinatura::OutroEditor:
+            return D::VersaoDeOutroEditor;
+        case uVerificacao::Assinatura::Expirada:
+            return D::VersaoExpirada;
+        case uVerificacao::Assinatura::OutroPrograma:
+            return D::VersaoDeOutroPrograma;
+        default:
+            return D::VersaoAssinaturaInvalida;
     }
 }
 
@@ -351,15 +389,14 @@ std::wstring Processar(Verificacao& v) {
         const auto ocupado = PonteiroOcupado();
         if (const auto recusa = v.posse.PastaDeAtualizacoesPronta();
             recusa != uNoComputador::Recusa::Nenhuma) {
-            AvisarRecusa(v, recusa);
+            ContarRecusa(v, recusa);
             return {};
         }
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
         if (!uRegras::EnderecoHttp(sEndereco)) {
-            uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco +
-                            L"\"; nada foi contatado");
-            Informacao(v, kSemConexao);
+            Contar(v, D::HostRecusado, kSemConexao,
+                   uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco.c_str())}));
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
@@ -369,17 +406,18 @@ std::wstring Processar(Verificacao& v) {
         const uVerificacao::Resultado r = uVerificacao::Verificar(
             {sEndereco, sArquivo, sBase + sArquivoVersao, sBase, sDirAtualizacoes, v.limites});
         uLog::Registrar(L"Arquivo de versão " + r.sUrlVersao + L": " + r.download.sRelato);
-        if (Application.Terminated()) return kJanelaFechada;
+        if (Application.Terminated()) return JanelaFechada();
         if (r.fim == uVerificacao::Fim::ProgramaLongo) {
             // The program's name makes the copy's path (nothing was asked), or the
             // installer's, too long: the setting, not the server.
             const std::wstring sErro = ProgramaLongoDemais(r.download.Concluido() ? sDirAtualizacoes : sBase);
-            uLog::Registrar(L"FILE de " + Decimal(sArquivo.size()) + L" caracteres: " + sErro);
-            Erro(v, sErro);
+            Contar(v, D::ProgramaLongo, sErro,
+                   uDesfechos::Log(D::ProgramaLongo,
+                                   {uTextos::Numero(sArquivo.size()), uTextos::Texto(sErro.c_str())}));
             return {};
         }
         if (!r.download.Concluido()) {
-            AvisarFalha(v, r.download, r.sUrlVersao, sBase + sArquivoVersao, kSemConexao);
+            AvisarFalha(v, r.download, r.sUrlVersao, sBase + sArquivoVersao, D::VersaoNaoObtida);
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
@@ -387,19 +425,17 @@ std::wstring Processar(Verificacao& v) {
         // so aside while the main window answers.
         uVerificacao::AssinaturaDaVersao assinatura;
         ExecutarEmSegundoPlano([&] { assinatura = uVerificacao::ConferirAssinatura(r, sArquivoVersao); });
-        if (Application.Terminated()) return kJanelaFechada;
+        if (Application.Terminated()) return JanelaFechada();
         uLog::Registrar(L"Assinatura do arquivo de versão: " + assinatura.Descrever());
         v.shaAssinado.reset();
         if (const std::wstring sErro = assinatura.Erro(); !sErro.empty()) {
-            Erro(v, sErro);
-            uLog::Registrar(L"Fim da verificação: arquivo de versão recusado");
+            const D recusa = DesfechoDaAssinatura(assinatura.estado);
+            Contar(v, recusa, sErro, uDesfechos::Log(recusa));
             return {};
         }
         if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
             if (exigirAssinatura) {
-                Erro(v, kVersaoSemAssinatura);
-                uLog::Registrar(
-                    L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
+                Contar(v, D::VersaoSemAssinatura);
                 return {};
             }
             uLog::Registrar(
@@ -414,21 +450,19 @@ std::wstring Processar(Verificacao& v) {
             case uVerificacao::Fim::SemVersao:
             case uVerificacao::Fim::ArquivoNaoObtido:
             case uVerificacao::Fim::ProgramaLongo:
-                uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
+                Contar(v, D::SemVersao);
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:
-                uLog::Registrar(L"Versão recusada (caracteres de caminho): " + sVersao);
-                Erro(v, kVersaoInvalida);
+                Contar(v, D::VersaoComCaracteres, kVersaoInvalida,
+                       uDesfechos::Log(D::VersaoComCaracteres, {uTextos::Texto(sVersao.c_str())}));
                 return {};
             case uVerificacao::Fim::VersaoLonga:
-                uLog::Registrar(L"Versão recusada (longa demais, " + Decimal(sVersao.size()) +
-                                L" caracteres)");
-                Erro(v, kVersaoLonga);
+                Contar(v, D::VersaoLonga, kVersaoLonga,
+                       uDesfechos::Log(D::VersaoLonga, {uTextos::Numero(sVersao.size())}));
                 return {};
             case uVerificacao::Fim::LocalRecusado:
-                uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + r.oferta.sLocal +
-                                L"\"");
-                Erro(v, kLocalInvalido);
+                Contar(v, D::LocalRecusado, kLocalInvalido,
+                       uDesfechos::Log(D::LocalRecusado, {uTextos::Texto(r.oferta.sLocal.c_str())}));
                 return {};
             case uVerificacao::Fim::Oferta:
                 break;
@@ -437,12 +471,11 @@ std::wstring Processar(Verificacao& v) {
         uLog::Registrar(L"Versão oferecida: " + sVersao);
         v.posse.SoltarTrava();  // another copy may check while the question waits
         const bool sim = Funcoes::Pergunta(TextoPergunta(sVersao), L"S");
-        if (Application.Terminated()) return kJanelaFechada;
-        if (!sim) return L"o usuário respondeu Não";
+        if (Application.Terminated()) return JanelaFechada();
+        if (!sim) return uDesfechos::Log(D::RespondeuNao);
         if (v.posse.TomarTrava(Bombear) == uNoComputador::Vez::Ocupada) {
-            if (Application.Terminated()) return kJanelaFechada;
-            uLog::Registrar(L"Outra cópia tomou a trava do computador: nada foi baixado");
-            Informacao(v, kOutraVerificacaoEmAndamento);
+            if (Application.Terminated()) return JanelaFechada();
+            Contar(v, D::OutraCopiaDepoisDaPergunta);
             return {};
         }
         v.posse.RegistrarAbandono();
@@ -461,7 +494,7 @@ void VerificarAtualizacao() {
     if (const auto recusa = v.posse.TomarAVez(Bombear); recusa != uNoComputador::Recusa::Nenhuma) {
         if (recusa == uNoComputador::Recusa::AtualizacoesComEnlace)
             sDirAtualizacoes = v.posse.DirAtualizacoes();
-        AvisarRecusa(v, recusa);
+        ContarRecusa(v, recusa);
         return;
     }
     sDirAtualizacoes = v.posse.DirAtualizacoes();
@@ -471,8 +504,8 @@ void VerificarAtualizacao() {
     }
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(v.posse.Base());
     if (sIni.empty()) {
-        uLog::Registrar(L"Verificação sem arquivo de configuração em " + v.posse.Base());
-        Erro(v, kSemConfiguracao);
+        Contar(v, D::SemConfiguracao, kSemConfiguracao,
+               uDesfechos::Log(D::SemConfiguracao, {uTextos::Texto(v.posse.Base().c_str())}));
         return;
     }
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
