@@ -335,7 +335,7 @@ bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& 
     // The client reads whatever came; an error page with a good status is the usual slip.
     const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
     const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
-    const bool texto = !r.paginaHtml && r.download.aviso != AvisoDaRede::PaginaDaRede;
+    const bool texto = !r.leitura.paginaHtml && r.download.aviso != AvisoDaRede::PaginaDaRede;
     relatorio
         .Registrar("tipo_versao", texto, L"Conteúdo",
                    texto ? L"texto (tipo " + sTipo + L")"
@@ -528,10 +528,10 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
         uVerificacao::Verificar({c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver",
                                  uConfiguracoes::kDiretorioBase, sPastaCliente, c.limites});
     if (!ArquivoDeVersaoObtido(relatorio, r)) return Concluir(relatorio, L"");
-    const uRegras::OfertaVersao& oferta = r.oferta;
+    const uRegras::OfertaVersao& oferta = r.leitura.oferta;
     std::optional<Digesto256> sha;
     if (!ConferirAssinaturaDaVersao(relatorio, r, uRegras::NomeArquivoVersao(c.sArquivo), sha) ||
-        !ConferirLinha1(relatorio, oferta, r.inicio) ||
+        !ConferirLinha1(relatorio, oferta, r.leitura.inicio) ||
         !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
         return Concluir(relatorio, L"");
     }

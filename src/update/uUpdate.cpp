@@ -24,6 +24,7 @@
 #include "update/uConfiguracoes.h"
 #include "update/uInstalador.h"
 #include "update/uLog.h"
+#include "update/uPassos.h"
 #include "update/uRegras.h"
 #include "update/uRelogio.h"
 #include "update/uTextos.h"
@@ -392,7 +393,7 @@ std::wstring Processar() {
         if (!PastaDeAtualizacoesPronta()) return {};
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
-        if (!uRegras::EnderecoHttp(sEndereco)) {
+        if (!uPassos::HostContatado(sEndereco)) {
             uLog::Registrar(L"HOST recusado (só http:// e https://): \"" + sEndereco +
                             L"\"; nada foi contatado");
             Informacao(kSemConexao);
@@ -425,13 +426,14 @@ std::wstring Processar() {
         if (Application.Terminated()) return kJanelaFechada;
         uLog::Registrar(L"Assinatura do arquivo de versão: " + assinatura.Descrever());
         shaAssinado.reset();
-        if (const std::wstring sErro = assinatura.Erro(); !sErro.empty()) {
-            Erro(sErro);
+        const uPassos::Fim fim = uPassos::Desfecho(r.fim, assinatura.estado, exigirAssinatura);
+        if (fim == uPassos::Fim::AssinaturaRecusada) {
+            Erro(assinatura.Erro());
             uLog::Registrar(L"Fim da verificação: arquivo de versão recusado");
             return {};
         }
         if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
-            if (exigirAssinatura) {
+            if (fim == uPassos::Fim::AssinaturaExigida) {
                 Erro(kVersaoSemAssinatura);
                 uLog::Registrar(
                     L"Fim da verificação: arquivo de versão sem assinatura, que esta versão do programa exige");
@@ -442,13 +444,16 @@ std::wstring Processar() {
         } else {
             shaAssinado = assinatura.linhas.sha256;
         }
-        sInstalador = r.oferta.sNomeInstalador;
-        sEndereco = r.oferta.sUrlInstalador;
-        sVersao = r.oferta.sVersao;
-        switch (r.fim) {
+        const uRegras::OfertaVersao& oferta = r.leitura.oferta;
+        sInstalador = oferta.sNomeInstalador;
+        sEndereco = oferta.sUrlInstalador;
+        sVersao = oferta.sVersao;
+        switch (fim) {
             case uVerificacao::Fim::SemVersao:
             case uVerificacao::Fim::ArquivoNaoObtido:
             case uVerificacao::Fim::ProgramaLongo:
+            case uVerificacao::Fim::AssinaturaRecusada:
+            case uVerificacao::Fim::AssinaturaExigida:
                 uLog::Registrar(L"Fim da verificação: nenhuma versão oferecida");
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:
@@ -461,7 +466,7 @@ std::wstring Processar() {
                 Erro(kVersaoLonga);
                 return {};
             case uVerificacao::Fim::LocalRecusado:
-                uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + r.oferta.sLocal +
+                uLog::Registrar(L"Local de download recusado (só http:// e https://): \"" + oferta.sLocal +
                                 L"\"");
                 Erro(kLocalInvalido);
                 return {};
