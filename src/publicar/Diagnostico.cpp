@@ -1,8 +1,8 @@
 // The doctor's steps, the client's own (uPassos) in the client's order: settings, version
-// file, its signature and its two lines, the installer, its check. Each step's verdict is the
-// client's outcome there (Parecer); the publisher's stricter rules are warnings beside it. The transfers are
-// the client's own (the platform's download, the same limits, HTTPS and the system proxy through urlmon),
-// into a temporary folder that is removed at the end.
+// file, its signature and its two lines, the installer, its check. Each step's verdict is
+// the client's outcome there (Parecer); the publisher's stricter rules are warnings beside
+// it. The transfers are the client's own (the platform's download, the same limits, HTTPS
+// and the system proxy through urlmon), into a temporary folder that is removed at the end.
 #include "publicar/Diagnostico.h"
 
 #include <windows.h>
@@ -166,12 +166,12 @@ void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
                      L"o servidor " + sFalta + L": um download interrompido recomeça do zero");
 }
 
-// The lines of the doctor's reading (Parecer) into the report; a step's JSON figures by its
-// id, from campos. Returns false when a step failed.
-bool RegistrarLinhas(
-    Relatorio& relatorio, const Linhas& linhas,
-    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>& campos =
-        {}) {
+// A step's figures for the JSON report, by the step's id.
+using Campos = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+// The lines of the doctor's reading (Parecer) into the report, each step with its figures
+// from campos. Returns false when a step failed.
+bool RegistrarLinhas(Relatorio& relatorio, const Linhas& linhas, const Campos& campos = {}) {
     for (const Linha& l : linhas) {
         if (l.aviso) {
             relatorio.Avisar(l.sId, l.sTitulo, l.sTexto);

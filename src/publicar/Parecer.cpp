@@ -1,6 +1,8 @@
 // The doctor's lines, from the client's outcome and the publisher's rules.
 #include "publicar/Parecer.h"
 
+#include <utility>
+
 #include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Numeros.h"
 #include "platform/transferencia/RespostaHttp.h"
@@ -21,6 +23,14 @@ Linha Aviso(std::string sId, std::wstring sTitulo, std::wstring sTexto) {
     return Linha{true, true, std::move(sId), std::move(sTitulo), std::move(sTexto)};
 }
 
+// A step with its warnings: after it when it passes, before it when it fails (nothing
+// follows a failed step).
+void Juntar(Linhas& linhas, const Linha& passo, const Linhas& avisos) {
+    if (passo.ok) linhas.push_back(passo);
+    linhas.insert(linhas.end(), avisos.begin(), avisos.end());
+    if (!passo.ok) linhas.push_back(passo);
+}
+
 // The first n characters of a line, as its label.
 std::wstring Inicio(std::wstring_view sLinha, std::size_t n) {
     return std::wstring(sLinha.substr(0, n));
@@ -31,7 +41,7 @@ std::wstring OQueOClienteFaria(Fim fim) {
     switch (fim) {
         case Fim::SemVersao:
             return L"o cliente não ofereceria nada";
-        case Fim::ArquivoNaoObtido:
+        case Fim::ArquivoNaoObtido:  // the doctor reads on past a failed fetch only for the network's page
             return L"o cliente diria que a rede pede que se entre nela pelo navegador";
         case Fim::LocalRecusado:
             return L"o cliente diria que o endereço de download não é http:// ou https://";
@@ -113,32 +123,33 @@ void Linha1(const ArquivoRecebido& a, Linhas& linhas) {
     }
     // The client takes line 1 (or ends on line 2 before it looks at it): the publisher's
     // rules warn beside it.
+    Linhas avisos;
     if (bom) {
-        linhas.push_back(Aviso("linha1_bom", sTitulo, sBom));
+        avisos.push_back(Aviso("linha1_bom", sTitulo, sBom));
     } else if (!rotulo && !o.sLinha1.empty()) {
-        linhas.push_back(Aviso("linha1_rotulo", sTitulo, sRotulo));
+        avisos.push_back(Aviso("linha1_rotulo", sTitulo, sRotulo));
     }
     if (!uRegras::LocalDownloadPermitido(o.sLocal)) {
-        linhas.push_back(
+        avisos.push_back(
             Aviso("linha1_endereco", sTitulo,
                   L"o endereço dos instaladores " + Aspas(o.sLocal) +
                       L" não é http:// nem https://: o cliente o recusaria com uma versão na linha 2"));
     } else if (!uRegras::EnderecoHttp(o.sLocal)) {
-        linhas.push_back(
+        avisos.push_back(
             Aviso("linha1_servidor", sTitulo,
                   L"o endereço dos instaladores " + Aspas(o.sLocal) +
                       L" não tem servidor depois de \"://\": o cliente ofereceria a versão, mas o "
                       L"download do instalador falharia"));
     } else if (const UrlPublicavel u = AvaliarUrlPublicada(o.sLocal); u == UrlPublicavel::Caracteres) {
-        linhas.push_back(Aviso("linha1_endereco", sTitulo, MotivoUrl(u, o.sLocal)));
+        avisos.push_back(Aviso("linha1_endereco", sTitulo, MotivoUrl(u, o.sLocal)));
     }
+    if (const std::wstring sHttp = AvisoHttp(o.sLocal); !sHttp.empty())
+        avisos.push_back(Aviso("linha1_http", sTitulo, sHttp));
     std::wstring sTexto =
         (rotulo ? L"rótulo \"URL=\", endereço dos instaladores " : L"endereço dos instaladores ") + o.sLocal;
     if (rotulo && o.sLinha1.substr(uRegras::kRotuloUrl.size()) != o.sLocal)
         sTexto += L" (o cliente o usa em minúsculas)";
-    linhas.push_back(Passo("linha1", true, sTitulo, sTexto));
-    if (const std::wstring sHttp = AvisoHttp(o.sLocal); !sHttp.empty())
-        linhas.push_back(Aviso("linha1_http", sTitulo, sHttp));
+    Juntar(linhas, Passo("linha1", true, sTitulo, sTexto), avisos);
 }
 
 void Linha2(const ArquivoRecebido& a, Linhas& linhas) {
@@ -146,8 +157,9 @@ void Linha2(const ArquivoRecebido& a, Linhas& linhas) {
     const uRegras::OfertaVersao& o = a.leitura.oferta;
     const std::wstring& sVersao = o.sVersao;
     const bool rotulo = TemRotulo(o.sLinha2, uRegras::kRotuloVersao);
+    Linhas avisos;
     if (!rotulo && !o.sLinha2.empty()) {
-        linhas.push_back(Aviso("linha2_rotulo", sTitulo,
+        avisos.push_back(Aviso("linha2_rotulo", sTitulo,
                                L"deveria começar com o rótulo \"VERSAO=\", mas começa com " +
                                    Aspas(Inicio(o.sLinha2, uRegras::kRotuloVersao.size())) +
                                    L"; o cliente descartaria esses sete caracteres e leria a versão " +
@@ -172,17 +184,19 @@ void Linha2(const ArquivoRecebido& a, Linhas& linhas) {
             break;
     }
     if (recusa != VersaoPublicavel::Aceita) {
-        linhas.push_back(Passo("linha2", false, sTitulo, MotivoVersao(recusa, sVersao)));
+        Juntar(linhas, Passo("linha2", false, sTitulo, MotivoVersao(recusa, sVersao)), avisos);
         return;
     }
-    linhas.push_back(Passo("linha2", true, sTitulo,
-                           (rotulo ? L"rótulo \"VERSAO=\", versão " : L"versão ") + Aspas(sVersao)));
     // What the client takes but the publisher would not publish: spaces at either end (they go
     // into the installer's name), letters beyond ASCII (read in each customer's code page).
     const VersaoPublicavel v = AvaliarVersaoPublicada(sVersao, a.sRadical, a.sPastaCliente);
     if (v == VersaoPublicavel::Espacos || v == VersaoPublicavel::ForaDoAscii)
-        linhas.push_back(Aviso("linha2_versao", sTitulo,
+        avisos.push_back(Aviso("linha2_versao", sTitulo,
                                MotivoVersao(v, sVersao) + L"; o cliente ofereceria a versão assim mesmo"));
+    Juntar(linhas,
+           Passo("linha2", true, sTitulo,
+                 (rotulo ? L"rótulo \"VERSAO=\", versão " : L"versão ") + Aspas(sVersao)),
+           avisos);
 }
 
 }  // namespace
