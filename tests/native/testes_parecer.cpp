@@ -50,6 +50,7 @@ TEST(Parecer, VereditoDoDoutorEODesfechoDoCliente) {
         const wchar_t* tipo = L"text/plain";
         A assinatura = A::Ausente;
         std::wstring pasta = kPasta;
+        bool paginaDaRede = false;  // the transfer took it for a network's page: not fetched
     };
     const std::string k65(65, '9');
     const std::vector<Caso> casos = {
@@ -95,8 +96,9 @@ TEST(Parecer, VereditoDoDoutorEODesfechoDoCliente) {
          "", L"text/plain", A::Ausente, L"C:\\" + std::wstring(240, L'p') + L"\\"},
         // A web page is the cause where the client refuses what came.
         {"página HTML", "<html><body>Não encontrado</body></html>", Fim::SemVersao, "tipo_versao", ""},
-        {"versão servida como HTML", "URL=https://s/zvr\r\nVERSAO=2.5.1\r\n", Fim::Oferta, "", "tipo_versao",
-         L"text/html"},
+        // Served as HTML, the transfer itself refuses it: the network's sign-in page, to the client.
+        {"versão servida como HTML", "URL=https://s/zvr\r\nVERSAO=2.5.1\r\n", Fim::ArquivoNaoObtido,
+         "tipo_versao", "", L"text/html", A::Ausente, kPasta, true},
         // The signature before anything the file says.
         {"assinatura válida", "URL=https://s/zvr\r\nVERSAO=2.5.1\r\n", Fim::Oferta, "", "", L"text/plain",
          A::Valida},
@@ -110,13 +112,16 @@ TEST(Parecer, VereditoDoDoutorEODesfechoDoCliente) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const uPassos::Leitura leitura = uPassos::Julgar(c.bytes, c.tipo, L"Quarvo.exe", c.pasta, Latin1);
-        const Fim cliente = uPassos::Desfecho(leitura.fim, c.assinatura, /*exigirAssinatura*/ false);
+        const Fim cliente = c.paginaDaRede
+                                ? Fim::ArquivoNaoObtido
+                                : uPassos::Desfecho(leitura.fim, c.assinatura, /*exigirAssinatura*/ false);
         EXPECT_EQ(cliente, c.cliente);
 
         publicar::ArquivoRecebido a;
         a.leitura = leitura;
         a.fim = cliente;
         a.assinatura = c.assinatura;
+        a.paginaDaRede = c.paginaDaRede;
         a.sTipo = c.tipo;
         a.sRadical = L"Quarvo.";
         a.sPastaCliente = c.pasta;
