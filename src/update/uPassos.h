@@ -7,6 +7,7 @@
 // doctor prints each step's outcome.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,21 +15,19 @@
 
 namespace uPassos {
 
-// The steps, in the order a check takes them.
-enum class Passo {
-    Configuracoes,          // uConfiguracoes::Ler, then HostContatado
-    Pastas,                 // the base and updates folders held, the computer's lock
-    ArquivoVersao,          // uVerificacao::Verificar: the fetch, and Julgar over what came
-    AssinaturaVersao,       // uVerificacao::ConferirAssinatura, told through Desfecho
-    Oferta,                 // Desfecho: the question, or the refusal that ends the check
-    DownloadInstalador,     // the platform's Baixar, with LimitesInstalador
-    ConferenciaInstalador,  // uInstalador::ConferirDownload
-};
+// The steps, in the order a check takes them, and the outcome of each:
+//   settings            uConfiguracoes::Ler, then HostContatado         bool
+//   folders             uUpdate (the base and updates folders held, the computer's lock)
+//   version file        uVerificacao::Verificar: the fetch, and Julgar  uVerificacao::Resultado
+//   its signature       uVerificacao::ConferirAssinatura                AssinaturaDaVersao
+//   offer               Desfecho                                        Fim (Oferta: the question)
+//   installer download  the platform's Baixar, LimitesInstalador        plataforma::ResultadoDownload
+//   installer check     uInstalador::ConferirDownload                   uInstalador::Conferencia
 
-// Settings: only a web server is asked, and the address the client would ask it. A HOST
-// that is not an http:// or https:// address with a host (a share, whose server would be
-// sent the user's network credentials, a file, another scheme, or nothing) is not contacted
-// at all. sEndereco is HOST + "/".
+// Settings: whether the client contacts the server folder sEndereco (HOST + "/") at all.
+// Only a web server is asked: a HOST that is not an http:// or https:// address with a host
+// (a share, whose server would be sent the user's network credentials, a file, another
+// scheme, or nothing) is not contacted.
 bool HostContatado(std::wstring_view sEndereco);
 
 // How a version file's check ends, before the question.
