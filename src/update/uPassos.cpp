@@ -5,10 +5,6 @@
 
 namespace uPassos {
 
-bool HostContatado(std::wstring_view sEndereco) {
-    return uRegras::EnderecoHttp(sEndereco);
-}
-
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical,
                                      Decodificador decodificar) {
     const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes.substr(0, kLimiteArquivoVersao));

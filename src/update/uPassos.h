@@ -28,7 +28,9 @@ namespace uPassos {
 // Only a web server is asked: a HOST that is not an http:// or https:// address with a host
 // (a share, whose server would be sent the user's network credentials, a file, another
 // scheme, or nothing) is not contacted.
-bool HostContatado(std::wstring_view sEndereco);
+inline bool HostContatado(std::wstring_view sEndereco) {
+    return uRegras::EnderecoHttp(sEndereco);
+}
 
 // How a version file's check ends, before the question.
 enum class Fim {

@@ -53,11 +53,9 @@ Resultado Verificar(const Pedido& pedido) {
         return r;
 
     // Read through the handle that wrote it: the name could lead elsewhere by now.
-    const std::string bytes =
-        plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
+    r.bytes = plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
     r.download.arquivo.reset();
-    r.bytes = bytes;
-    r.leitura = uPassos::Julgar(bytes, r.download.transferencia.cabecalhos.sTipo, pedido.sArquivo,
+    r.leitura = uPassos::Julgar(r.bytes, r.download.transferencia.cabecalhos.sTipo, pedido.sArquivo,
                                 pedido.sDirAtualizacoes, plataforma::DecodificarAnsi);
     r.fim = r.leitura.fim;
     return r;
