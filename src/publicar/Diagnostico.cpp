@@ -328,16 +328,16 @@ bool VersaoOferecida(Relatorio& relatorio, const uVerificacao::Resultado& r,
     recebido.sRadical = uRegras::Radical(c.sArquivo);
     recebido.sPastaCliente = sPastaCliente;
     const uRegras::OfertaVersao& o = r.leitura.oferta;
+    const Campos campos = {{"tipo_versao", {{"tipo", TextoJson(recebido.sTipo)}}},
+                           {"linha1", {{"linha", TextoJson(o.sLinha1)}, {"local", TextoJson(o.sLocal)}}},
+                           {"linha2", {{"linha", TextoJson(o.sLinha2)}, {"versao", TextoJson(o.sVersao)}}}};
     const Linhas linhas = ParecerArquivoVersao(recebido);
     for (const Linha& l : linhas) {
-        if (l.sId == "assinatura_versao" && !l.aviso) {
+        // The signature's step is written here, from its outcome: the signer and the expiry.
+        if (l.sId == "assinatura_versao" && !l.aviso)
             RegistrarAssinaturaDaVersao(relatorio, l, assinatura, sha);
-            continue;
-        }
-        RegistrarLinhas(relatorio, {l},
-                        {{"tipo_versao", {{"tipo", TextoJson(recebido.sTipo)}}},
-                         {"linha1", {{"linha", TextoJson(o.sLinha1)}, {"local", TextoJson(o.sLocal)}}},
-                         {"linha2", {{"linha", TextoJson(o.sLinha2)}, {"versao", TextoJson(o.sVersao)}}}});
+        else
+            RegistrarLinhas(relatorio, {l}, campos);
     }
     return !Falhou(linhas);
 }
