@@ -1,7 +1,8 @@
-// The doctor's steps, in the client's order: settings, version file, its two lines, the
-// installer, its signature. The transfers are the client's own (the platform's download,
-// the same limits, HTTPS and the system proxy through urlmon), into a temporary folder
-// that is removed at the end.
+// The doctor's steps, the client's own (uPassos) in the client's order: settings, version
+// file, its signature and its two lines, the installer, its check. Each step's verdict is
+// the client's outcome there (Parecer); the publisher's stricter rules are warnings beside
+// it. The transfers are the client's own (the platform's download, the same limits, HTTPS
+// and the system proxy through urlmon), into a temporary folder that is removed at the end.
 #include "publicar/Diagnostico.h"
 
 #include <windows.h>
@@ -19,12 +20,14 @@
 #include "platform/sistema/Numeros.h"
 #include "platform/sistema/Pastas.h"
 #include "publicar/Console.h"
+#include "publicar/Parecer.h"
 #include "publicar/RegrasPublicacao.h"
 #include "publicar/Relatorio.h"
 #include "update/uConfiguracoes.h"
 #include "update/uDesfechos.h"
 #include "update/uInstalador.h"
 #include "update/uNoComputador.h"
+#include "update/uPassos.h"
 #include "update/uRegras.h"
 #include "update/uTextos.h"
 #include "update/uVerificacao.h"
@@ -165,19 +168,25 @@ void RegistrarRetomada(Relatorio& relatorio, const Transferencia& t) {
                      L"o servidor " + sFalta + L": um download interrompido recomeça do zero");
 }
 
-// Plain http:// can be answered by anyone on the way (a café's Wi-Fi, a proxy): the
-// signature still guards the installer, but not which version is offered.
-void AvisarSeHttp(Relatorio& relatorio, const char* sId, const std::wstring& sTitulo,
-                  std::wstring_view sUrl) {
-    if (Esquema(sUrl) == EsquemaWeb::Http) {
-        relatorio.Avisar(sId, sTitulo,
-                         Aspas(sUrl) +
-                             L" usa http:// sem criptografia: quem estiver no caminho pode "
-                             L"trocar a versão oferecida; prefira https://");
+// A step's figures for the JSON report, by the step's id.
+using Campos = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+// The lines of the doctor's reading (Parecer) into the report, each step with its figures
+// from campos. Returns false when a step failed.
+bool RegistrarLinhas(Relatorio& relatorio, const Linhas& linhas, const Campos& campos = {}) {
+    for (const Linha& l : linhas) {
+        if (l.aviso) {
+            relatorio.Avisar(l.sId, l.sTitulo, l.sTexto);
+            continue;
+        }
+        Passo& p = relatorio.Registrar(l.sId, l.ok, l.sTitulo, l.sTexto);
+        for (const auto& [sId, valores] : campos)
+            if (sId == l.sId) p.campos = valores;
     }
+    return !Falhou(linhas);
 }
 
-// The settings step: where HOST and FILE come from, and whether a client could go on.
+// The settings step: where HOST and FILE come from, and whether a client would contact it.
 bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes::Configuracoes& c) {
     const std::wstring sTitulo = L"Configurações";
     if (!o.sHost.empty()) {
@@ -202,98 +211,12 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
         }
         c = uConfiguracoes::Ler(sIni);
     }
-    std::wstring sTexto = (c.sIni.empty() ? std::wstring(L"--host") : c.sIni) + L": HOST=" + c.sHost +
-                          L", programa " + c.sArquivo + L", limite de tempo " +
-                          Decimal(c.limites.conexaoMs / 1000) + L" s";
-    if (!c.sAviso.empty()) sTexto += L" (" + c.sAviso + L")";
-    if (TemCredenciais(c.sHost)) sTexto += L", com usuário e senha no HOST";
-    bool ok = true;
-    if (c.sHost.empty()) {
-        ok = false;
-        sTexto += L": HOST está vazio";
-    } else if (!uRegras::EnderecoHttp(c.sEndereco)) {
-        // As the client: such a HOST is not contacted at all.
-        ok = false;
-        sTexto +=
-            L": HOST não é um endereço http:// ou https://; o cliente não o contataria e diria que não "
-            L"conseguiu verificar as atualizações";
-    } else if (uRegras::Radical(c.sArquivo).empty()) {
-        ok = false;
-        sTexto += L": o nome do programa é curto demais para dar nome ao arquivo de versão";
-    } else if (!uRegras::CaminhoCabe(uConfiguracoes::kDiretorioBase,
-                                     uRegras::NomeArquivoVersao(c.sArquivo))) {
-        ok = false;
-        sTexto += L": o nome do programa (" + Decimal(c.sArquivo.size()) +
-                  L" caracteres) é longo demais para o arquivo de versão em " +
-                  std::wstring(uConfiguracoes::kDiretorioBase) +
-                  L"; o cliente diria que o nome do programa nas configurações é longo demais";
-    }
-    Passo& p = relatorio.Registrar("configuracoes", ok, sTitulo, sTexto);
-    p.campos = {{"ini", TextoJson(c.sIni)},
-                {"host", TextoJson(c.sHost)},
-                {"credenciais", TemCredenciais(c.sHost) ? "true" : "false"},
-                {"programa", TextoJson(c.sArquivo)}};
-    if (ok) AvisarSeHttp(relatorio, "host_http", L"HOST", c.sHost);
-    return ok;
-}
-
-// Line 1: its label and the installers' location.
-bool ConferirLinha1(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, std::string_view inicio) {
-    const std::wstring sTitulo = L"Linha 1";
-    const std::wstring sRotulo = oferta.sLinha1.substr(0, uRegras::kRotuloUrl.size());
-    const std::wstring kRefazer = L"gere-o de novo com ZVRPublicar publicar e copie-o para o servidor";
-    std::wstring sTexto;
-    bool ok = false;
-    if (inicio.empty()) {
-        sTexto = L"o arquivo de versão está vazio: o cliente não ofereceria nada; " + kRefazer;
-    } else if (inicio.rfind("\xEF\xBB\xBF", 0) == 0) {
-        sTexto =
-            L"o arquivo de versão começa com a marca de ordem de bytes (BOM) de um editor que grava UTF-8; "
-            L"o cliente a leria como parte do rótulo \"URL=\" e usaria " +
-            Aspas(oferta.sLocal) + L"; grave-o sem BOM (ANSI) ou " + kRefazer;
-    } else if (!TemRotulo(oferta.sLinha1, uRegras::kRotuloUrl)) {
-        sTexto = L"deveria começar com o rótulo \"URL=\", mas começa com " + Aspas(sRotulo) +
-                 L"; o cliente descartaria esses quatro caracteres e usaria " + Aspas(oferta.sLocal);
-    } else if (!uRegras::EnderecoHttp(oferta.sLocal)) {
-        sTexto = L"rótulo \"URL=\", mas o endereço dos instaladores " + Aspas(oferta.sLocal) +
-                 L" não é http:// nem https://";
-    } else {
-        ok = true;
-        sTexto = L"rótulo \"URL=\", endereço dos instaladores " + oferta.sLocal;
-        if (oferta.sLinha1.substr(uRegras::kRotuloUrl.size()) != oferta.sLocal) {
-            sTexto += L" (o cliente o usa em minúsculas)";
-        }
-    }
-    Passo& p = relatorio.Registrar("linha1", ok, sTitulo, sTexto);
-    p.campos = {{"linha", TextoJson(oferta.sLinha1)}, {"local", TextoJson(oferta.sLocal)}};
-    if (ok) AvisarSeHttp(relatorio, "linha1_http", sTitulo, oferta.sLocal);
-    return ok;
-}
-
-// Line 2: its label and a version text that the client takes as it is, by the rule the
-// publisher's tool applies before it publishes.
-bool ConferirLinha2(Relatorio& relatorio, const uRegras::OfertaVersao& oferta, const std::wstring& sRadical,
-                    const std::wstring& sPastaCliente) {
-    const std::wstring sTitulo = L"Linha 2";
-    const std::wstring& sVersao = oferta.sVersao;
-    std::wstring sTexto;
-    bool ok = false;
-    const VersaoPublicavel versao = AvaliarVersaoPublicada(sVersao, sRadical, sPastaCliente);
-    if (!TemRotulo(oferta.sLinha2, uRegras::kRotuloVersao)) {
-        sTexto = L"deveria começar com o rótulo \"VERSAO=\", mas começa com " +
-                 Aspas(oferta.sLinha2.substr(0, uRegras::kRotuloVersao.size())) +
-                 L"; o cliente descartaria esses sete caracteres e leria a versão " + Aspas(sVersao);
-    } else if (versao == VersaoPublicavel::Aceita || versao == VersaoPublicavel::ForaDoAscii) {
-        // Letters beyond ASCII reach the client, read in its own code page.
-        ok = true;
-        sTexto = L"rótulo \"VERSAO=\", versão " + Aspas(sVersao);
-        if (versao == VersaoPublicavel::ForaDoAscii) sTexto += L" (" + MotivoVersao(versao, sVersao) + L")";
-    } else {
-        sTexto = MotivoVersao(versao, sVersao);
-    }
-    Passo& p = relatorio.Registrar("linha2", ok, sTitulo, sTexto);
-    p.campos = {{"linha", TextoJson(oferta.sLinha2)}, {"versao", TextoJson(sVersao)}};
-    return ok;
+    return RegistrarLinhas(relatorio, ParecerConfiguracoes(c),
+                           {{"configuracoes",
+                             {{"ini", TextoJson(c.sIni)},
+                              {"host", TextoJson(c.sHost)},
+                              {"credenciais", TemCredenciais(c.sHost) ? "true" : "false"},
+                              {"programa", TextoJson(c.sArquivo)}}}});
 }
 
 // The signature's step, as the client judged it.
@@ -324,27 +247,17 @@ bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinat
     return assinatura.confiavel;
 }
 
-// The version file's steps: its address, its download, and that what came is text.
-bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& r) {
-    relatorio.Registrar("url_versao", true, L"Arquivo de versão", r.sUrlVersao).campos = {
-        {"url", TextoJson(r.sUrlVersao)}};
-    if (!RegistrarDownload(
-            relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao, r.download,
-            L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
-            /*paginaEhConteudo*/ true)) {
+// The version file's address and its download; false when the client would get no file.
+bool ArquivoDeVersaoObtido(Relatorio& relatorio, const uVerificacao::Resultado& r,
+                           const std::wstring& sArquivo) {
+    const Linha endereco =
+        ParecerEnderecoVersao(r.sUrlVersao, r.fim, r.download.Concluido(), sArquivo.size());
+    if (!RegistrarLinhas(relatorio, {endereco}, {{"url_versao", {{"url", TextoJson(r.sUrlVersao)}}}}))
         return false;
-    }
-    // The client reads whatever came; an error page with a good status is the usual slip.
-    const std::wstring& sTipoRecebido = r.download.transferencia.cabecalhos.sTipo;
-    const std::wstring sTipo = sTipoRecebido.empty() ? std::wstring(L"não informado") : sTipoRecebido;
-    const bool texto = !r.paginaHtml && r.download.aviso != AvisoDaRede::PaginaDaRede;
-    relatorio
-        .Registrar("tipo_versao", texto, L"Conteúdo",
-                   texto ? L"texto (tipo " + sTipo + L")"
-                         : L"o servidor enviou uma página HTML (tipo " + sTipo +
-                               L") onde deveria estar o arquivo de versão, um texto de duas linhas")
-        .campos = {{"tipo", TextoJson(sTipoRecebido)}};
-    return texto;
+    return RegistrarDownload(
+        relatorio, "download_versao", L"Download do arquivo de versão", r.sUrlVersao, r.download,
+        L"o arquivo não está nesse endereço: confira o HOST e se a pasta preparada por ZVRPublicar publicar foi copiada para lá",
+        /*paginaEhConteudo*/ true);
 }
 
 // The installer's download into sInstalador, as the client would fetch it for sPastaCliente.
@@ -372,42 +285,63 @@ bool InstaladorBaixado(Relatorio& relatorio, const uRegras::OfertaVersao& oferta
     return true;
 }
 
-// The version file's signature as the client judges it before the question: the signer,
-// the expiry (a warning when less than half of the time it was signed for is left), and a
-// warning when there is none (clients built to require one would refuse the file).
-bool ConferirAssinaturaDaVersao(Relatorio& relatorio, const uVerificacao::Resultado& r,
-                                const std::wstring& sArquivoVersao, std::optional<Digesto256>& sha) {
-    const std::wstring sTitulo = L"Assinatura do arquivo de versão";
-    const uVerificacao::AssinaturaDaVersao a = uVerificacao::ConferirAssinatura(r, sArquivoVersao);
-    if (a.estado == uVerificacao::Assinatura::Ausente) {
-        relatorio.Avisar(
-            "assinatura_versao", sTitulo,
-            L"o arquivo de versão não está assinado: os clientes construídos com "
-            L"ZVR_EXIGIR_VERSAO_ASSINADA o recusariam, e nada impede que outro servidor o troque");
-        return true;
-    }
-    const bool ok = a.estado == uVerificacao::Assinatura::Valida;
+// The version file's signature step, as the client judged it before the question (its
+// verdict from the client's outcome, in ok): the signer and the expiry, and a warning when
+// less than half of the time it was signed for is left.
+void RegistrarAssinaturaDaVersao(Relatorio& relatorio, const Linha& linha,
+                                 const uVerificacao::AssinaturaDaVersao& a, std::optional<Digesto256>& sha) {
     const std::wstring sExpira = Utf8ParaTexto(cms::DescreverTempo(a.linhas.expira));
     Passo& p = relatorio.Registrar(
-        "assinatura_versao", ok, sTitulo,
-        ok ? L"válida, assinante " + Aspas(a.veredito.sAssinante) + L", expira em " + sExpira
-           : a.Descrever() + L"; o cliente não ofereceria a atualização");
+        linha.sId, linha.ok, linha.sTitulo,
+        linha.ok ? L"válida, assinante " + Aspas(a.veredito.sAssinante) + L", expira em " + sExpira
+                 : a.Descrever() + L"; o cliente não ofereceria a atualização");
     p.campos = {{"assinante", TextoJson(a.veredito.sAssinante)},
                 {"expira", TextoJson(Utf8ParaTexto(a.linhas.sExpira))},
                 {"sha256", TextoJson(Utf8ParaTexto(uVersaoAssinada::Hex(a.linhas.sha256)))},
-                {"valida", ok ? "true" : "false"}};
-    if (!ok) return false;
+                {"valida", linha.ok ? "true" : "false"}};
+    if (!linha.ok) return;
     if (std::int64_t assinado = 0; cms::TempoDeAssinatura(a.linhas.der, assinado) &&
                                    a.linhas.expira > assinado &&
                                    a.linhas.expira - a.agora < (a.linhas.expira - assinado) / 2) {
         relatorio.Avisar(
-            "validade_versao", sTitulo,
+            "validade_versao", linha.sTitulo,
             L"menos da metade da validade resta (assinado em " +
                 Utf8ParaTexto(cms::DescreverTempo(assinado)) + L", expira em " + sExpira +
                 L"): assine-o de novo com uma nova data de expiração antes que os clientes o recusem");
     }
     sha = a.linhas.sha256;
-    return true;
+}
+
+// What came as the client reads it: the content, the signature, the two lines, each step's
+// verdict the client's outcome (Parecer). False when the client would offer nothing.
+bool VersaoOferecida(Relatorio& relatorio, const uVerificacao::Resultado& r,
+                     const uConfiguracoes::Configuracoes& c, const std::wstring& sPastaCliente,
+                     std::optional<Digesto256>& sha) {
+    uVerificacao::AssinaturaDaVersao assinatura;
+    if (r.download.Concluido() && r.fim != uPassos::Fim::ProgramaLongo)
+        assinatura = uVerificacao::ConferirAssinatura(r, uRegras::NomeArquivoVersao(c.sArquivo));
+    ArquivoRecebido recebido;
+    recebido.leitura = r.leitura;
+    // The doctor stands for the client as usually built: a file without a signature is taken.
+    recebido.fim = uPassos::Desfecho(r.fim, assinatura.estado, /*exigirAssinatura*/ false);
+    recebido.assinatura = assinatura.estado;
+    recebido.paginaDaRede = r.download.aviso == AvisoDaRede::PaginaDaRede;
+    recebido.sTipo = r.download.transferencia.cabecalhos.sTipo;
+    recebido.sRadical = uRegras::Radical(c.sArquivo);
+    recebido.sPastaCliente = sPastaCliente;
+    const uRegras::OfertaVersao& o = r.leitura.oferta;
+    const Campos campos = {{"tipo_versao", {{"tipo", TextoJson(recebido.sTipo)}}},
+                           {"linha1", {{"linha", TextoJson(o.sLinha1)}, {"local", TextoJson(o.sLocal)}}},
+                           {"linha2", {{"linha", TextoJson(o.sLinha2)}, {"versao", TextoJson(o.sVersao)}}}};
+    const Linhas linhas = ParecerArquivoVersao(recebido);
+    for (const Linha& l : linhas) {
+        // The signature's step is written here, from its outcome: the signer and the expiry.
+        if (l.sId == "assinatura_versao" && !l.aviso)
+            RegistrarAssinaturaDaVersao(relatorio, l, assinatura, sha);
+        else
+            RegistrarLinhas(relatorio, {l}, campos);
+    }
+    return !Falhou(linhas);
 }
 
 // The client's own check, on the download as the client holds it.
@@ -533,20 +467,16 @@ int Executar(const OpcoesDiagnostico& o, Relatorio& relatorio) {
 
     // The client's own steps, into a folder of ours.
     const PastaTemporaria temporaria;
-    const std::wstring sRadical = uRegras::Radical(c.sArquivo);
     // Short names of our own there: the client's, which the program's name makes, are judged
     // against the client's folders.
     const uVerificacao::Resultado r =
         uVerificacao::Verificar({c.sEndereco, c.sArquivo, temporaria.Caminho() + L"versao.ver",
                                  uConfiguracoes::kDiretorioBase, sPastaCliente, c.limites});
-    if (!ArquivoDeVersaoObtido(relatorio, r)) return Concluir(relatorio, L"");
-    const uRegras::OfertaVersao& oferta = r.oferta;
     std::optional<Digesto256> sha;
-    if (!ConferirAssinaturaDaVersao(relatorio, r, uRegras::NomeArquivoVersao(c.sArquivo), sha) ||
-        !ConferirLinha1(relatorio, oferta, r.inicio) ||
-        !ConferirLinha2(relatorio, oferta, sRadical, sPastaCliente)) {
+    if (!ArquivoDeVersaoObtido(relatorio, r, c.sArquivo) ||
+        !VersaoOferecida(relatorio, r, c, sPastaCliente, sha))
         return Concluir(relatorio, L"");
-    }
+    const uRegras::OfertaVersao& oferta = r.leitura.oferta;
     const std::wstring sInstalador = temporaria.Caminho() + L"instalador.exe";
     ResultadoDownload instalador;
     if (!InstaladorBaixado(relatorio, oferta, sPastaCliente, sInstalador, c.limites, instalador) ||

@@ -26,6 +26,7 @@
 #include "update/uInstalador.h"
 #include "update/uLog.h"
 #include "update/uNoComputador.h"
+#include "update/uPassos.h"
 #include "update/uRegras.h"
 #include "update/uRelogio.h"
 #include "update/uTextos.h"
@@ -394,7 +395,7 @@ std::wstring Processar(Verificacao& v) {
         }
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
-        if (!uRegras::EnderecoHttp(sEndereco)) {
+        if (!uPassos::HostContatado(sEndereco)) {
             Contar(v, D::HostRecusado, kSemConexao,
                    uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco.c_str())}));
             uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
@@ -428,13 +429,14 @@ std::wstring Processar(Verificacao& v) {
         if (Application.Terminated()) return JanelaFechada();
         uLog::Registrar(L"Assinatura do arquivo de versão: " + assinatura.Descrever());
         v.shaAssinado.reset();
-        if (const std::wstring sErro = assinatura.Erro(); !sErro.empty()) {
+        const uPassos::Fim fim = uPassos::Desfecho(r.fim, assinatura.estado, exigirAssinatura);
+        if (fim == uPassos::Fim::AssinaturaRecusada) {
             const D recusa = DesfechoDaAssinatura(assinatura.estado);
-            Contar(v, recusa, sErro, uDesfechos::Log(recusa));
+            Contar(v, recusa, assinatura.Erro(), uDesfechos::Log(recusa));
             return {};
         }
         if (assinatura.estado == uVerificacao::Assinatura::Ausente) {
-            if (exigirAssinatura) {
+            if (fim == uPassos::Fim::AssinaturaExigida) {
                 Contar(v, D::VersaoSemAssinatura);
                 return {};
             }
@@ -443,13 +445,16 @@ std::wstring Processar(Verificacao& v) {
         } else {
             v.shaAssinado = assinatura.linhas.sha256;
         }
-        sInstalador = r.oferta.sNomeInstalador;
-        sEndereco = r.oferta.sUrlInstalador;
-        sVersao = r.oferta.sVersao;
-        switch (r.fim) {
+        const uRegras::OfertaVersao& oferta = r.leitura.oferta;
+        sInstalador = oferta.sNomeInstalador;
+        sEndereco = oferta.sUrlInstalador;
+        sVersao = oferta.sVersao;
+        switch (fim) {
             case uVerificacao::Fim::SemVersao:
             case uVerificacao::Fim::ArquivoNaoObtido:
             case uVerificacao::Fim::ProgramaLongo:
+            case uVerificacao::Fim::AssinaturaRecusada:
+            case uVerificacao::Fim::AssinaturaExigida:
                 Contar(v, D::SemVersao);
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:
@@ -462,7 +467,7 @@ std::wstring Processar(Verificacao& v) {
                 return {};
             case uVerificacao::Fim::LocalRecusado:
                 Contar(v, D::LocalRecusado, kLocalInvalido,
-                       uDesfechos::Log(D::LocalRecusado, {uTextos::Texto(r.oferta.sLocal.c_str())}));
+                       uDesfechos::Log(D::LocalRecusado, {uTextos::Texto(oferta.sLocal.c_str())}));
                 return {};
             case uVerificacao::Fim::Oferta:
                 break;

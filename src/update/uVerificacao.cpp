@@ -1,4 +1,5 @@
-// One check's steps from the version file's address to the offer.
+// The version file's step: its address, its fetch within its bound, its signature; what the
+// bytes say is judged in uPassos.
 #include "update/uVerificacao.h"
 
 #include <algorithm>
@@ -11,14 +12,6 @@
 #include "update/uTextos.h"
 
 namespace uVerificacao {
-
-namespace {
-
-// Enough of the start to tell a web page, or a version file written with a byte-order
-// mark, from a version file.
-constexpr size_t kInicioPagina = 512;
-
-}  // namespace
 
 plataforma::LimitesDownload LimitesArquivoVersao(plataforma::LimitesDownload limites) {
     limites.bytes = kLimiteArquivoVersao;
@@ -38,9 +31,7 @@ plataforma::LimitesDownload LimitesInstalador(plataforma::LimitesDownload limite
 }
 
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical) {
-    const uRegras::LinhasVersao linhas = uRegras::PrimeirasDuasLinhas(bytes.substr(0, kLimiteArquivoVersao));
-    return uRegras::LerOferta(plataforma::DecodificarAnsi(linhas.sLinha1),
-                              plataforma::DecodificarAnsi(linhas.sLinha2), sRadical);
+    return uPassos::OfertaDosBytes(bytes, sRadical, plataforma::DecodificarAnsi);
 }
 
 uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical) {
@@ -62,34 +53,11 @@ Resultado Verificar(const Pedido& pedido) {
         return r;
 
     // Read through the handle that wrote it: the name could lead elsewhere by now.
-    const std::string bytes =
-        plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
+    r.bytes = plataforma::LerBytesAbertos(r.download.arquivo.get(), pedido.sCopia, kLimiteArquivoVersao);
     r.download.arquivo.reset();
-    r.inicio = bytes.substr(0, kInicioPagina);
-    r.bytes = bytes;
-    r.paginaHtml = plataforma::RespostaHtml(r.download.transferencia.cabecalhos.sTipo, r.inicio);
-    r.oferta = OfertaDosBytes(bytes, uRegras::Radical(pedido.sArquivo));
-    if (r.oferta.sVersao.empty()) {
-        r.fim = Fim::SemVersao;
-        return r;
-    }
-    // The server's text names a file here: it must not be able to steer the path.
-    switch (uRegras::AvaliarVersao(r.oferta.sVersao, r.oferta.sNomeInstalador, pedido.sDirAtualizacoes)) {
-        case uRegras::VersaoRecusada::Caracteres:
-            r.fim = Fim::VersaoComCaracteres;
-            break;
-        case uRegras::VersaoRecusada::LongaDemais:
-            r.fim = Fim::VersaoLonga;
-            break;
-        case uRegras::VersaoRecusada::ProgramaLongo:
-            r.fim = Fim::ProgramaLongo;
-            break;
-        case uRegras::VersaoRecusada::Nenhuma:
-            // Only from the web: a file, drive or share location would be read or started
-            // locally, and a share is sent the user's network credentials before any check.
-            r.fim = uRegras::LocalDownloadPermitido(r.oferta.sLocal) ? Fim::Oferta : Fim::LocalRecusado;
-            break;
-    }
+    r.leitura = uPassos::Julgar(r.bytes, r.download.transferencia.cabecalhos.sTipo, pedido.sArquivo,
+                                pedido.sDirAtualizacoes, plataforma::DecodificarAnsi);
+    r.fim = r.leitura.fim;
     return r;
 }
 

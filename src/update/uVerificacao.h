@@ -1,8 +1,8 @@
-// The window-free steps of one check, shared by the updater and the publisher's doctor so
-// that both see the same version in the same bytes: the version file's address, its fetch
-// within its bound, reading it the client's way, and the client's refusals of what it
-// offers. No boxes and no log here: the outcome says what happened, and each caller tells it
-// in its own way.
+// The version file's step of a check (uPassos names the steps), shared by the updater and
+// the publisher's doctor so that both see the same version in the same bytes: its address,
+// its fetch within its bound, its signature, and the bytes judged by uPassos::Julgar. No
+// boxes and no log here: the outcome says what happened, and each caller tells it in its
+// own way.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,13 @@
 #include "platform/sistema/Assinatura.h"
 #include "platform/transferencia/Baixar.h"
 #include "platform/transferencia/LimitesDownload.h"
+#include "update/uPassos.h"
 #include "update/uRegras.h"
 #include "update/uVersaoAssinada.h"
 
 namespace uVerificacao {
 
-// A version file is two short lines: what lies beyond this is not one.
-inline constexpr std::uint64_t kLimiteArquivoVersao = 64 * 1024;
+inline constexpr std::uint64_t kLimiteArquivoVersao = uPassos::kLimiteArquivoVersao;
 // The most an installer that comes without a length may bring, fixed when the program is
 // built (ZVR_MAIOR_INSTALADOR): more than any real installer, less than a disk.
 #ifndef ZVR_MAIOR_INSTALADOR
@@ -41,42 +41,25 @@ struct Pedido {
     plataforma::LimitesDownload limites;
 };
 
-enum class Fim {
-    Oferta,               // a version is on offer: the user is asked
-    SemVersao,            // the version file names no version
-    ArquivoNaoObtido,     // the version file could not be fetched
-    VersaoComCaracteres,  // the version cannot name a local file
-    VersaoLonga,          // the version is too long
-    ProgramaLongo,        // the program's name (FILE) makes the copy's or the installer's path too long
-    LocalRecusado,        // the download location is not an http:// or https:// address
-};
+// How the check of the version file ends (uPassos, where it is judged).
+using Fim = uPassos::Fim;
 
 struct Resultado {
-    Fim fim = Fim::ArquivoNaoObtido;
+    Fim fim = Fim::ArquivoNaoObtido;  // ProgramaLongo before any fetch; once fetched, leitura.fim
     std::wstring sUrlVersao;
     plataforma::ResultadoDownload download;  // the version file's fetch
-    std::string inicio;                      // the copy's first bytes, for a closer look
     std::string bytes;                       // the copy as read (at most kLimiteArquivoVersao bytes)
-    bool paginaHtml = false;                 // what came looks like a web page
-    uRegras::OfertaVersao oferta;            // what the copy offers, once it was read
+    uPassos::Leitura leitura;                // the copy as the client reads it (uPassos::Julgar)
 };
 
-// What a version file offers, read the client's way from its first kLimiteArquivoVersao
-// bytes: the first two lines decoded in the system's code page, for the installer stem
-// sRadical. LerCopia reads them from a file, and throws plataforma::Falha when it cannot.
+// What a version file offers, read the client's way (uPassos::OfertaDosBytes) in the
+// system's code page, for the installer stem sRadical. LerCopia reads it from a file, and
+// throws plataforma::Falha when it cannot.
 uRegras::OfertaVersao OfertaDosBytes(std::string_view bytes, std::wstring_view sRadical);
 uRegras::OfertaVersao LerCopia(const std::wstring& sCaminho, std::wstring_view sRadical);
 
 // What the version file's signature says, judged before the question.
-enum class Assinatura {
-    Ausente,        // no signature line
-    Valida,         // signed by a pinned publisher, not expired, this program's
-    Malformada,     // a signature line, but the lines after the two are not as they must be
-    Invalida,       // the signature does not verify (our comparisons, the value, the chain, revoked)
-    OutroEditor,    // a valid signature by someone who is not pinned
-    Expirada,       // EXPIRA is past by this computer's clock
-    OutroPrograma,  // ARQUIVO is not this version file's name
-};
+using Assinatura = uPassos::Assinatura;
 
 struct AssinaturaDaVersao {
     Assinatura estado = Assinatura::Ausente;

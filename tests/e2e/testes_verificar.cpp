@@ -28,6 +28,7 @@ struct CasoDoutor {
     const wchar_t* instalador;  // the test installer at zvr/quarvo_2_5_1.exe; nullptr: none
     const char* linha;          // the line that must be there
     const char* falha;          // the failed step's id in the JSON; nullptr: none
+    const char* caminho = "zvr/quarvo_2_5_1.exe";  // where the installer is put
 };
 
 class Doutor : public Cenario, public ::testing::WithParamInterface<CasoDoutor> {
@@ -73,7 +74,7 @@ TEST_P(Doutor, ApontaOPassoQueFalhariaOuOVeredito) {
     } else if (*c.arquivoVersao != '\0') {
         NoServidor("zvr/quarvo.ver", Trocar(c.arquivoVersao));
     }
-    if (c.instalador != nullptr) InstaladorNoServidor("zvr/quarvo_2_5_1.exe", c.instalador);
+    if (c.instalador != nullptr) InstaladorNoServidor(c.caminho, c.instalador);
     const std::wstring sHost = W(Trocar(c.host));
 
     const SaidaConsole texto = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", L"--host", sHost});
@@ -161,16 +162,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "✗ Conteúdo: o servidor enviou uma página HTML (tipo text/html", "tipo_versao"},
         CasoDoutor{"SemORotuloDaLinha1", "{servidor}/zvr", "{servidor}/zvr\r\nVERSAO=2.5.1\r\n", L"assinado",
                    "✗ Linha 1: deveria começar com o rótulo \"URL=\", mas começa com \"http\"", "linha1"},
-        CasoDoutor{"RotuloDeTresCaracteresNaLinha2", "{servidor}/zvr",
-                   "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n", L"assinado",
-                   "✗ Linha 2: deveria começar com o rótulo \"VERSAO=\"", "linha2"},
+        // The client skips seven characters whatever they are, and offers ".5.1": the label is
+        // a warning, and the verdict is where that offer fails, at its installer's download.
+        CasoDoutor{
+            "RotuloDeSeisCaracteresNaLinha2", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO2.5.1\r\n",
+            L"assinado",
+            "⚠ Linha 2: deveria começar com o rótulo \"VERSAO=\", mas começa com \"VERSAO2\"; o cliente "
+            "descartaria esses sete caracteres e leria a versão \".5.1\"",
+            "download_instalador"},
         CasoDoutor{
             "VersaoQueOClienteRecusa", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5/1\r\n",
             L"assinado",
             "✗ Linha 2: a versão \"2.5/1\" tem caracteres que o cliente recusa num nome de arquivo: \"/\"",
             "linha2"},
-        CasoDoutor{"EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n",
-                   L"assinado", "✗ Linha 2: a versão \"2.5.1 \" tem espaço", "linha2"},
+        // The client offers a version with a space at its end, and names the installer with it.
+        CasoDoutor{
+            "EspacoDepoisDaVersao", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n", L"assinado",
+            "⚠ Linha 2: a versão \"2.5.1 \" tem espaço no início ou no fim, que o cliente levaria para o "
+            "nome do instalador; o cliente ofereceria a versão assim mesmo",
+            nullptr, "zvr/quarvo_2_5_1 .exe"},
+        // ...and an installer whose version resource says 2.5.1 is then not the one offered.
+        CasoDoutor{
+            "EspacoDepoisDaVersaoComRecursoDeVersao", "{servidor}/zvr",
+            "URL={servidor}/zvr\r\nVERSAO=2.5.1 \r\n", L"versao_2_5_1",
+            "✗ Versão do instalador: 2.5.1.0 (ProductVersion \"2.5.1\"), não confere com a oferecida 2.5.1 ",
+            "versao_instalador", "zvr/quarvo_2_5_1 .exe"},
+        // A scheme without a host is taken by the client: offered, and its download fails.
+        CasoDoutor{"EnderecoSemServidorNaLinha1", "{servidor}/zvr", "URL=http://\r\nVERSAO=2.5.1\r\n",
+                   nullptr,
+                   "⚠ Linha 1: o endereço dos instaladores \"http://\" não tem servidor depois de \"://\": o "
+                   "cliente ofereceria a versão, mas o download do instalador falharia",
+                   "download_instalador"},
+        CasoDoutor{"LinhaDoisVazia", "{servidor}/zvr", "URL={servidor}/zvr\r\n\r\n", nullptr,
+                   "✗ Linha 2: a versão está vazia: o cliente não ofereceria nada", "linha2"},
         CasoDoutor{"Instalador404", "{servidor}/zvr", "URL={servidor}/zvr\r\nVERSAO=2.5.1\r\n", nullptr,
                    "código HTTP 404; o instalador não está no endereço da linha 1: copie-o para o servidor "
                    "(antes do arquivo de versão), com o nome que ZVRPublicar publicar lhe deu",
@@ -225,6 +249,29 @@ TEST_F(DoutorComConfiguracoes, HostQueNaoEHttpFalhaSemContatar) {
               std::string::npos)
         << saida.sTexto;
     EXPECT_TRUE(Pedidos().empty());
+}
+
+// The doctor's verdict is the client's: a version with a space at its end is offered by both,
+// the doctor with a warning beside it.
+TEST_F(DoutorComConfiguracoes, EspacoDepoisDaVersaoOferecidoPorAmbos) {
+    ServidorComVersao("URL=" + Url() + "/zvr\r\nVERSAO=2.5.1 \r\n");
+    InstaladorNoServidor("zvr/quarvo_2_5_1 .exe", L"assinado");
+    const SaidaConsole saida = ExecutarConsole(L"ZVR_PUBLICAR", {L"verificar", kBase + L"update.ini"});
+    EXPECT_EQ(saida.codigo, 0u) << saida.sTexto;
+    EXPECT_NE(saida.sTexto.find("⚠ Linha 2: a versão \"2.5.1 \" tem espaço no início ou no fim"),
+              std::string::npos)
+        << saida.sTexto;
+    EXPECT_NE(
+        saida.sTexto.find("✓ Veredito: um cliente com estas configurações receberia a versão 2.5.1 \r\n"),
+        std::string::npos)
+        << saida.sTexto;
+    EXPECT_EQ(saida.sErro, "");
+
+    Iniciar();
+    const CaixaMensagem caixa = PerguntaFeita();
+    EXPECT_EQ(caixa.sTexto, Pergunta(L"2.5.1 "));
+    Responder(caixa, IDNO);
+    EsperarFimComSaidaZero();
 }
 
 class DoutorNumConsole : public Cenario {};

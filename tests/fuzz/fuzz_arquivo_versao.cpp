@@ -4,7 +4,9 @@
 
 #include "platform/sistema/Ascii.h"
 #include "platform/transferencia/RespostaHttp.h"
+#include "publicar/Parecer.h"
 #include "publicar/RegrasPublicacao.h"
+#include "update/uPassos.h"
 #include "update/uRegras.h"
 
 namespace {
@@ -54,6 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
                plataforma::InicioHtml(bytes.substr(0, 512)));
     ZVR_EXIGIR(SemControles(uRegras::EscaparControles(sLinha1)));
     ZVR_EXIGIR(SemControles(uRegras::EscaparControles(o.sVersao)));
+
+    // The client's outcome over the whole file, and the doctor's verdict beside it: the doctor
+    // fails a step exactly where the client would not ask.
+    for (const wchar_t* sTipo : {L"text/plain", L"text/html"}) {
+        const uPassos::Leitura leitura =
+            uPassos::Julgar(bytes, sTipo, L"Quarvo.exe", L"C:\\ZVR\\Atualizacoes\\", fuzz::Latin1);
+        ZVR_EXIGIR(leitura.oferta.sLocal == o.sLocal && leitura.oferta.sVersao == o.sVersao);
+        ZVR_EXIGIR((leitura.fim == uPassos::Fim::Oferta) ==
+                   (recusa == uRegras::VersaoRecusada::Nenhuma && !o.sVersao.empty() &&
+                    uRegras::LocalDownloadPermitido(o.sLocal)));
+        for (const uPassos::Assinatura assinatura :
+             {uPassos::Assinatura::Ausente, uPassos::Assinatura::Invalida}) {
+            publicar::ArquivoRecebido a;
+            a.leitura = leitura;
+            a.fim = uPassos::Desfecho(leitura.fim, assinatura, false);
+            a.assinatura = assinatura;
+            a.sTipo = sTipo;
+            a.sRadical = L"Quarvo.";
+            a.sPastaCliente = L"C:\\ZVR\\Atualizacoes\\";
+            const publicar::Linhas linhas = publicar::ParecerArquivoVersao(a);
+            ZVR_EXIGIR(!linhas.empty());
+            ZVR_EXIGIR(publicar::Falhou(linhas) == (a.fim != uPassos::Fim::Oferta));
+        }
+    }
 
     // The offered version against an installer's resource.
     uRegras::VersaoDoInstalador instalador;
