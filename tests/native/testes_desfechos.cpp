@@ -35,16 +35,6 @@ std::string Utf8(std::wstring_view s) {
     return r;
 }
 
-// A sentence as the source writes it inside a literal.
-std::string ComoNaFonte(std::wstring_view s) {
-    std::wstring r;
-    for (const wchar_t c : s) {
-        if (c == L'"' || c == L'\\') r += L'\\';
-        r += c == L'\r' ? std::wstring(L"\\r") : std::wstring(1, c);
-    }
-    return Utf8(r);
-}
-
 // The sentences of a text: each ends in . ! or ? before a space, or at a line break.
 std::vector<std::wstring> Frases(std::wstring_view s) {
     std::vector<std::wstring> frases;
