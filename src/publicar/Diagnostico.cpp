@@ -16,7 +16,6 @@
 #include "platform/transferencia/Baixar.h"
 #include "platform/transferencia/LimitesDownload.h"
 #include "platform/sistema/Erros.h"
-#include "platform/sistema/Exclusao.h"
 #include "platform/sistema/Numeros.h"
 #include "platform/sistema/Pastas.h"
 #include "publicar/Console.h"
@@ -33,6 +32,8 @@
 #include "update/uVerificacao.h"
 
 using namespace plataforma;
+using uDesfechos::OutroCliente;
+using D = uDesfechos::Desfecho;
 
 namespace publicar {
 
@@ -114,15 +115,16 @@ bool RegistrarDownload(Relatorio& relatorio, const char* sId, const std::wstring
     // gives a user and password (never shown).
     const bool credenciais = TemCredenciais(sUrl);
     if (download.aviso == AvisoDaRede::ServidorPedeSenha) {
-        sMotivo += credenciais
-                       ? L"; o endereço informa usuário e senha, e o servidor os recusou: confira-os; o "
-                         L"cliente diria que o servidor recusou o usuário e a senha das configurações"
-                       : L"; o endereço não informa usuário e senha (https://usuario:senha@servidor/pasta); "
-                         L"o cliente diria que o servidor pede um usuário e uma senha";
+        sMotivo +=
+            credenciais
+                ? L"; o endereço informa usuário e senha, e o servidor os recusou: confira-os; " +
+                      std::wstring(OutroCliente(D::ServidorRecusouSenha)) + L" das configurações"
+                : L"; o endereço não informa usuário e senha (https://usuario:senha@servidor/pasta); " +
+                      std::wstring(OutroCliente(D::ServidorPedeSenha));
     } else if (download.aviso == AvisoDaRede::AcessoRecusado) {
         sMotivo += std::wstring(credenciais ? L"; o endereço informa usuário e senha"
                                             : L"; o endereço não informa usuário e senha") +
-                   L"; o cliente diria que o servidor recusou o acesso";
+                   L"; " + OutroCliente(D::ServidorRecusouAcesso);
     }
     std::wstring sTexto = t.statusHttp != 0 ? L"HTTP " + Decimal(t.statusHttp) : L"sem resposta HTTP";
     sTexto += L", tipo " + (t.cabecalhos.sTipo.empty() ? std::wstring(L"não informado") : t.cabecalhos.sTipo);
@@ -200,8 +202,8 @@ bool Configurar(Relatorio& relatorio, const OpcoesDiagnostico& o, uConfiguracoes
             if (sIni.empty()) {
                 relatorio.Registrar("configuracoes", false, sTitulo,
                                     L"nem update.ini nem config.ini em " +
-                                        std::wstring(uConfiguracoes::kDiretorioBase) +
-                                        L": o cliente diria que não encontrou o arquivo de configuração");
+                                        std::wstring(uConfiguracoes::kDiretorioBase) + L": " +
+                                        OutroCliente(D::SemConfiguracao));
                 return false;
             }
         } else if (!ArquivoExiste(sIni)) {
@@ -233,7 +235,7 @@ bool RegistrarAssinatura(Relatorio& relatorio, const VereditoAssinatura& assinat
                                         ? L"; revogação consultada: não revogado"
                                         : L"; a revogação não pôde ser consultada (o cliente aceita e anota)")
                              : assinatura.Motivo() + L" (" + sCodigos + L", assinante " + sAssinante +
-                                   L"); o cliente apagaria o instalador sem executá-lo");
+                                   L"); " + OutroCliente(D::InstaladorSemAssinatura));
     p.campos = {
         {"assinante", TextoJson(assinatura.sAssinante)},
         {"nome_comum", TextoJson(assinatura.sNomeComum)},
@@ -294,7 +296,8 @@ void RegistrarAssinaturaDaVersao(Relatorio& relatorio, const Linha& linha,
     Passo& p = relatorio.Registrar(
         linha.sId, linha.ok, linha.sTitulo,
         linha.ok ? L"válida, assinante " + Aspas(a.veredito.sAssinante) + L", expira em " + sExpira
-                 : a.Descrever() + L"; o cliente não ofereceria a atualização");
+                 : a.Descrever() + L"; " +
+                       OutroCliente(*uDesfechos::DoPasso(uPassos::Fim::AssinaturaRecusada, a.estado)));
     p.campos = {{"assinante", TextoJson(a.veredito.sAssinante)},
                 {"expira", TextoJson(Utf8ParaTexto(a.linhas.sExpira))},
                 {"sha256", TextoJson(Utf8ParaTexto(uVersaoAssinada::Hex(a.linhas.sha256)))},
@@ -352,25 +355,25 @@ bool InstaladorAceito(Relatorio& relatorio, ResultadoDownload& instalador, const
         uInstalador::ConferirDownload(instalador, sInstalador, sVersao, segurado, sha ? &*sha : nullptr);
     if (c.recusa == uInstalador::Recusa::NaoRetido) {
         relatorio.Registrar("retencao", false, L"Instalador retido",
-                            c.sNaoRetido + L"; o cliente o trataria como um download que falhou");
+                            c.sNaoRetido + L"; " + OutroCliente(c.desfecho));
         return false;
     }
     if (!RegistrarAssinatura(relatorio, c.assinatura)) return false;
     if (sha) {
         const bool igual = c.recusa != uInstalador::Recusa::OutroInstalador;
         relatorio.Registrar("sha256_instalador", igual, L"SHA-256 do instalador",
-                            c.sLogHash + (igual ? L"" : L"; o cliente apagaria o instalador sem executá-lo"));
+                            c.sLogHash + (igual ? L"" : L"; " + std::wstring(OutroCliente(c.desfecho))));
         if (!igual) return false;
     }
     const bool tabelaOk = c.recusa != uInstalador::Recusa::BytesForaDaAssinatura;
     relatorio.Registrar("tabela_certificados", tabelaOk, L"Tabela de certificados",
                         uTabelaCertificados::Descrever(c.tabela) +
-                            (tabelaOk ? L"" : L"; o cliente apagaria o instalador sem executá-lo"));
+                            (tabelaOk ? L"" : L"; " + std::wstring(OutroCliente(c.desfecho))));
     if (!tabelaOk) return false;
     relatorio
         .Registrar("versao_instalador", c.Aceito(), L"Versão do instalador",
                    uInstalador::DescreverConcordancia(c.concordancia, sVersao, c.versao) +
-                       (c.Aceito() ? L"" : L"; o cliente apagaria o instalador sem executá-lo"))
+                       (c.Aceito() ? L"" : L"; " + std::wstring(OutroCliente(c.desfecho))))
         .campos = {{"recurso", TextoJson(uRegras::DescreverVersaoInstalador(c.versao))}};
     return c.Aceito();
 }
@@ -397,7 +400,7 @@ void RegistrarOutraCopia(Relatorio& relatorio) {
                 "outra_copia", sTitulo,
                 std::wstring(L"uma cópia está verificando ou baixando neste computador agora (talvez "
                              L"na sessão de outro usuário); ") +
-                    uDesfechos::OutroCliente(uDesfechos::Desfecho::OutraCopia));
+                    OutroCliente(D::OutraCopia));
             return;
     }
 }
@@ -415,9 +418,9 @@ void RegistrarPastaDoCliente(Relatorio& relatorio, const std::wstring& sPastaCli
     try {
         const PastaSegurada pasta = SegurarPasta(sPastaCliente, /*seguirEnlace*/ false);
         if (pasta.enlace) {
-            relatorio.Registrar("pasta", false, sTitulo,
-                                sPastaCliente + L" é um link para outro local: " +
-                                    uDesfechos::OutroCliente(uDesfechos::Desfecho::AtualizacoesComEnlace));
+            relatorio.Registrar(
+                "pasta", false, sTitulo,
+                sPastaCliente + L" é um link para outro local: " + OutroCliente(D::AtualizacoesComEnlace));
             return;
         }
         const uNoComputador::Juizo juizo =
@@ -451,7 +454,7 @@ bool EspacoSuficiente(Relatorio& relatorio, const std::wstring& sPastaCliente,
         .Registrar("espaco", cabe, L"Espaço em disco",
                    uTextos::Tamanho(livres) + L" livres no disco de " + sPastaCliente +
                        L", o instalador tem " + uTextos::Tamanho(tamanho) +
-                       (cabe ? L"" : L": o cliente deste computador avisaria que o disco está cheio"))
+                       (cabe ? L"" : L": " + std::wstring(OutroCliente(D::DiscoCheio))))
         .campos = {{"livres", Numero(static_cast<long long>(livres))},
                    {"instalador", Numero(static_cast<long long>(tamanho))}};
     return cabe;

@@ -1,12 +1,14 @@
 // The doctor's lines, from the client's outcome and the publisher's rules.
 #include "publicar/Parecer.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/sistema/Enderecos.h"
 #include "platform/sistema/Numeros.h"
 #include "platform/transferencia/RespostaHttp.h"
 #include "publicar/RegrasPublicacao.h"
+#include "update/uDesfechos.h"
 #include "update/uRegras.h"
 
 namespace publicar {
@@ -36,28 +38,12 @@ std::wstring Inicio(std::wstring_view sLinha, std::size_t n) {
     return std::wstring(sLinha.substr(0, n));
 }
 
-// What the client does instead of asking, in the words of the doctor's lines.
-std::wstring OQueOClienteFaria(Fim fim) {
-    switch (fim) {
-        case Fim::SemVersao:
-            return L"o cliente não ofereceria nada";
-        case Fim::ArquivoNaoObtido:  // the doctor reads on past a failed fetch only for the network's page
-            return L"o cliente diria que a rede pede que se entre nela pelo navegador";
-        case Fim::LocalRecusado:
-            return L"o cliente diria que o endereço de download não é http:// ou https://";
-        case Fim::VersaoComCaracteres:
-        case Fim::VersaoLonga:
-            return L"o cliente recusaria a versão";
-        case Fim::ProgramaLongo:
-            return L"o cliente diria que o nome do programa nas configurações é longo demais";
-        case Fim::AssinaturaRecusada:
-            return L"o cliente recusaria o arquivo de versão";
-        case Fim::AssinaturaExigida:
-            return L"o arquivo de versão não está assinado, e um cliente que exige a assinatura o recusaria";
-        case Fim::Oferta:
-            break;
-    }
-    return L"o cliente ofereceria a versão";
+// What the client does instead of asking, in the doctor's words for that end of the check
+// (the catalogue's). A fetch the doctor reads on past is the network's sign-in page.
+std::wstring OQueOClienteFaria(Fim fim, uPassos::Assinatura assinatura = uPassos::Assinatura::Ausente) {
+    if (fim == Fim::ArquivoNaoObtido) return uDesfechos::OutroCliente(uDesfechos::Desfecho::PaginaDaRede);
+    const std::optional<uDesfechos::Desfecho> desfecho = uDesfechos::DoPasso(fim, assinatura);
+    return desfecho ? uDesfechos::OutroCliente(*desfecho) : L"o cliente ofereceria a versão";
 }
 
 const std::wstring kRefazer = L"gere-o de novo com ZVRPublicar publicar e copie-o para o servidor";
@@ -76,8 +62,8 @@ void Conteudo(const ArquivoRecebido& a, Linhas& linhas) {
         linhas.push_back(
             Aviso("tipo_versao", L"Conteúdo", sPagina + L"; o cliente a leria e ofereceria a versão"));
     else
-        linhas.push_back(
-            Passo("tipo_versao", false, L"Conteúdo", sPagina + L"; " + OQueOClienteFaria(a.fim)));
+        linhas.push_back(Passo("tipo_versao", false, L"Conteúdo",
+                               sPagina + L"; " + OQueOClienteFaria(a.fim, a.assinatura)));
 }
 
 void Assinatura(const ArquivoRecebido& a, Linhas& linhas) {
@@ -257,7 +243,8 @@ Linhas ParecerArquivoVersao(const ArquivoRecebido& a) {
     }
     // A refusal that no line above claims (a check the client makes before its question)
     // fails a step of its own: the doctor never passes what the client refuses.
-    if (a.fim != Fim::Oferta) linhas.push_back(Passo("oferta", false, L"Oferta", OQueOClienteFaria(a.fim)));
+    if (a.fim != Fim::Oferta)
+        linhas.push_back(Passo("oferta", false, L"Oferta", OQueOClienteFaria(a.fim, a.assinatura)));
     return linhas;
 }
 

@@ -84,6 +84,44 @@ const Linha& De(Desfecho desfecho) {
     return kLinhas[static_cast<unsigned>(desfecho)];
 }
 
+std::optional<Desfecho> DoPasso(uPassos::Fim fim, uPassos::Assinatura assinatura) {
+    using uPassos::Fim;
+    switch (fim) {
+        case Fim::Oferta:
+            return std::nullopt;
+        case Fim::SemVersao:
+            return D::SemVersao;
+        case Fim::ArquivoNaoObtido:
+            return D::VersaoNaoObtida;
+        case Fim::VersaoComCaracteres:
+            return D::VersaoComCaracteres;
+        case Fim::VersaoLonga:
+            return D::VersaoLonga;
+        case Fim::ProgramaLongo:
+            return D::ProgramaLongo;
+        case Fim::LocalRecusado:
+            return D::LocalRecusado;
+        case Fim::AssinaturaExigida:
+            return D::VersaoSemAssinatura;
+        case Fim::AssinaturaRecusada:
+            break;
+    }
+    switch (assinatura) {
+        case uPassos::Assinatura::OutroEditor:
+            return D::VersaoDeOutroEditor;
+        case uPassos::Assinatura::Expirada:
+            return D::VersaoExpirada;
+        case uPassos::Assinatura::OutroPrograma:
+            return D::VersaoDeOutroPrograma;
+        case uPassos::Assinatura::Ausente:
+        case uPassos::Assinatura::Valida:
+        case uPassos::Assinatura::Malformada:
+        case uPassos::Assinatura::Invalida:
+            break;
+    }
+    return D::VersaoAssinaturaInvalida;
+}
+
 std::wstring Texto(Desfecho desfecho, std::initializer_list<Parte> valores) {
     const wchar_t* sModelo = De(desfecho).sTexto;
     return sModelo == nullptr ? std::wstring() : Preencher(sModelo, valores);

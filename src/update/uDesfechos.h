@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "update/uPassos.h"
 #include "update/uTextos.h"
 
 namespace uDesfechos {
@@ -121,6 +123,11 @@ const Linha& De(Desfecho desfecho);
 inline Caixa CaixaDe(Desfecho desfecho) {
     return CaixaDe(De(desfecho).natureza);
 }
+
+// The row a version file's step ends on (uPassos::Desfecho), the signature's state naming
+// which refusal it was: the client tells it, the doctor words it. None for Fim::Oferta: the
+// question follows.
+std::optional<Desfecho> DoPasso(uPassos::Fim fim, uPassos::Assinatura assinatura);
 
 // The box's text and the log's line with their values.
 std::wstring Texto(Desfecho desfecho, std::initializer_list<uTextos::Parte> valores = {});

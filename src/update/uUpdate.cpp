@@ -368,20 +368,6 @@ void ContarRecusa(Verificacao& v, uNoComputador::Recusa recusa) {
     }
 }
 
-// The end of a version file whose signature was refused.
-D DesfechoDaAssinatura(uVerificacao::Assinatura estado) {
-    switch (estado) {
-        case uVerificacao::Assinatura::OutroEditor:
-            return D::VersaoDeOutroEditor;
-        case uVerificacao::Assinatura::Expirada:
-            return D::VersaoExpirada;
-        case uVerificacao::Assinatura::OutroPrograma:
-            return D::VersaoDeOutroPrograma;
-        default:
-            return D::VersaoAssinaturaInvalida;
-    }
-}
-
 // One check from the version file on. Returns why the program ends, or the empty text
 // when the check is over and the main window stays.
 std::wstring Processar(Verificacao& v) {
@@ -431,7 +417,7 @@ std::wstring Processar(Verificacao& v) {
         v.shaAssinado.reset();
         const uPassos::Fim fim = uPassos::Desfecho(r.fim, assinatura.estado, exigirAssinatura);
         if (fim == uPassos::Fim::AssinaturaRecusada) {
-            const D recusa = DesfechoDaAssinatura(assinatura.estado);
+            const D recusa = *uDesfechos::DoPasso(fim, assinatura.estado);
             Contar(v, recusa, assinatura.Erro(), uDesfechos::Log(recusa));
             return {};
         }
