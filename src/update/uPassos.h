@@ -17,7 +17,7 @@ namespace uPassos {
 
 // The steps, in the order a check takes them, and the outcome of each:
 //   settings            uConfiguracoes::Ler, then HostContatado         bool
-//   folders             uUpdate (the base and updates folders held, the computer's lock)
+//   folders             uNoComputador::Posse: the lock, the folders  uNoComputador::Recusa
 //   version file        uVerificacao::Verificar: the fetch, and Julgar  uVerificacao::Resultado
 //   its signature       uVerificacao::ConferirAssinatura                AssinaturaDaVersao
 //   offer               Desfecho                                        Fim (Oferta: the question)
