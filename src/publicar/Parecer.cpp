@@ -210,7 +210,7 @@ Linhas ParecerConfiguracoes(const uConfiguracoes::Configuracoes& c) {
     if (plataforma::TemCredenciais(c.sHost)) sTexto += L", com usuário e senha no HOST";
     if (!uPassos::HostContatado(c.sEndereco)) {
         sTexto += c.sHost.empty() ? L": HOST está vazio" : L": HOST não é um endereço http:// ou https://";
-        sTexto += L"; o cliente não o contataria e diria que não conseguiu verificar as atualizações";
+        sTexto += L"; " + std::wstring(uDesfechos::OutroCliente(uDesfechos::Desfecho::HostRecusado));
         return {Passo("configuracoes", false, L"Configurações", sTexto)};
     }
     Linhas linhas{Passo("configuracoes", true, L"Configurações", sTexto)};

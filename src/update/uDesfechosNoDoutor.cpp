@@ -20,7 +20,7 @@ constexpr Dito kNoDoutor[] = {
     {Desfecho::SemConfiguracao, L"o cliente diria que não encontrou o arquivo de configuração"},
     {Desfecho::ProgramaLongo, L"o cliente diria que o nome do programa nas configurações é longo demais"},
     {Desfecho::HostRecusado,
-     L"o cliente não contataria o servidor e diria que não foi possível verificar as atualizações"},
+     L"o cliente não o contataria e diria que não conseguiu verificar as atualizações"},
     {Desfecho::VersaoNaoObtida, L"o cliente diria que não foi possível verificar se existem atualizações"},
     {Desfecho::VersaoSemAssinatura, L"um cliente que exige a assinatura não ofereceria a atualização"},
     {Desfecho::VersaoAssinaturaInvalida, L"o cliente não ofereceria a atualização"},
