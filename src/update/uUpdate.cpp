@@ -65,6 +65,10 @@ bool Bombear() {
     return true;
 }
 
+// The version file's step ended before its bytes were read: the log's last line of it,
+// written before its box as every end's is.
+constexpr wchar_t kVersaoNaoObtida[] = L"Fim da verificação: arquivo de versão não obtido";
+
 // The busy pointer until the end of the caller's scope, also when an error passes.
 auto PonteiroOcupado() {
     Screen.SetCursor(TCursor::crHourGlass);
@@ -382,9 +386,8 @@ std::wstring Processar(Verificacao& v) {
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
         if (!uPassos::HostContatado(sEndereco)) {
-            Contar(v, D::HostRecusado, kSemConexao,
-                   uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco.c_str())}));
-            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
+            uLog::Registrar(uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco.c_str())}));
+            Contar(v, D::HostRecusado, kSemConexao, kVersaoNaoObtida);
             return {};
         }
 
@@ -404,8 +407,8 @@ std::wstring Processar(Verificacao& v) {
             return {};
         }
         if (!r.download.Concluido()) {
+            uLog::Registrar(kVersaoNaoObtida);
             AvisarFalha(v, r.download, r.sUrlVersao, sBase + sArquivoVersao, D::VersaoNaoObtida);
-            uLog::Registrar(L"Fim da verificação: arquivo de versão não obtido");
             return {};
         }
         // The signature before anything the file says is believed; slow (revocation lists),
