@@ -51,7 +51,7 @@ Conferencia Conferir(const std::wstring& sCaminho, HANDLE segurado, const std::w
                      std::wstring_view sDataDoServidor, const plataforma::Digesto256* esperado,
                      plataforma::DigestoEmCurso* digestos) {
     Conferencia c;
-    c.assinatura = VerificarAssinatura(sCaminho, segurado, digestos);
+    c.assinatura = VerificarAssinatura(sCaminho, segurado, digestos, /*comSha256*/ esperado != nullptr);
     c.sLogAssinatura = L"Assinatura do instalador: " + c.assinatura.Descrever();
     using uDesfechos::Desfecho;
     const auto recusar = [&c](Recusa recusa, Desfecho desfecho, std::wstring sErro, const wchar_t* sRecusa) {

@@ -224,6 +224,8 @@ std::wstring BaixarNaJanela(Verificacao& v) {
     frmAtualizacao->Show();
     uLog::Registrar(L"Instalador: " + sEndereco + L" -> " + inst.sCaminho);
     frmAtualizacao->Limites = uVerificacao::LimitesInstalador(v.limites);
+    // The whole file's SHA-256 only when a signed version file names it.
+    inst.digestos.ComSha256(v.shaAssinado.has_value());
     frmAtualizacao->Limites.digestos = &inst.digestos;
     inst.download = frmAtualizacao->DoDownload(sEndereco, inst.sCaminho);
     uLog::Registrar(L"Download do instalador: " + inst.download.sRelato);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,7 @@ std::string PeAssinado(std::size_t corpo = 20000, std::size_t tabela = 1000) {
 struct Resumos {
     bool ok;
     plataforma::Digesto256 imagem, inteiro;
+    bool temInteiro = false;
 };
 
 // A reading of bytes in memory, as of a file held.
@@ -240,17 +242,24 @@ Resumos PorLeitura(const std::string& b) {
     pe::Imagem imagem;
     Resumos r{pe::Ler(ler, imagem), {}, {}};
     r.ok = r.ok && pe::DigestoAutenticode(ler, imagem, b.size(), r.imagem, &r.inteiro);
+    r.temInteiro = r.ok;
     return r;
 }
 
-// Fed block by block as a download writes: cuts is the sequence of (offset, length) written.
-Resumos NaEscrita(const std::string& b, const std::vector<std::pair<std::size_t, std::size_t>>& escritas) {
+// Fed block by block as a download writes: cuts is the sequence of (offset, length) written;
+// comSha256, whether the whole file's SHA-256 is asked for.
+Resumos NaEscrita(const std::string& b, const std::vector<std::pair<std::size_t, std::size_t>>& escritas,
+                  bool comSha256 = true) {
     plataforma::DigestoEmCurso d;
+    d.ComSha256(comSha256);
     for (const auto& [o, n] : escritas) d.Acrescentar(o, b.data() + o, n);
     const pe::Leitor ler = LeitorDe(b);
     pe::Imagem imagem;
     Resumos r{pe::Ler(ler, imagem), {}, {}};
-    r.ok = r.ok && d.Concluir(b.size(), imagem, r.imagem, r.inteiro);
+    std::optional<plataforma::Digesto256> inteiro;
+    r.ok = r.ok && d.Concluir(b.size(), imagem, r.imagem, inteiro);
+    r.temInteiro = inteiro.has_value();
+    if (inteiro) r.inteiro = *inteiro;
     return r;
 }
 
@@ -270,7 +279,13 @@ TEST(DigestoEmCurso, OsMesmosResumosQueALeituraEmQualquerBloco) {
         const Resumos r = NaEscrita(b, EmBlocos(0, b.size(), bloco));
         ASSERT_TRUE(r.ok) << bloco;
         EXPECT_EQ(Hex(r.imagem), Hex(lido.imagem)) << bloco;
+        EXPECT_TRUE(r.temInteiro) << bloco;
         EXPECT_EQ(Hex(r.inteiro), Hex(lido.inteiro)) << bloco;
+        // Not asked for: the same image digest, and no SHA-256 at all.
+        const Resumos semSha = NaEscrita(b, EmBlocos(0, b.size(), bloco), /*comSha256*/ false);
+        ASSERT_TRUE(semSha.ok) << bloco;
+        EXPECT_EQ(Hex(semSha.imagem), Hex(lido.imagem)) << bloco;
+        EXPECT_FALSE(semSha.temInteiro) << bloco;
     }
 }
 
@@ -286,7 +301,11 @@ TEST(DigestoEmCurso, RetomadaEComecoDoZeroSimUmBuracoNao) {
     // Begun again from zero after 5000 bytes (the server ignored the range).
     auto doZero = EmBlocos(0, 5000, 1000);
     for (const auto& e : EmBlocos(0, b.size(), 2048)) doZero.push_back(e);
-    EXPECT_EQ(Hex(NaEscrita(b, doZero).inteiro), Hex(lido.inteiro));
+    // Asked for before the first block: still asked for once it begins again.
+    const Resumos deNovo = NaEscrita(b, doZero);
+    EXPECT_TRUE(deNovo.temInteiro);
+    EXPECT_EQ(Hex(deNovo.inteiro), Hex(lido.inteiro));
+    EXPECT_FALSE(NaEscrita(b, doZero, /*comSha256*/ false).temInteiro);
     // A gap, a short file, or bytes that are not a PE: not known, the file is read instead.
     auto buraco = EmBlocos(0, 9000, 1000);
     for (const auto& e : EmBlocos(9001, b.size(), 1000)) buraco.push_back(e);

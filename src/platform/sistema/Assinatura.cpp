@@ -11,6 +11,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -318,7 +319,7 @@ std::wstring VereditoAssinatura::Descrever() const {
     s += L"), assinante: ";
     s += sAssinante.empty() ? L"nenhum" : L"\"" + sAssinante + L"\"";
     if (propria.feito) s += L", conferência própria: " + propria.Descrever();
-    if (temSha256)
+    if (temDigesto)
         s += digestosNaEscrita ? L", resumos calculados durante o download" : L", resumos lidos do arquivo";
     if (cadeiaValida) {
         s += L", nome comum \"" + sNomeComum + L"\" ";
@@ -529,8 +530,30 @@ VereditoAssinatura VerificarAssinaturaDestacada(std::string_view der, std::strin
     return v;
 }
 
+namespace {
+
+// The image digest and, with comSha256, the file's SHA-256: from the writing when it has
+// what is wanted, else read from the file.
+bool Resumir(const pe::Leitor& ler, const pe::Imagem& imagem, std::uint64_t tamanho, DigestoEmCurso* digestos,
+             bool comSha256, Digesto256& digesto, VereditoAssinatura& v) {
+    if (digestos != nullptr) {
+        std::optional<Digesto256> inteiro;
+        if (digestos->Concluir(tamanho, imagem, digesto, inteiro) && (inteiro || !comSha256)) {
+            v.digestosNaEscrita = true;
+            if (comSha256) v.sha256 = *inteiro;
+            v.temSha256 = comSha256;
+            return true;
+        }
+    }
+    if (!pe::DigestoAutenticode(ler, imagem, tamanho, digesto, comSha256 ? &v.sha256 : nullptr)) return false;
+    v.temSha256 = comSha256;
+    return true;
+}
+
+}  // namespace
+
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo,
-                                       DigestoEmCurso* digestos) {
+                                       DigestoEmCurso* digestos, bool comSha256) {
     HandleArquivo aberto;
     if (hArquivo == nullptr) {
         aberto.reset(::CreateFileW(sArquivo.c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -588,13 +611,11 @@ VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArq
         std::string der;
         plataforma::Digesto256 digesto;
         veredito.propria.feito = true;
-        const auto bytes = [&tamanho] { return static_cast<std::uint64_t>(tamanho.QuadPart); };
         if (::GetFileSizeEx(hArquivo, &tamanho) && pe::Ler(ler, imagem) &&
             LerAssinaturaDoArquivo(ler, imagem, der) &&
-            ((digestos != nullptr &&
-              (veredito.digestosNaEscrita = digestos->Concluir(bytes(), imagem, digesto, veredito.sha256))) ||
-             pe::DigestoAutenticode(ler, imagem, bytes(), digesto, &veredito.sha256))) {
-            veredito.temSha256 = true;
+            Resumir(ler, imagem, static_cast<std::uint64_t>(tamanho.QuadPart), digestos, comSha256, digesto,
+                    veredito)) {
+            veredito.temDigesto = true;
             cms::Alvo alvo;
             alvo.imagem = &digesto;
             veredito.errosDaCadeia = errosDoSistema;

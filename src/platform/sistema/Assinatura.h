@@ -53,8 +53,9 @@ struct VereditoAssinatura {
     Revogacao revogacao = Revogacao::NaoConsultada;
     unsigned long errosRevogacao = 0;  // the revocation bits of the chain built for it
     JuizoProprio propria;              // our own comparisons of the signature
-    bool temSha256 = false;            // the file's SHA-256, read in the same pass as its image digest
-    bool digestosNaEscrita = false;    // both digests came from the writing, not from reading the file
+    bool temDigesto = false;           // the image digest was had, from the writing or the file
+    bool temSha256 = false;            // the file's SHA-256 (asked for), had in the same pass
+    bool digestosNaEscrita = false;    // the digests came from the writing, not from reading the file
     plataforma::Digesto256 sha256{};
 
     // One line for the support log.
@@ -79,9 +80,10 @@ std::wstring DescreverEditoresFixados();
 // held; sArquivo then only names it.
 inline constexpr unsigned long kEsperaRevogacaoMs = 15000;
 // digestos: the file's digests as computed while it was written (DigestoEmCurso); used
-// instead of reading it again when they cover exactly the bytes held.
+// instead of reading it again when they cover exactly the bytes held. comSha256: the file's
+// SHA-256 is wanted too (temSha256, sha256); without it none is computed.
 VereditoAssinatura VerificarAssinatura(const std::wstring& sArquivo, HANDLE hArquivo = nullptr,
-                                       DigestoEmCurso* digestos = nullptr);
+                                       DigestoEmCurso* digestos = nullptr, bool comSha256 = false);
 
 // The judgement of one signer's certificate, whatever signature it made: exactly one subject
 // common name read whole, pinned (EditorAceito, ZVR_EDITORES), its chain built at tempo (for

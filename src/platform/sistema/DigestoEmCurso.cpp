@@ -14,7 +14,9 @@ constexpr std::size_t kCabecalhos = 4096;
 }  // namespace
 
 void DigestoEmCurso::Reiniciar() {
+    const bool comSha256 = comSha256_;
     *this = DigestoEmCurso{};
+    comSha256_ = comSha256;
 }
 
 void DigestoEmCurso::AcrescentarImagem(std::uint64_t offset, const unsigned char* p, std::size_t n) {
@@ -39,7 +41,7 @@ void DigestoEmCurso::Acrescentar(std::uint64_t offset, const void* dados, std::s
         return;
     }
     const auto* p = static_cast<const unsigned char*>(dados);
-    inteiro_.Acrescentar(p, n);
+    if (comSha256_) inteiro_.Acrescentar(p, n);
     posicao_ += n;
     if (cabecalhos_) {
         if (!semImagem_) AcrescentarImagem(offset, p, n);
@@ -73,16 +75,17 @@ void DigestoEmCurso::Acrescentar(std::uint64_t offset, const void* dados, std::s
 }
 
 bool DigestoEmCurso::Concluir(std::uint64_t tamanho, const pe::Imagem& imagem, Digesto256& digestoImagem,
-                              Digesto256& inteiro) {
+                              std::optional<Digesto256>& inteiro) {
     const pe::Diretorio tabela = imagem.Dir(pe::kDiretorioSeguranca);
     const std::uint64_t fim = tabela.tamanho != 0 ? tabela.endereco : UINT64_MAX;
     const bool ok = !perdido_ && posicao_ == tamanho && cabecalhos_ && !semImagem_ &&
                     checksum_ == imagem.offsetChecksum &&
                     entrada_ == imagem.OffsetDaEntrada(pe::kDiretorioSeguranca) && fim_ == fim &&
                     fim <= tamanho;
+    inteiro.reset();
     if (ok) {
         digestoImagem = imagem_.Final();
-        inteiro = inteiro_.Final();
+        if (comSha256_) inteiro = inteiro_.Final();
     }
     Reiniciar();
     return ok;
