@@ -50,7 +50,7 @@ void Escrever(std::wstring& s, const Andamento& a, const Taxa& taxa, std::uint64
                       : emUso                      ? kEsperaArquivoEmUso
                                                    : kEsperaNovaTentativa,
                       {Numero(SegundosDaEspera(a.esperaMs)),
-                       emUso ? Texto(sArquivo.c_str()) : Numero(static_cast<std::uint64_t>(a.tentativa)),
+                       emUso ? Texto(sArquivo) : Numero(static_cast<std::uint64_t>(a.tentativa)),
                        Numero(static_cast<std::uint64_t>(a.tentativas))});
     }
     BytesDeTotal(s, a.noDisco, a.total);

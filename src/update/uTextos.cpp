@@ -27,7 +27,7 @@ const wchar_t kProgramaLongoDemais[] =
 
 std::wstring ProgramaLongoDemais(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();
-    return Preencher(kProgramaLongoDemais, {Texto(sPasta.c_str())});
+    return Preencher(kProgramaLongoDemais, {Texto(sPasta)});
 }
 
 const wchar_t kSemAssinatura[] =
@@ -47,7 +47,7 @@ const wchar_t kEditorNaoAceito[] =
     L"Entre em contato com o suporte técnico.";
 
 std::wstring EditorNaoAceito(std::wstring_view sAssinante) {
-    return Preencher(kEditorNaoAceito, {Texto(std::wstring(sAssinante).c_str())});
+    return Preencher(kEditorNaoAceito, {Texto(sAssinante)});
 }
 
 const wchar_t kVersaoDiferente[] =
@@ -55,8 +55,7 @@ const wchar_t kVersaoDiferente[] =
     L"Por segurança, ele não foi executado. Entre em contato com o suporte técnico.";
 
 std::wstring VersaoDiferente(std::wstring_view sOferecida, std::wstring_view sDoInstalador) {
-    return Preencher(kVersaoDiferente,
-                     {Texto(std::wstring(sOferecida).c_str()), Texto(std::wstring(sDoInstalador).c_str())});
+    return Preencher(kVersaoDiferente, {Texto(sOferecida), Texto(sDoInstalador)});
 }
 
 const wchar_t kLocalInvalido[] =
@@ -73,7 +72,7 @@ const wchar_t kSemPastaDeInicio[] =
     L"Por segurança, nada foi executado. Verifique o espaço livre e a sua pasta temporária e tente novamente.";
 
 std::wstring SemPastaDeInicio(std::wstring_view sTextoDoSistema) {
-    return Preencher(kSemPastaDeInicio, {Texto(std::wstring(sTextoDoSistema).c_str())});
+    return Preencher(kSemPastaDeInicio, {Texto(sTextoDoSistema)});
 }
 
 const wchar_t kInstaladorNaoIniciado[] =
@@ -81,7 +80,7 @@ const wchar_t kInstaladorNaoIniciado[] =
     L"Caso o problema persista, entre em contato com o suporte técnico.";
 
 std::wstring InstaladorNaoIniciado(std::wstring_view sCaminho) {
-    return Preencher(kInstaladorNaoIniciado, {Texto(std::wstring(sCaminho).c_str())});
+    return Preencher(kInstaladorNaoIniciado, {Texto(sCaminho)});
 }
 
 const wchar_t kVersaoSemAssinatura[] =
@@ -97,7 +96,7 @@ const wchar_t kVersaoDeOutroEditor[] =
     L"Entre em contato com o suporte técnico.";
 
 std::wstring VersaoDeOutroEditor(std::wstring_view sAssinante) {
-    return Preencher(kVersaoDeOutroEditor, {Texto(std::wstring(sAssinante).c_str())});
+    return Preencher(kVersaoDeOutroEditor, {Texto(sAssinante)});
 }
 
 const wchar_t kVersaoExpirada[] =
@@ -111,8 +110,7 @@ const wchar_t kVersaoExpiradaNoRelogio[] =
 std::wstring VersaoExpirada(std::wstring_view sExpira, std::wstring_view sAgora,
                             std::wstring_view sServidor) {
     return Preencher(sServidor.empty() ? kVersaoExpirada : kVersaoExpiradaNoRelogio,
-                     {Texto(std::wstring(sExpira).c_str()), Texto(std::wstring(sAgora).c_str()),
-                      Texto(std::wstring(sServidor).c_str())});
+                     {Texto(sExpira), Texto(sAgora), Texto(sServidor)});
 }
 
 const wchar_t kVersaoDeOutroPrograma[] =
@@ -120,7 +118,7 @@ const wchar_t kVersaoDeOutroPrograma[] =
     L"Entre em contato com o suporte técnico.";
 
 std::wstring VersaoDeOutroPrograma(std::wstring_view sArquivo) {
-    return Preencher(kVersaoDeOutroPrograma, {Texto(std::wstring(sArquivo).c_str())});
+    return Preencher(kVersaoDeOutroPrograma, {Texto(sArquivo)});
 }
 
 const wchar_t kInstaladorNaoEOAssinado[] =
@@ -158,10 +156,9 @@ const wchar_t kRelogioErradoNoServidor[] =
 
 std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor) {
     return Preencher(sServidor.empty() ? kRelogioErrado : kRelogioErradoNoServidor,
-                     {Texto(std::wstring(sAgora).c_str()), Texto(std::wstring(sServidor).c_str())});
+                     {Texto(sAgora), Texto(sServidor)});
 }
 
-const wchar_t kEmBytes[] = L"";
 const wchar_t kSeparador[] = L" · ";
 const wchar_t kConectando[] = L"Conectando ao servidor…";
 const wchar_t kCalculando[] = L"calculando…";
@@ -176,9 +173,9 @@ void Compor(std::wstring& s, const wchar_t* sModelo, std::initializer_list<Parte
             continue;
         }
         const Parte p = *parte++;
-        if (p.s == nullptr) {
+        if (p.tipo == Parte::Tipo::Numero) {
             s += plataforma::Decimal(p.n);
-        } else if (p.s != kEmBytes) {
+        } else if (p.tipo == Parte::Tipo::Texto) {
             s += p.s;
         } else if (p.n < kKB) {
             // Of 1024; rounded down to the unit shown, with one decimal from MB on.
@@ -229,7 +226,7 @@ const wchar_t kPastaInutilizavel[] =
 
 std::wstring PastaInutilizavel(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();  // a name, not a path to append to
-    return Preencher(kPastaInutilizavel, {Texto(sPasta.c_str())});
+    return Preencher(kPastaInutilizavel, {Texto(sPasta)});
 }
 
 const wchar_t kPastaComEnlace[] =
@@ -238,7 +235,7 @@ const wchar_t kPastaComEnlace[] =
 
 std::wstring PastaComEnlace(std::wstring sPasta) {
     if (!sPasta.empty() && sPasta.back() == L'\\') sPasta.pop_back();
-    return Preencher(kPastaComEnlace, {Texto(sPasta.c_str())});
+    return Preencher(kPastaComEnlace, {Texto(sPasta)});
 }
 
 const wchar_t kInstaladorForaDoLugar[] =
@@ -272,8 +269,8 @@ const wchar_t kDiscoEncheu[] =
 
 std::wstring DiscoCheio(std::wstring sPasta, std::uint64_t necessarios, std::uint64_t livres) {
     sPasta = SemBarraFinal(std::move(sPasta));
-    if (necessarios == 0) return Preencher(kDiscoEncheu, {Texto(sPasta.c_str())});
-    return Preencher(kDiscoCheio, {Bytes(necessarios), Texto(sPasta.c_str()), Bytes(livres)});
+    if (necessarios == 0) return Preencher(kDiscoEncheu, {Texto(sPasta)});
+    return Preencher(kDiscoCheio, {Bytes(necessarios), Texto(sPasta), Bytes(livres)});
 }
 
 const wchar_t kArquivoEmUso[] =
@@ -281,7 +278,7 @@ const wchar_t kArquivoEmUso[] =
     L"Feche o programa que o usa ou aguarde um pouco e tente novamente.";
 
 std::wstring ArquivoEmUso(std::wstring_view sArquivo) {
-    return Preencher(kArquivoEmUso, {Texto(std::wstring(sArquivo).c_str())});
+    return Preencher(kArquivoEmUso, {Texto(sArquivo)});
 }
 
 const wchar_t kAcessoNegado[] =
@@ -289,7 +286,7 @@ const wchar_t kAcessoNegado[] =
     L"Peça ao administrador do computador que libere o acesso e tente novamente.";
 
 std::wstring AcessoNegado(std::wstring_view sCaminho) {
-    return Preencher(kAcessoNegado, {Texto(std::wstring(sCaminho).c_str())});
+    return Preencher(kAcessoNegado, {Texto(sCaminho)});
 }
 
 const wchar_t kGravacaoFalhou[] =
@@ -297,8 +294,7 @@ const wchar_t kGravacaoFalhou[] =
     L"Tente novamente; caso o problema persista, entre em contato com o suporte técnico.";
 
 std::wstring GravacaoFalhou(std::wstring_view sArquivo, std::wstring_view sTextoDoSistema) {
-    return Preencher(kGravacaoFalhou,
-                     {Texto(std::wstring(sArquivo).c_str()), Texto(std::wstring(sTextoDoSistema).c_str())});
+    return Preencher(kGravacaoFalhou, {Texto(sArquivo), Texto(sTextoDoSistema)});
 }
 
 // The breaks are bare CRs, no LFs, exactly as users have always seen this message.
@@ -306,7 +302,7 @@ const wchar_t kPergunta[] =
     L"Existe uma nova versão do Sistema disponível para download.\r\rVersão: %\r\rDeseja atualizar agora?";
 
 std::wstring TextoPergunta(std::wstring_view sVersao) {
-    return Preencher(kPergunta, {Texto(std::wstring(sVersao).c_str())});
+    return Preencher(kPergunta, {Texto(sVersao)});
 }
 
 }  // namespace uTextos

@@ -57,19 +57,21 @@ extern const wchar_t kProxyPedeSenha[];
 std::wstring RelogioErrado(std::wstring_view sAgora, std::wstring_view sServidor);
 // The download window's line under the bar (see uAndamento), written as its parts come:
 // each '%' of sModelo takes the next of the parts, a number, a size (Tamanho) or a text.
+// A text part is only seen, not copied: it must outlive the call it is passed to.
 struct Parte {
-    std::uint64_t n;   // a number, or a size when s is kEmBytes
-    const wchar_t* s;  // a text; nullptr: the number
+    enum class Tipo : unsigned char { Numero, Bytes, Texto };
+    Tipo tipo;
+    std::uint64_t n;      // the number or the size
+    std::wstring_view s;  // the text
 };
-extern const wchar_t kEmBytes[];
 inline Parte Numero(std::uint64_t n) {
-    return {n, nullptr};
+    return {Parte::Tipo::Numero, n, {}};
 }
 inline Parte Bytes(std::uint64_t n) {
-    return {n, kEmBytes};
+    return {Parte::Tipo::Bytes, n, {}};
 }
-inline Parte Texto(const wchar_t* s) {
-    return {0, s};
+inline Parte Texto(std::wstring_view s) {
+    return {Parte::Tipo::Texto, 0, s};
 }
 void Compor(std::wstring& s, const wchar_t* sModelo, std::initializer_list<Parte> partes = {});
 // A text whose values fill the '%' of its one literal, as Compor.

@@ -209,7 +209,7 @@ void AvisarFalha(Verificacao& v, const ResultadoDownload& r, const std::wstring&
             const D recusa = r.aviso == AvisoDaRede::AcessoRecusado ? D::ServidorRecusouAcesso
                              : TemCredenciais(sUrl)                 ? D::ServidorRecusouSenha
                                                                     : D::ServidorPedeSenha;
-            return Contar(v, recusa, uDesfechos::Texto(recusa, {uTextos::Texto(ServidorDe(sUrl).c_str())}));
+            return Contar(v, recusa, uDesfechos::Texto(recusa, {uTextos::Texto(ServidorDe(sUrl))}));
         }
         case AvisoDaRede::Nenhum:
             break;
@@ -264,8 +264,8 @@ std::wstring ConferirNaJanela(Verificacao& v) {
         // Not held, or not checked: a failed download, unless the system's code says the cause
         // is on this computer (another program that opened the finished file).
         const D desfecho = sFalha.empty() ? D::InstaladorNaoRetido : D::InstaladorNaoConferido;
-        const std::wstring sLog = uDesfechos::Log(
-            desfecho, {uTextos::Texto((sFalha.empty() ? conferencia.sNaoRetido : sFalha).c_str())});
+        const std::wstring sLog =
+            uDesfechos::Log(desfecho, {uTextos::Texto(sFalha.empty() ? conferencia.sNaoRetido : sFalha)});
         if (const DWORD codigo = sFalha.empty() ? conferencia.codigoNaoRetido : codigoDaFalha;
             codigo != ERROR_SUCCESS)
             ContarFalhaLocal(v, {codigo, TextoDoSistema(codigo), inst.sCaminho}, sLog);
@@ -290,7 +290,7 @@ std::wstring IniciarDaJanela(Verificacao& v) {
     if (!MesmoCaminho(sOnde, inst.sCaminho)) {
         Contar(v, D::InstaladorForaDoLugar, kInstaladorForaDoLugar,
                uDesfechos::Log(D::InstaladorForaDoLugar,
-                               {uTextos::Texto(sOnde.c_str()), uTextos::Texto(inst.sCaminho.c_str())}));
+                               {uTextos::Texto(sOnde), uTextos::Texto(inst.sCaminho)}));
         return L"o instalador conferido não estava mais no seu caminho";
     }
     // It starts from a folder made for this start, which only this user may write in and which
@@ -315,7 +315,7 @@ std::wstring IniciarDaJanela(Verificacao& v) {
     if (!sFalha.empty()) {
         inst.manter = true;  // the checked copy stays where the user can see it
         Contar(v, D::SemPastaDeInicio, SemPastaDeInicio(sFalha),
-               uDesfechos::Log(D::SemPastaDeInicio, {uTextos::Texto(sFalha.c_str())}));
+               uDesfechos::Log(D::SemPastaDeInicio, {uTextos::Texto(sFalha)}));
         return L"instalador conferido mas sem pasta de onde iniciá-lo, mantido em " + inst.sCaminho;
     }
     const std::wstring sIniciado = privada->Caminho() + sInstalador;
@@ -329,8 +329,8 @@ std::wstring IniciarDaJanela(Verificacao& v) {
     privada->Remover(std::move(colocado), sInstalador);
     Contar(v, D::InstaladorNaoIniciado, InstaladorNaoIniciado(inst.sCaminho),
            uDesfechos::Log(D::InstaladorNaoIniciado,
-                           {uTextos::Texto(Decimal(resultado).c_str()),
-                            uTextos::Texto(TextoDoSistema(static_cast<DWORD>(resultado)).c_str())}));
+                           {uTextos::Texto(Decimal(resultado)),
+                            uTextos::Texto(TextoDoSistema(static_cast<DWORD>(resultado)))}));
     return L"instalador conferido mas não iniciado, mantido em " + inst.sCaminho;
 }
 
@@ -364,11 +364,11 @@ void ContarRecusa(Verificacao& v, uNoComputador::Recusa recusa) {
             return Contar(v, D::BaseComEnlace, PastaComEnlace(sDiretorio));
         case uNoComputador::Recusa::AtualizacoesComEnlace:
             return Contar(v, D::AtualizacoesComEnlace, PastaComEnlace(sDirAtualizacoes),
-                          uDesfechos::Log(D::AtualizacoesComEnlace, {Texto(sDirAtualizacoes.c_str())}));
+                          uDesfechos::Log(D::AtualizacoesComEnlace, {Texto(sDirAtualizacoes)}));
         case uNoComputador::Recusa::AtualizacoesInutil:
             return Contar(v, D::AtualizacoesInutil, PastaInutilizavel(sDirAtualizacoes),
-                          uDesfechos::Log(D::AtualizacoesInutil, {Texto(sDirAtualizacoes.c_str()),
-                                                                  Texto(v.posse.FalhaDaPasta().c_str())}));
+                          uDesfechos::Log(D::AtualizacoesInutil,
+                                          {Texto(sDirAtualizacoes), Texto(v.posse.FalhaDaPasta())}));
         case uNoComputador::Recusa::Nenhuma:
             return;
     }
@@ -388,7 +388,7 @@ std::wstring Processar(Verificacao& v) {
         // Only a web server is asked: a share (whose server would be sent the user's network
         // credentials), a file or another scheme is not contacted at all.
         if (!uPassos::HostContatado(sEndereco)) {
-            uLog::Registrar(uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco.c_str())}));
+            uLog::Registrar(uDesfechos::Log(D::HostRecusado, {uTextos::Texto(sEndereco)}));
             Contar(v, D::HostRecusado, kSemConexao, kVersaoNaoObtida);
             return {};
         }
@@ -403,9 +403,9 @@ std::wstring Processar(Verificacao& v) {
             // The program's name makes the copy's path (nothing was asked), or the
             // installer's, too long: the setting, not the server.
             const std::wstring sErro = ProgramaLongoDemais(r.download.Concluido() ? sDirAtualizacoes : sBase);
-            Contar(v, D::ProgramaLongo, sErro,
-                   uDesfechos::Log(D::ProgramaLongo,
-                                   {uTextos::Numero(sArquivo.size()), uTextos::Texto(sErro.c_str())}));
+            Contar(
+                v, D::ProgramaLongo, sErro,
+                uDesfechos::Log(D::ProgramaLongo, {uTextos::Numero(sArquivo.size()), uTextos::Texto(sErro)}));
             return {};
         }
         if (!r.download.Concluido()) {
@@ -450,7 +450,7 @@ std::wstring Processar(Verificacao& v) {
                 return {};
             case uVerificacao::Fim::VersaoComCaracteres:
                 Contar(v, D::VersaoComCaracteres, kVersaoInvalida,
-                       uDesfechos::Log(D::VersaoComCaracteres, {uTextos::Texto(sVersao.c_str())}));
+                       uDesfechos::Log(D::VersaoComCaracteres, {uTextos::Texto(sVersao)}));
                 return {};
             case uVerificacao::Fim::VersaoLonga:
                 Contar(v, D::VersaoLonga, kVersaoLonga,
@@ -458,7 +458,7 @@ std::wstring Processar(Verificacao& v) {
                 return {};
             case uVerificacao::Fim::LocalRecusado:
                 Contar(v, D::LocalRecusado, kLocalInvalido,
-                       uDesfechos::Log(D::LocalRecusado, {uTextos::Texto(oferta.sLocal.c_str())}));
+                       uDesfechos::Log(D::LocalRecusado, {uTextos::Texto(oferta.sLocal)}));
                 return {};
             case uVerificacao::Fim::Oferta:
                 break;
@@ -501,7 +501,7 @@ void VerificarAtualizacao() {
     const std::wstring sIni = uConfiguracoes::ArquivoEmVigor(v.posse.Base());
     if (sIni.empty()) {
         Contar(v, D::SemConfiguracao, kSemConfiguracao,
-               uDesfechos::Log(D::SemConfiguracao, {uTextos::Texto(v.posse.Base().c_str())}));
+               uDesfechos::Log(D::SemConfiguracao, {uTextos::Texto(v.posse.Base())}));
         return;
     }
     const uConfiguracoes::Configuracoes configuracoes = uConfiguracoes::Ler(sIni);
